@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vigil {
+
+// Secrets (saved passwords) in the platform's secure store, one entry per key. Operations finish
+// asynchronously on the calling thread. There is deliberately no fallback to a plain file.
+class CredentialStore {
+public:
+    using ReadDone = std::function<void(std::optional<QString>)>;
+    using WriteDone = std::function<void(bool ok, QString error)>;
+    virtual ~CredentialStore() = default;
+    virtual void read(const QString& key, ReadDone done) = 0;
+    virtual void write(const QString& key, const QString& value, WriteDone done = {}) = 0;
+    virtual void remove(const QString& key, WriteDone done = {}) = 0;
+};
+
+// The system keychain through QtKeychain (Secret Service on Linux, Keychain, Keystore).
+class KeychainCredentialStore final : public CredentialStore {
+public:
+    explicit KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+    void read(const QString& key, ReadDone done) override;
+    void write(const QString& key, const QString& value, WriteDone done = {}) override;
+    void remove(const QString& key, WriteDone done = {}) override;
+
+private:
+    QString m_service;
+};
+
+// Test double: a map in memory, answering at once.
+class MemoryCredentialStore final : public CredentialStore {
+public:
+    void read(const QString& key, ReadDone done) override;
+    void write(const QString& key, const QString& value, WriteDone done = {}) override;
+    void remove(const QString& key, WriteDone done = {}) override;
+    const QHash<QString, QString>& entries() const { return m_entries; }
+    bool failWrites = false;
+
+private:
+    QHash<QString, QString> m_entries;
+};
+
+} // namespace vigil
