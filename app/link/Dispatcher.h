@@ -1,0 +1,81 @@
+#pragma once
+
+#include "HookRegistry.h"
+#include "TextKey.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vigil {
+
+enum class Transition { None, SlideLeft, SlideRight, CrossFade };
+
+// The panel snapshots of the record, by member name.
+namespace snapshot {
+inline const QString mainMenu = QStringLiteral("mySave_page_mM");
+inline const QString zones = QStringLiteral("mySave_page_1");
+inline const QString delays = QStringLiteral("mySave_page_2");
+inline const QString options = QStringLiteral("mySave_page_3");
+inline const QString phones = QStringLiteral("mySave_page_4");
+inline const QString voice = QStringLiteral("mySave_page_5");
+inline const QString sirenMode = QStringLiteral("mySave_page_6_1");
+inline const QString sirenTime = QStringLiteral("mySave_page_6_2");
+inline const QString contacts = QStringLiteral("mySave_page_7");
+inline const QString actions = QStringLiteral("mySave_page_8");
+inline const QString language = QStringLiteral("mySave_page_9");
+} // namespace snapshot
+
+// What the dispatcher needs of the shell: the named shared state, the record's snapshots and the
+// app-wide services. The shell implements it; the dispatcher never knows a screen by its type.
+class DispatchHost {
+public:
+    virtual ~DispatchHost() = default;
+    virtual QString nowPage() const = 0;
+    virtual QString myID() const = 0;
+    virtual int myOnlyRead() const = 0;
+    virtual void setMyOnlyRead(int value) = 0;
+    virtual void setCodeTime(int seconds) = 0;
+    virtual int loginInInIn() const = 0;
+    virtual QStringList& zoneTable() = 0;   // `_zone_FF`
+    virtual QStringList& actionTable() = 0; // `_action_FF`
+    virtual HookRegistry& hooks() = 0;      // `_myFunc`
+
+    virtual QString snapshot(const QString& member) const = 0;
+    virtual void storeSnapshot(const QString& member, const QString& message) = 0;
+
+    virtual void checkLogin() = 0;                 // `func_checklogin`
+    virtual void cancelResponseTimeouts() = 0;     // tag `transTag_code_time`
+    virtual void endlessSpin(const QString& e) = 0; // `endless_spin`
+    virtual void settingTimerCancel() = 0;
+    virtual void alert(TextKey key, std::function<void()> onOk = {}) = 0;
+    virtual void alertText(const QString& text, std::function<void()> onOk = {}) = 0;
+    virtual void goTo(const QString& page, Transition transition = Transition::None) = 0;
+    // Encodes the message text and writes it to the link.
+    virtual void sendMessage(const QString& text) = 0;
+};
+
+// The receive handler `SocCallBack` and the dispatcher `setValueFunc`.
+class Dispatcher {
+public:
+    static inline const QString kBroadcast = QStringLiteral("FFFFFFFFFFFFFFFF");
+    static inline const QString kZero = QStringLiteral("0000000000000000");
+
+    explicit Dispatcher(DispatchHost& host) : m_host(host) {}
+
+    // One line from the link (or the closed notice).
+    void SocCallBack(const QString& line, const QString& second = QString());
+    // Dispatches one message text.
+    void setValueFunc(const QString& m);
+
+    // Fields of a message text by hex position, 1-based and inclusive; past the end reads "".
+    static QString field(const QString& m, int from, int to);
+    static QString dataOf(const QString& m);
+    static QString dataByte(const QString& data, int k);
+
+private:
+    void applyRules(const QString& m);
+    DispatchHost& m_host;
+};
+
+} // namespace vigil

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "LineConnection.h"
+#include "Scheduler.h"
+
+#include <QObject>
+#include <functional>
+
+namespace vigil {
+
+// The transport `mySocket` (reached as `Soc`): one TCP connection to the relay, polled once per
+// displayed frame, handing at most one complete line per frame to its callback. The poll is only
+// registered with the frame clock while lines (or the closed notice) wait, so an idle link costs
+// no wake-ups.
+class MySocket : public QObject {
+    Q_OBJECT
+public:
+    // Called with (line, "") for a received line, or with ("status", "closed").
+    using Callback = std::function<void(const QString& first, const QString& second)>;
+    static inline const QString kPollTag = QStringLiteral("mySocket_poll");
+
+    explicit MySocket(Scheduler& scheduler, QObject* parent = nullptr);
+
+    // Replaces the current connection (unread lines are lost) and its callback; starts polling.
+    void connect(const QString& host, quint16 port, Callback callback);
+    // Writes the text unchanged with no line end; a dead connection loses it silently.
+    void send(const QString& text);
+
+    bool isPolling() const { return m_polling; }
+    int connectionCount() const { return m_connections; }
+    // One poll step, as the frame clock runs it; public for benchmarks.
+    void poll();
+
+private:
+    void wantPoll();
+
+    Scheduler& m_scheduler;
+    LineConnection* m_connection = nullptr;
+    Callback m_callback;
+    bool m_polling = false;
+    Scheduler::Id m_frameId = 0;
+    int m_connections = 0;
+};
+
+} // namespace vigil

@@ -1,0 +1,81 @@
+// The app's start: deployment settings, the platform's services, the App context, the window.
+#include "App.h"
+#include "DriveDoor.h"
+#include "ScreenRegistry.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(VigilPlugin)
+
+namespace {
+bool haveDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::fputs(vigil::Settings::help().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    vigil::Settings settings;
+    if (auto problem = settings.parse(arguments)) {
+        std::fprintf(stderr, "vigil: %s\n%s", qPrintable(*problem), qPrintable(vigil::Settings::help()));
+        return 2;
+    }
+    if (!haveDisplay()) {
+        if (!settings.drive) {
+            std::fputs("vigil: no display found (DISPLAY is not set). Start it on a desktop, under an X "
+                       "server such as xvfb-run, or with --drive for automation.\n",
+                       stderr);
+            return 1;
+        }
+        // Automation needs no screen: draw offscreen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
+
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Vigil"));
+    QGuiApplication::setApplicationName(QStringLiteral("vigil"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    vigil::RealClock clock;
+    vigil::DesktopPlatform platform;
+    vigil::KeychainCredentialStore credentials(QStringLiteral("vigil"));
+    vigil::ManualPushService push;
+    vigil::App app(settings, clock, platform, credentials, push);
+    vigil::registerScreens(app.screens());
+
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(&app))}});
+    engine.load(QUrl(QStringLiteral("qrc:/Vigil/Main.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                  : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window) {
+        std::fputs("vigil: the window could not be built\n", stderr);
+        return 1;
+    }
+    vigil::DriveDoor door(app, window);
+    if (settings.drive) door.listenOnStandardInput();
+
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &app,
+                     [&app, last = Qt::ApplicationActive](Qt::ApplicationState s) mutable {
+                         // Only a real trip to the background counts, not a lost window focus.
+                         if (s == Qt::ApplicationActive &&
+                             (last == Qt::ApplicationSuspended || last == Qt::ApplicationHidden))
+                             app.returnFromBackground();
+                         last = s;
+                     });
+    app.start();
+    return application.exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace vigil {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One HTTP answer as it came: the status is handed on, never judged here.
+struct HttpResponse {
+    int status = 0;
+    // In the order received, names as the peer wrote them. A header sent several times
+    // (Set-Cookie) is one entry per sending; Qt keeps only the last spelling of its name.
+    HttpHeaders headers;
+    QByteArray body;
+
+    // Every value of the header called name (any letter case), in the order received.
+    QList<QByteArray> values(QByteArrayView name) const;
+    bool has(QByteArrayView name) const;
+};
+
+// The HTTP client of the app. Nothing happens behind the caller's back: redirects are handed back
+// as answers, no cookie is stored or replayed, and every exchange is bounded in time and size.
+// An exchange that gets no complete HTTP answer (refused, reset, timed out, too large) fails.
+class HttpTransport : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    using Done = std::function<void(HttpResponse)>;
+    using Failed = std::function<void(const QString& why)>;
+
+    explicit HttpTransport(QObject* parent = nullptr);
+    // Pending exchanges are abandoned: none of their callbacks runs.
+    ~HttpTransport() override;
+
+    // Exactly one of done and failed runs later, on this object's thread (failed may be empty).
+    void request(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
+                 const QByteArray& body, Done done, Failed failed = {});
+
+    // Stores the answer body of a 2xx answer in destPath: written to a temporary name beside it
+    // and renamed when complete, so destPath is never half written. Fails (and leaves no file)
+    // on any other status, an empty or over-long body, or a write error. Sends no cookie.
+    void downloadFile(const QByteArray& method, const QUrl& url, const QString& destPath,
+                      qint64 maxBytes, std::function<void(bool ok)> done);
+
+    // The whole exchange must finish within this time, however slowly the peer trickles.
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+    // Exchanges started and not yet finished.
+    int pendingCount() const { return int(m_active.size()); }
+
+private:
+    struct Exchange;
+    QNetworkReply* send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
+                        const QByteArray& body);
+    void watch(QNetworkReply* reply, const std::shared_ptr<Exchange>& ex);
+    void finished(QNetworkReply* reply);
+
+    QNetworkAccessManager* m_nam = nullptr;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    QHash<QNetworkReply*, std::shared_ptr<Exchange>> m_active;
+};
+
+} // namespace vigil

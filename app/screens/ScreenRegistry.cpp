@@ -1,0 +1,11 @@
+#include "ScreenRegistry.h"
+
+#include "ScreenManager.h"
+
+namespace vigil {
+
+void registerScreens(ScreenManager& screens) {
+    Q_UNUSED(screens);
+}
+
+} // namespace vigil

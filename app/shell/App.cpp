@@ -1,0 +1,259 @@
+#include "App.h"
+
+#include "Screen.h"
+#include "codec.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vigil {
+
+namespace {
+// Screens that the installer countdown keeps built between visits.
+QStringList settingScreensOf(const QString& deviceType) {
+    QStringList names;
+    if (deviceType == QLatin1String("PN7214")) {
+        for (int z = 1; z <= 5; ++z) names << QStringLiteral("setting_page_1_zone_%1").arg(z);
+        for (int z = 1; z <= 4; ++z) names << QStringLiteral("setting_page_8_zone_%1").arg(z);
+    }
+    names << QStringLiteral("setting_page_2");
+    return names;
+}
+} // namespace
+
+App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStore& credentials,
+         PushService& push, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_scheduler(clock), m_platform(platform),
+      m_credentials(credentials), m_push(push), m_record(m_settings.dataDir, credentials),
+      m_soc(m_scheduler), m_dispatcher(*this), m_cloud(m_http),
+      m_screens(*this, m_scheduler), m_busy(m_scheduler, m_state.mainMenuWaiting) {
+    m_cloud.setSettings({m_settings.api.toString(QUrl::StripTrailingSlash),
+                         m_settings.web.toString(QUrl::StripTrailingSlash)});
+    m_record.onSaveFailed([this](const QString& why) {
+        if (m_reportingSaveFailure) return;
+        m_reportingSaveFailure = true;
+        qWarning().noquote() << "vigil: the record could not be saved:" << why;
+        m_alerts.show(text("message"_tk), text("record_save_failed"_tk) + QLatin1Char('\n') + why,
+                      {text("ok"_tk)}, [this](int) { m_reportingSaveFailure = false; });
+    });
+}
+
+App::~App() { m_scheduler.cancel(kResponseTag); }
+
+// ---------------------------------------------------------------- start-up
+
+void App::start(std::function<void()> ready) {
+    // 1-2: settings and fixed values.
+    m_state._l = 1;
+    m_state._nowVer = QStringLiteral("v1.05");
+    m_state._serverVer.clear();
+    // 3: the record.
+    m_record.load([this, ready = std::move(ready)](Record::LoadResult result) {
+        if (result == Record::LoadResult::Absent) {
+            m_record.resetToDefaults();
+            saveRecord();
+        } else if (result == Record::LoadResult::LoadedWithoutAccounts) {
+            saveRecord();
+        }
+        // 4-5: language and shared state.
+        m_state._l = m_record.myLanguage == 0 ? 1 : m_record.myLanguage;
+        m_state._myPlatform = m_platform.name();
+        // The busy indicator is one of the hooks every screen calls.
+        m_hooks.set(QStringLiteral("_spin_spin_spin"), [this](const QStringList& args) {
+            bool ok = false;
+            const int n = args.value(0).toInt(&ok);
+            m_busy._spin_spin_spin(ok ? n : 1);
+        });
+        // 6: open the link; nobody is signed in, so nothing is sent.
+        manageTime();
+        // 7: the zone tables start at their defaults (AppState's initial values).
+        // 8: push registration.
+        m_push.onToken([this](const QString& token) { onPushToken(token); });
+        m_push.onNotification([this](const QString& t) { onPushNotification(t); });
+        m_push.registerForNotifications();
+        // 9: the first screen.
+        showFirstScreen();
+        if (ready) ready();
+    });
+}
+
+void App::showFirstScreen() {
+    if (m_state._myPlatform == QLatin1String("Mac OS X"))
+        m_screens.goTo(m_record.myLanguage == 0 ? QStringLiteral("firstLanguage") : QStringLiteral("sign_login"));
+    else
+        m_screens.goTo(QStringLiteral("theTitle_turnBack"));
+}
+
+void App::saveRecord() { m_record.save(); }
+
+// ---------------------------------------------------------------- texts
+
+QString App::text(TextKey key) const { return m_texts.text(key.name, m_state._l); }
+QString App::text(const QString& key) const { return m_texts.text(key, m_state._l); }
+
+void App::setLanguage(int l) {
+    if (l < 1 || l > 6 || l == m_state._l) return;
+    m_state._l = l;
+    Q_EMIT languageChanged();
+}
+
+// ---------------------------------------------------------------- link
+
+void App::manageTime() {
+    m_soc.connect(m_settings.relayHost, m_settings.relayPort,
+                  [this](const QString& a, const QString& b) { m_dispatcher.SocCallBack(a, b); });
+    loginFuncAuto();
+}
+
+void App::loginFuncAuto() {
+    if (m_state._myID.isEmpty()) return;
+    sendMessage(m_state._myID + Dispatcher::kZero + QStringLiteral("770100"));
+}
+
+void App::sendMessage(const QString& text) {
+    const QString frame = codec::encodeFunc(text, [this](int a, int b) { return m_platform.random(a, b); });
+    if (frame.isEmpty()) {
+        qWarning().noquote() << "vigil: not a message text, nothing sent:" << text.left(80);
+        return;
+    }
+    m_soc.send(frame);
+}
+
+QString App::panelMessage(const QString& codeAndData) const {
+    return m_state._myID + m_state._myDeviceID + codeAndData;
+}
+
+QString App::askPanel(const QString& codeAndData, int turns, int timeoutMs,
+                      std::function<void()> onTimeout) {
+    const QString frame = codec::encodeFunc(panelMessage(codeAndData),
+                                            [this](int a, int b) { return m_platform.random(a, b); });
+    if (!frame.isEmpty()) m_soc.send(frame);
+    m_busy._spin_spin_spin(turns);
+    if (onTimeout) m_scheduler.after(timeoutMs, kResponseTag, std::move(onTimeout));
+    return frame;
+}
+
+void App::standardTimeout(const QString& snapshotMember) {
+    manageTime();
+    const QString stored = snapshot(snapshotMember);
+    if (!stored.isEmpty()) m_dispatcher.setValueFunc(stored);
+    alert("response_time_out"_tk);
+}
+
+// ---------------------------------------------------------------- record snapshots
+
+QString App::snapshot(const QString& member) const { return m_record.snapshotValue(member); }
+
+void App::storeSnapshot(const QString& member, const QString& message) {
+    QString* slot = m_record.snapshot(member);
+    if (!slot) return;
+    *slot = message;
+    saveRecord();
+}
+
+// ---------------------------------------------------------------- installer countdown
+
+void App::settingTimer(std::function<void(QString)> label) {
+    if (m_state._myOnlyRead != 0) return;
+    m_scheduler.cancel(kCountdownTag);
+    m_countdownLabel = std::move(label);
+    countdownTick();
+}
+
+void App::countdownTick() {
+    if (m_state.codeTime_sss >= 0) {
+        if (m_countdownLabel) m_countdownLabel(QString::number(m_state.codeTime_sss));
+        m_scheduler.after(1000, kCountdownTag, [this] { countdownTick(); });
+        --m_state.codeTime_sss;
+        return;
+    }
+    m_countdownLabel = {};
+    goTo(QStringLiteral("mainMenu"));
+    alert("code_time_out"_tk, [this] { discardSettingScreens(); });
+}
+
+void App::discardSettingScreens() {
+    for (const QString& name : settingScreensOf(m_state._myDeviceType)) m_screens.discard(name);
+}
+
+void App::settingTimer_cancel() {
+    m_scheduler.cancel(kCountdownTag);
+    m_countdownLabel = {};
+    discardSettingScreens();
+}
+
+// ---------------------------------------------------------------- login check
+
+void App::func_checklogin() {
+    m_cloud.checkLogin([this](const QString& answer) {
+        const auto decoded = UrlRequest::decode_back(answer);
+        if (!decoded || !decoded->isObject()) return;
+        if (decoded->toObject().value(QLatin1String("code")).toInt() != 401) return;
+        if (m_state._nowPage == QLatin1String("sign_login")) return;
+        m_state._myID.clear();
+        m_alerts.show(text("message"_tk), text("serverCode_401"_tk), {text("ok"_tk)},
+                      [this](int button) { onComplete_logOut(button); });
+    }, this);
+}
+
+void App::onComplete_logOut(int button) {
+    if (button == 0 && m_state._nowPage != QLatin1String("sign_login"))
+        goTo(QStringLiteral("sign_login"));
+}
+
+// ---------------------------------------------------------------- push and background
+
+void App::onPushToken(const QString& token) {
+    // Android tokens are GCM tokens; the Apple platforms (and this desktop build, which names
+    // itself "Mac OS X") use APNS.
+    if (m_state._myPlatform == QLatin1String("Android")) {
+        m_state._myGCM = token;
+        m_state._myAPNS.clear();
+    } else {
+        m_state._myAPNS = token;
+        m_state._myGCM.clear();
+    }
+    m_record.myGCM = m_state._myGCM;
+    m_record.myAPNS = m_state._myAPNS;
+    saveRecord();
+    m_state._pushGOT = 1;
+}
+
+void App::onPushNotification(const QString& alertText) {
+    if (alertText.startsWith(QLatin1Char('#'))) this->alertText(alertText);
+}
+
+void App::returnFromBackground() {
+    if (m_state._pushGOT != 1 || m_state.loginInInIn != 1) return;
+    if (m_state._nowPage == QLatin1String("device_page_2") || m_state._nowPage == QLatin1String("device_page_6"))
+        return;
+    settingTimer_cancel();
+    manageTime();
+    if (m_state._nowPage != QLatin1String("sign_login")) {
+        m_state._nowPage = QStringLiteral("sign_login");
+        // The sign-in screen may be showing already with another page name left by a sub-screen.
+        if (m_screens.currentName() != QLatin1String("sign_login")) m_screens.goTo(QStringLiteral("sign_login"));
+    }
+}
+
+// ---------------------------------------------------------------- alerts and navigation
+
+void App::alert(TextKey key, std::function<void()> onOk) { alertText(text(key), std::move(onOk)); }
+
+void App::alertText(const QString& message, std::function<void()> onOk) {
+    m_alerts.show(text("message"_tk), message, {text("ok"_tk)}, [onOk = std::move(onOk)](int button) {
+        if (button == 0 && onOk) onOk();
+    });
+}
+
+void App::confirm(TextKey key, TextKey first, TextKey second, std::function<void(bool)> done) {
+    m_alerts.show(text("message"_tk), text(key), {text(first), text(second)},
+                  [done = std::move(done)](int button) {
+                      if (done) done(button == 0);
+                  });
+}
+
+void App::goTo(const QString& page, Transition transition) { m_screens.goTo(page, transition); }
+
+} // namespace vigil

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Alerts.h"
+#include "AppState.h"
+#include "BusyIndicator.h"
+#include "CloudApi.h"
+#include "CredentialStore.h"
+#include "Dispatcher.h"
+#include "HookRegistry.h"
+#include "HttpTransport.h"
+#include "MySocket.h"
+#include "PlatformInfo.h"
+#include "Record.h"
+#include "Scheduler.h"
+#include "ScreenManager.h"
+#include "Settings.h"
+#include "TextKey.h"
+#include "Texts.h"
+
+#include <QObject>
+#include <functional>
+
+namespace vigil {
+
+// The one context of the app: the shared state, the record, the scheduler, the link, the cloud
+// client, the screens, the alerts and the texts. Every screen gets it; nothing is a global.
+class App : public QObject, public DispatchHost {
+    Q_OBJECT
+    Q_PROPERTY(QObject* screens READ screensObject CONSTANT)
+    Q_PROPERTY(QObject* busy READ busyObject CONSTANT)
+    Q_PROPERTY(QObject* alerts READ alertsObject CONSTANT)
+    Q_PROPERTY(int language READ language NOTIFY languageChanged)
+public:
+    static inline const QString kResponseTag = QStringLiteral("transTag_code_time");
+    static inline const QString kCountdownTag = QStringLiteral("timeTag_timeout");
+
+    App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStore& credentials,
+        PushService& push, QObject* parent = nullptr);
+    ~App() override;
+
+    // The start-up steps; `ready` runs once the first screen has been asked for.
+    void start(std::function<void()> ready = {});
+
+    // --- parts of the context
+    const Settings& settings() const { return m_settings; }
+    Scheduler& scheduler() { return m_scheduler; }
+    PlatformInfo& platform() { return m_platform; }
+    PushService& push() { return m_push; }
+    AppState& state() { return m_state; }
+    Record& record() { return m_record; }
+    HookRegistry& hooks() override { return m_hooks; }
+    const Texts& texts() const { return m_texts; }
+    MySocket& Soc() { return m_soc; }
+    Dispatcher& dispatcher() { return m_dispatcher; }
+    ScreenManager& screens() { return m_screens; }
+    BusyIndicator& busy() { return m_busy; }
+    Alerts& alerts() { return m_alerts; }
+    CloudApi& cloud() { return m_cloud; }
+    QObject* screensObject() { return &m_screens; }
+    QObject* busyObject() { return &m_busy; }
+    QObject* alertsObject() { return &m_alerts; }
+    int language() const { return m_state._l; }
+
+    // --- texts
+    QString text(TextKey key) const;
+    QString text(const QString& key) const;
+    // Sets `_l` (1-6) and tells views built from now on.
+    void setLanguage(int l);
+
+    // --- the link
+    void manageTime();
+    void loginFuncAuto();
+    void sendMessage(const QString& text) override; // encodeFunc, then Soc.send
+    // `_myID` + `_myDeviceID` + code and data.
+    QString panelMessage(const QString& codeAndData) const;
+    // Sends a question to the panel, shows the busy indicator for `turns` and starts a response
+    // timeout; any dispatched message ends the wait. Returns the frame that was sent.
+    QString askPanel(const QString& codeAndData, int turns, int timeoutMs,
+                     std::function<void()> onTimeout);
+    // What most screens do when the panel does not answer: reopen the link, redraw from the
+    // snapshot, tell the user.
+    void standardTimeout(const QString& snapshotMember);
+
+    // --- shell services
+    void settingTimer(std::function<void(QString)> label);
+    void settingTimer_cancel();
+    void discardSettingScreens();
+    void func_checklogin();
+    void onComplete_logOut(int button);
+    void returnFromBackground();
+    void saveRecord();
+
+    // --- alerts
+    void alert(TextKey key, std::function<void()> onOk = {}) override;
+    void alertText(const QString& text, std::function<void()> onOk = {}) override;
+    // Two buttons; done(true) for the first.
+    void confirm(TextKey key, TextKey first, TextKey second, std::function<void(bool)> done);
+
+    // --- DispatchHost
+    QString nowPage() const override { return m_state._nowPage; }
+    QString myID() const override { return m_state._myID; }
+    int myOnlyRead() const override { return m_state._myOnlyRead; }
+    void setMyOnlyRead(int value) override { m_state._myOnlyRead = value; }
+    void setCodeTime(int seconds) override { m_state.codeTime_sss = seconds; }
+    int loginInInIn() const override { return m_state.loginInInIn; }
+    QStringList& zoneTable() override { return m_state._zone_FF; }
+    QStringList& actionTable() override { return m_state._action_FF; }
+    QString snapshot(const QString& member) const override;
+    void storeSnapshot(const QString& member, const QString& message) override;
+    void checkLogin() override { func_checklogin(); }
+    void cancelResponseTimeouts() override { m_scheduler.cancel(kResponseTag); }
+    void endlessSpin(const QString& e) override { m_busy.endless_spin(e); }
+    void settingTimerCancel() override { settingTimer_cancel(); }
+    void goTo(const QString& page, Transition transition = Transition::None) override;
+
+Q_SIGNALS:
+    void languageChanged();
+
+private:
+    void onPushToken(const QString& token);
+    void onPushNotification(const QString& text);
+    void countdownTick();
+    void showFirstScreen();
+
+    Settings m_settings;
+    Scheduler m_scheduler;
+    PlatformInfo& m_platform;
+    CredentialStore& m_credentials;
+    PushService& m_push;
+    AppState m_state;
+    Record m_record;
+    HookRegistry m_hooks;
+    Texts m_texts;
+    MySocket m_soc;
+    Dispatcher m_dispatcher;
+    HttpTransport m_http;
+    CloudApi m_cloud;
+    ScreenManager m_screens;
+    BusyIndicator m_busy;
+    Alerts m_alerts;
+    std::function<void(QString)> m_countdownLabel;
+    bool m_reportingSaveFailure = false;
+};
+
+} // namespace vigil

@@ -1,0 +1,182 @@
+#include "Record.h"
+
+#include "codec.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <memory>
+
+namespace vigil {
+
+namespace {
+const QString kPasswordKey = QStringLiteral("myPassword");
+QString accountKey(const QString& mail) { return QStringLiteral("PW:") + mail; }
+
+QString textOf(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString().left(Record::kMaxText) : QString();
+}
+
+struct SnapshotMember {
+    const char* name;
+    QString Record::*member;
+};
+const SnapshotMember kSnapshots[] = {
+    {"mySave_page_mM", &Record::mySave_page_mM}, {"mySave_page_1", &Record::mySave_page_1},
+    {"mySave_page_2", &Record::mySave_page_2},   {"mySave_page_3", &Record::mySave_page_3},
+    {"mySave_page_4", &Record::mySave_page_4},   {"mySave_page_5", &Record::mySave_page_5},
+    {"mySave_page_6_1", &Record::mySave_page_6_1}, {"mySave_page_6_2", &Record::mySave_page_6_2},
+    {"mySave_page_7", &Record::mySave_page_7},   {"mySave_page_8", &Record::mySave_page_8},
+    {"mySave_page_9", &Record::mySave_page_9},
+};
+} // namespace
+
+Record::Record(QString directory, CredentialStore& credentials)
+    : m_file(QDir(directory).filePath(kFileName)), m_credentials(credentials) {}
+
+void Record::resetToDefaults() {
+    myLanguage = 0;
+    myForgetEmail.clear();
+    myEmail.clear();
+    myPassword.clear();
+    myGCM.clear();
+    myAPNS.clear();
+    myUser.clear();
+    for (const auto& s : kSnapshots) (this->*s.member).clear();
+}
+
+QStringList Record::snapshotMembers() {
+    QStringList names;
+    for (const auto& s : kSnapshots) names << QLatin1String(s.name);
+    return names;
+}
+
+QString* Record::snapshot(const QString& member) {
+    for (const auto& s : kSnapshots)
+        if (member == QLatin1String(s.name)) return &(this->*s.member);
+    return nullptr;
+}
+
+QString Record::snapshotValue(const QString& member) const {
+    for (const auto& s : kSnapshots)
+        if (member == QLatin1String(s.name)) return this->*s.member;
+    return {};
+}
+
+void Record::writeDefaultSnapshots(const QString& myID) {
+    const QString head = QStringLiteral("0000000000000000") + myID;
+    mySave_page_mM = head + QStringLiteral("6307FF030303030303");
+    mySave_page_1 = head + QStringLiteral("6141FF") + QString(128, QLatin1Char('0'));
+    mySave_page_2 = head + QStringLiteral("01031E1E1E");
+    mySave_page_3 = head + QStringLiteral("300AFF010101010201020201");
+    mySave_page_4 = head + QStringLiteral("1031") + QString(98, QLatin1Char('F'));
+    mySave_page_5 = head;
+    mySave_page_6_1 = head + QStringLiteral("180102");
+    mySave_page_6_2 = head + QStringLiteral("19010A");
+    mySave_page_7 = head + QStringLiteral("6806FF0101010101");
+    mySave_page_8 = head + QStringLiteral("6242FFFF") + QStringLiteral("01").repeated(64);
+    mySave_page_9 = head + QStringLiteral("780101");
+}
+
+void Record::fromJson(const QJsonObject& o) {
+    resetToDefaults();
+    const QJsonValue language = o.value(QLatin1String("myLanguage"));
+    if (language.isDouble()) {
+        const int l = language.toInt(-1);
+        myLanguage = (l >= 0 && l <= 6) ? l : 0;
+    }
+    myForgetEmail = textOf(o, "myForgetEmail");
+    myEmail = textOf(o, "myEmail");
+    myGCM = textOf(o, "myGCM");
+    myAPNS = textOf(o, "myAPNS");
+    for (const auto& s : kSnapshots) {
+        // A snapshot is a message text; anything else would be dispatched as garbage.
+        const QString text = textOf(o, s.name);
+        this->*s.member = codec::isHex(text) && text.size() % 2 == 0 ? text : QString();
+    }
+    for (const QJsonValue& v : o.value(QLatin1String("myUser")).toArray()) {
+        if (myUser.size() >= kMaxAccounts) break;
+        const QString mail = textOf(v.toObject(), "mail");
+        if (v.isObject() && !mail.isEmpty()) myUser.append({mail, QString()});
+    }
+}
+
+QJsonObject Record::toJson() const {
+    QJsonArray users;
+    for (const auto& u : myUser) users.append(QJsonObject{{"mail", u.mail}});
+    QJsonObject o{{"myLanguage", myLanguage}, {"myForgetEmail", myForgetEmail},
+                  {"myEmail", myEmail},       {"myGCM", myGCM},
+                  {"myAPNS", myAPNS},         {"myUser", users}};
+    for (const auto& s : kSnapshots) o.insert(QLatin1String(s.name), this->*s.member);
+    return o;
+}
+
+void Record::load(std::function<void(LoadResult)> done) {
+    const auto stored = m_file.load();
+    LoadResult result = LoadResult::Absent;
+    if (stored) {
+        fromJson(*stored);
+        result = stored->value(QLatin1String("myUser")).isArray() ? LoadResult::Loaded
+                                                                   : LoadResult::LoadedWithoutAccounts;
+    } else {
+        resetToDefaults();
+    }
+    m_stored.clear();
+    if (result == LoadResult::Absent) {
+        if (done) done(result);
+        return;
+    }
+    // Read every password; finish when the last answer is in.
+    QStringList keys{kPasswordKey};
+    for (const auto& u : myUser) keys << accountKey(u.mail);
+    auto left = std::make_shared<int>(int(keys.size()));
+    auto finish = std::make_shared<std::function<void(LoadResult)>>(std::move(done));
+    for (const QString& key : keys) {
+        m_credentials.read(key, [this, key, left, finish, result](std::optional<QString> value) {
+            if (value) {
+                m_stored.insert(key, *value);
+                if (key == kPasswordKey) myPassword = *value;
+                for (auto& u : myUser)
+                    if (accountKey(u.mail) == key) u.PW = *value;
+            }
+            if (--*left == 0 && *finish) (*finish)(result);
+        });
+    }
+}
+
+QHash<QString, QString> Record::secrets() const {
+    QHash<QString, QString> s;
+    if (!myPassword.isEmpty()) s.insert(kPasswordKey, myPassword);
+    for (const auto& u : myUser)
+        if (!u.PW.isEmpty()) s.insert(accountKey(u.mail), u.PW);
+    return s;
+}
+
+void Record::syncSecrets() {
+    const QHash<QString, QString> wanted = secrets();
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        if (m_stored.value(it.key()) == it.value() && m_stored.contains(it.key())) continue;
+        m_stored.insert(it.key(), it.value());
+        m_credentials.write(it.key(), it.value(), [this](bool ok, const QString& error) {
+            if (!ok && m_saveFailed) m_saveFailed(error);
+        });
+    }
+    for (const QString& key : m_stored.keys()) {
+        if (wanted.contains(key)) continue;
+        m_stored.remove(key);
+        m_credentials.remove(key);
+    }
+}
+
+bool Record::save() {
+    const bool ok = m_file.save(toJson());
+    if (!ok) {
+        m_error = m_file.errorString();
+        if (m_saveFailed) m_saveFailed(m_error);
+        return false;
+    }
+    syncSecrets();
+    return true;
+}
+
+} // namespace vigil

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "CredentialStore.h"
+#include "RecordFile.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace vigil {
+
+struct SavedAccount {
+    QString mail;
+    QString PW; // kept in the credential store, never in the file
+    bool operator==(const SavedAccount&) const = default;
+};
+
+// The persisted record `decoded`: one JSON file "rmaxd38b" in the documents directory, written
+// whole after every change. Passwords live in the credential store, one entry each.
+class Record {
+public:
+    static inline const QString kFileName = QStringLiteral("rmaxd38b"); // `mySave`
+    static constexpr int kMaxAccounts = 100;
+    static constexpr int kMaxText = 4096;
+
+    int myLanguage = 0;
+    QString myForgetEmail;
+    QString myEmail;
+    QString myPassword;
+    QString myGCM;
+    QString myAPNS;
+    QList<SavedAccount> myUser;
+    QString mySave_page_mM, mySave_page_1, mySave_page_2, mySave_page_3, mySave_page_4,
+        mySave_page_5, mySave_page_6_1, mySave_page_6_2, mySave_page_7, mySave_page_8,
+        mySave_page_9;
+
+    Record(QString directory, CredentialStore& credentials);
+
+    enum class LoadResult { Loaded, LoadedWithoutAccounts, Absent };
+    // Reads the file (missing, damaged or hostile: Absent, members at their defaults), then the
+    // passwords; done runs once every password has been read.
+    void load(std::function<void(LoadResult)> done);
+    // Writes the whole record; false when the file could not be written (the old one is kept).
+    bool save();
+    QString lastError() const { return m_error; }
+    void onSaveFailed(std::function<void(QString)> fn) { m_saveFailed = std::move(fn); }
+
+    QString* snapshot(const QString& member);
+    QString snapshotValue(const QString& member) const;
+    static QStringList snapshotMembers();
+    // The snapshots a new installation starts from, with the identity of the first user.
+    void writeDefaultSnapshots(const QString& myID);
+
+    QJsonObject toJson() const; // without passwords
+    void resetToDefaults();
+    QString path() const { return m_file.path(); }
+
+private:
+    void fromJson(const QJsonObject& o);
+    void syncSecrets();
+    QHash<QString, QString> secrets() const;
+
+    RecordFile m_file;
+    CredentialStore& m_credentials;
+    QHash<QString, QString> m_stored; // what the credential store holds, as far as we know
+    QString m_error;
+    std::function<void(QString)> m_saveFailed;
+};
+
+} // namespace vigil

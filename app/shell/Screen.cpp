@@ -1,0 +1,20 @@
+#include "Screen.h"
+
+#include "App.h"
+
+#include <QPointer>
+
+namespace vigil {
+
+Screen::Screen(App& app, QString name) : m_app(app), m_name(std::move(name)) {}
+Screen::~Screen() = default;
+
+Scheduler::Id Screen::later(qint64 ms, const QString& tag, std::function<void()> fn) {
+    return m_app.scheduler().after(ms, tag, [self = QPointer<Screen>(this), fn = std::move(fn)] {
+        if (self) fn();
+    });
+}
+
+QString Screen::t(const QString& key) const { return m_app.text(key); }
+
+} // namespace vigil

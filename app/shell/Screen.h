@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Dispatcher.h"
+#include "Scheduler.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace vigil {
+
+class App;
+
+// One screen's behaviour. The QML view binds to its properties and calls its methods for every
+// touch; tests call the same methods. A screen is built when it is shown and, unless it stays in
+// memory, discarded when it is left.
+class Screen : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QUrl qmlUrl READ qmlUrl CONSTANT)
+public:
+    Screen(App& app, QString name);
+    ~Screen() override;
+
+    const QString& name() const { return m_name; }
+    App& app() const { return m_app; }
+    // The QML file that draws this screen.
+    virtual QUrl qmlUrl() const = 0;
+    virtual bool staysInMemory() const { return false; }
+
+    // Build, set the page name, register hooks, send the first questions.
+    virtual void create() {}
+    virtual void show() {}
+    virtual void hide() {}
+
+    // The text of a key in the current language, for the QML view.
+    Q_INVOKABLE QString t(const QString& key) const;
+
+protected:
+    // A delay that does nothing once this screen is gone.
+    Scheduler::Id later(qint64 ms, const QString& tag, std::function<void()> fn);
+
+private:
+    App& m_app;
+    QString m_name;
+};
+
+} // namespace vigil

@@ -1,0 +1,76 @@
+#include "ScreenManager.h"
+
+#include "Screen.h"
+
+#include <QDebug>
+
+namespace vigil {
+
+ScreenManager::ScreenManager(App& app, Scheduler& scheduler) : m_app(app), m_scheduler(scheduler) {}
+
+ScreenManager::~ScreenManager() {
+    m_scheduler.cancel(QStringLiteral("screenRelease"));
+    qDeleteAll(m_retiring);
+    const bool currentCached = m_current && m_cache.value(m_current->name()) == m_current;
+    qDeleteAll(m_cache);
+    if (!currentCached) delete m_current;
+}
+
+void ScreenManager::registerScreen(const QString& name, Factory factory) {
+    m_factories.insert(name, std::move(factory));
+}
+
+QObject* ScreenManager::currentObject() const { return m_current; }
+QString ScreenManager::currentName() const { return m_current ? m_current->name() : QString(); }
+
+bool ScreenManager::goTo(const QString& name, Transition transition) {
+    if (m_current && m_current->name() == name) return true;
+    auto factory = m_factories.constFind(name);
+    if (factory == m_factories.constEnd()) {
+        qWarning().noquote() << "vigil: the screen" << name << "is not part of this build yet";
+        return false;
+    }
+    if (m_depth > 8) {
+        qWarning().noquote() << "vigil: screens keep sending each other on; stopped at" << name;
+        return false;
+    }
+    ++m_depth;
+    Screen* old = m_current;
+    if (old) {
+        old->hide();
+        if (!old->staysInMemory()) {
+            m_cache.remove(old->name());
+            // The view may still slide it out; release it once the transition is over.
+            m_retiring.append(old);
+            m_scheduler.after(kTransitionMs + 50, QStringLiteral("screenRelease"), [this, old] {
+                m_retiring.removeOne(old);
+                delete old;
+            });
+        }
+    }
+    Screen* next = m_cache.value(name);
+    const bool fresh = next == nullptr;
+    if (fresh) {
+        next = (*factory)(m_app);
+        if (next->staysInMemory()) m_cache.insert(name, next);
+    }
+    m_current = next;
+    m_transition = transition;
+    if (fresh) next->create();
+    // create() may already have moved on to another screen.
+    if (m_current == next) {
+        next->show();
+        Q_EMIT currentChanged();
+    }
+    --m_depth;
+    return true;
+}
+
+void ScreenManager::discard(const QString& name) {
+    Screen* s = m_cache.value(name);
+    if (!s || s == m_current) return;
+    m_cache.remove(name);
+    s->deleteLater();
+}
+
+} // namespace vigil

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Dispatcher.h"
+#include "Scheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace vigil {
+
+class App;
+class Screen;
+
+// Goes to screens by name with a transition, discards screens that are left (unless they stay in
+// memory by their own rule), builds them anew on the next visit, and discards others on request.
+class ScreenManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* current READ currentObject NOTIFY currentChanged)
+    Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged)
+    Q_PROPERTY(int transition READ transitionValue NOTIFY currentChanged)
+public:
+    static constexpr int kTransitionMs = 300;
+    using Factory = std::function<Screen*(App&)>;
+
+    ScreenManager(App& app, Scheduler& scheduler);
+    ~ScreenManager() override;
+
+    void registerScreen(const QString& name, Factory factory);
+    bool knows(const QString& name) const { return m_factories.contains(name); }
+    QStringList names() const { return m_factories.keys(); }
+
+    // False (and a line on stderr) when no screen of that name exists in this build.
+    bool goTo(const QString& name, Transition transition = Transition::None);
+    // Drops a cached screen so that it is built anew next time; the showing one stays.
+    void discard(const QString& name);
+
+    Screen* current() const { return m_current; }
+    QObject* currentObject() const;
+    QString currentName() const;
+    Transition transition() const { return m_transition; }
+    int transitionValue() const { return int(m_transition); }
+    bool isCached(const QString& name) const { return m_cache.contains(name); }
+
+Q_SIGNALS:
+    void currentChanged();
+
+private:
+    App& m_app;
+    Scheduler& m_scheduler;
+    QHash<QString, Factory> m_factories;
+    QHash<QString, Screen*> m_cache; // screens that stay in memory, by name
+    Screen* m_current = nullptr;
+    QList<Screen*> m_retiring; // left, waiting for the view's transition to end
+    Transition m_transition = Transition::None;
+    int m_depth = 0;
+};
+
+} // namespace vigil

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Vigil
+
+// The open alert, modal above every screen. Its texts may come from a server: plain text only.
+Item {
+    id: root
+
+    required property Alerts alerts
+
+    visible: alerts.open
+    z: 2000
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scrim
+        opacity: 0.6
+    }
+
+    MouseArea {
+        objectName: "alertBackdrop"
+        anchors.fill: parent
+        hoverEnabled: true
+        preventStealing: true
+    }
+
+    Rectangle {
+        id: card
+        objectName: "alert"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.margin * 2, 340)
+        height: column.implicitHeight + 2 * Theme.margin
+        radius: Theme.radius * 1.4
+        color: Theme.surfaceRaised
+        border.color: Theme.outline
+
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: Theme.margin
+            spacing: Theme.grid * 1.5
+
+            Text {
+                objectName: "alertTitle"
+                Layout.fillWidth: true
+                text: root.alerts.title
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: Theme.bodySize + 2
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+
+            Text {
+                objectName: "alertText"
+                Layout.fillWidth: true
+                Layout.maximumHeight: root.height * 0.6
+                text: root.alerts.text
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.bodySize
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Theme.grid
+
+                Repeater {
+                    model: root.alerts.buttons
+
+                    VButton {
+                        required property int index
+                        required property string modelData
+                        objectName: "alertButton" + index
+                        Layout.fillWidth: true
+                        text: modelData
+                        primary: index === 0
+                        onClicked: root.alerts.answer(index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import Vigil
+
+// The busy indicator: a half-dark backdrop that takes every touch, and a turning spinner.
+Item {
+    id: root
+
+    required property BusyModel busy
+
+    visible: busy.visible
+    z: 1000
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scrim
+        opacity: Theme.scrimOpacity
+    }
+
+    MouseArea {
+        objectName: "busyBackdrop"
+        anchors.fill: parent
+        hoverEnabled: true
+        preventStealing: true
+    }
+
+    Image {
+        id: spinner
+        anchors.centerIn: parent
+        width: 64
+        height: 64
+        source: "qrc:/Vigil/pic/loading.svg"
+        sourceSize: Qt.size(64, 64)
+
+        RotationAnimator on rotation {
+            id: turning
+            from: 0
+            to: 360
+            duration: 1000
+            loops: 1
+            running: false
+        }
+    }
+
+    Connections {
+        target: root.busy
+        function onTurnStarted() {
+            turning.restart();
+        }
+    }
+
+    onVisibleChanged: if (!visible) turning.stop()
+}

@@ -1,0 +1,256 @@
+#include "DriveDoor.h"
+
+#include "App.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace vigil {
+
+namespace {
+constexpr qsizetype kMaxCommand = 1024 * 1024;
+
+QString textOf(const QQuickItem* item) {
+    const QMetaObject* mo = item->metaObject();
+    // A masked field shows its mask, never the password.
+    const int echo = mo->indexOfProperty("echoMode");
+    if (echo >= 0 && item->property("echoMode").toInt() != 0 && mo->indexOfProperty("displayText") >= 0)
+        return item->property("displayText").toString();
+    if (mo->indexOfProperty("text") >= 0) return item->property("text").toString();
+    return {};
+}
+
+// Items that Qt's own controls name inside themselves (a button's "label") are not ours.
+bool isQtInternal(const QQuickItem* item) {
+    const QQmlContext* context = qmlContext(item);
+    if (!context) return true; // made by a control's C++ code
+    const QUrl url = context->baseUrl();
+    return url.path().startsWith(QLatin1String("/qt-project.org/")) || url.isLocalFile();
+}
+
+void collect(QQuickItem* item, QList<QQuickItem*>& out) {
+    if (!item) return;
+    if (!item->objectName().isEmpty() && !isQtInternal(item)) out.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children) collect(child, out);
+}
+} // namespace
+
+DriveDoor::DriveDoor(App& app, QQuickWindow* window, QObject* parent)
+    : QObject(parent), m_app(app), m_window(window) {}
+
+void DriveDoor::listenOnStandardInput() {
+    m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_stdin, &QSocketNotifier::activated, this, &DriveDoor::readInput);
+}
+
+void DriveDoor::addCommand(const QString& name, std::function<void(const QJsonObject&, Reply)> handler) {
+    m_extra.insert(name, std::move(handler));
+}
+
+void DriveDoor::readInput() {
+    char chunk[4096];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) {
+        m_stdin->setEnabled(false);
+        m_queue.push_back(QJsonObject{{"cmd", "quit"}, {"silent", true}});
+        runNext();
+        return;
+    }
+    m_input.append(chunk, n);
+    qsizetype end;
+    while ((end = m_input.indexOf('\n')) >= 0) {
+        const QByteArray line = m_input.left(end).trimmed();
+        m_input.remove(0, end + 1);
+        if (line.isEmpty()) continue;
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &err);
+        if (!doc.isObject())
+            m_queue.push_back(QJsonObject{{"cmd", "__bad"}, {"why", err.errorString()}});
+        else
+            m_queue.push_back(doc.object());
+    }
+    if (m_input.size() > kMaxCommand) {
+        m_input.clear();
+        m_queue.push_back(QJsonObject{{"cmd", "__bad"}, {"why", "command line too long"}});
+    }
+    runNext();
+}
+
+void DriveDoor::runNext() {
+    while (!m_busy && !m_queue.empty()) {
+        const QJsonObject command = m_queue.front();
+        m_queue.pop_front();
+        m_busy = true;
+        const bool silent = command.value("silent").toBool();
+        handle(command, [this, silent](const QJsonObject& answer) {
+            if (!silent) {
+                const QByteArray bytes = QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n';
+                std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                std::fflush(stdout);
+            }
+            m_busy = false;
+            QTimer::singleShot(0, this, &DriveDoor::runNext);
+        });
+    }
+}
+
+QJsonObject DriveDoor::error(const QString& why) { return {{"ok", false}, {"error", why}}; }
+
+QQuickItem* DriveDoor::currentView() const {
+    if (!m_window) return nullptr;
+    auto* host = m_window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
+    return host ? host->property("currentView").value<QQuickItem*>() : nullptr;
+}
+
+QList<QQuickItem*> DriveDoor::namedItems() const {
+    QList<QQuickItem*> items;
+    collect(currentView(), items);
+    return items;
+}
+
+QQuickItem* DriveDoor::item(const QString& id) const {
+    if (id.isEmpty()) return nullptr;
+    for (QQuickItem* i : namedItems())
+        if (i->objectName() == id) return i;
+    // The alert's buttons belong to the window, not to a screen.
+    if (m_window && id.startsWith(QLatin1String("alert"))) {
+        QList<QQuickItem*> all;
+        collect(m_window->contentItem(), all);
+        for (QQuickItem* i : all)
+            if (i->objectName() == id) return i;
+    }
+    return nullptr;
+}
+
+void DriveDoor::tap(QQuickItem* item) {
+    const QPointF local = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = m_window->mapToGlobal(local.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &release);
+}
+
+bool DriveDoor::typeInto(QQuickItem* item, const QString& text) {
+    tap(item);
+    if (!item->hasActiveFocus()) return false;
+    auto key = [this](int code, Qt::KeyboardModifiers mods, const QString& t) {
+        QKeyEvent press(QEvent::KeyPress, code, mods, t);
+        QCoreApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, mods, t);
+        QCoreApplication::sendEvent(m_window, &release);
+    };
+    key(Qt::Key_A, Qt::ControlModifier, QString());
+    key(Qt::Key_Backspace, Qt::NoModifier, QString());
+    for (const QChar c : text) key(0, Qt::NoModifier, QString(c));
+    return true;
+}
+
+void DriveDoor::handle(const QJsonObject& command, Reply reply) {
+    const QString cmd = command.value("cmd").toString();
+    if (!m_window) return reply(error(QStringLiteral("no window")));
+    if (cmd == QLatin1String("__bad"))
+        return reply(error(QStringLiteral("not a JSON object: ") + command.value("why").toString()));
+
+    if (cmd == QLatin1String("page")) {
+        const QString name = m_app.screens().currentName();
+        return reply({{"ok", true}, {"page", name.isEmpty() ? QJsonValue() : QJsonValue(name)}});
+    }
+    if (cmd == QLatin1String("wait")) {
+        const QString page = command.value("page").toString();
+        const int ms = std::clamp(command.value("ms").toInt(5000), 0, 600000);
+        auto* timer = new QTimer(this);
+        auto deadline = std::make_shared<QDeadlineTimer>(ms);
+        auto check = [this, page, deadline, timer, reply] {
+            const QString now = m_app.screens().currentName();
+            if (now == page || deadline->hasExpired()) {
+                timer->deleteLater();
+                QJsonObject answer{{"ok", now == page}, {"page", now}};
+                if (now != page) answer.insert("error", QStringLiteral("still on %1").arg(now));
+                reply(answer);
+                return true;
+            }
+            return false;
+        };
+        if (check()) return;
+        connect(timer, &QTimer::timeout, this, [check] { check(); });
+        timer->start(20);
+        return;
+    }
+    if (cmd == QLatin1String("items")) {
+        QJsonArray items;
+        for (QQuickItem* i : namedItems()) {
+            QJsonObject o{{"id", i->objectName()}, {"text", textOf(i)}, {"visible", i->isVisible()},
+                          {"enabled", i->isEnabled()}};
+            if (i->metaObject()->indexOfProperty("checked") >= 0)
+                o.insert("checked", i->property("checked").toBool());
+            items.append(o);
+        }
+        return reply({{"ok", true}, {"page", m_app.screens().currentName()}, {"items", items}});
+    }
+    if (cmd == QLatin1String("tap") || cmd == QLatin1String("type") || cmd == QLatin1String("text")) {
+        const QString id = command.value("id").toString();
+        QQuickItem* target = item(id);
+        if (!target) return reply(error(QStringLiteral("no item %1 on %2").arg(id, m_app.screens().currentName())));
+        if (cmd == QLatin1String("text")) return reply({{"ok", true}, {"text", textOf(target)}});
+        if (!target->isVisible() || target->width() <= 0 || target->height() <= 0)
+            return reply(error(QStringLiteral("item %1 is not visible").arg(id)));
+        if (cmd == QLatin1String("tap")) {
+            tap(target);
+            return reply({{"ok", true}});
+        }
+        if (!typeInto(target, command.value("text").toString()))
+            return reply(error(QStringLiteral("item %1 did not take the keyboard").arg(id)));
+        return reply({{"ok", true}, {"text", textOf(target)}});
+    }
+    if (cmd == QLatin1String("alert")) {
+        const Alerts& a = m_app.alerts();
+        if (!a.isOpen()) return reply({{"ok", true}, {"alert", QJsonValue()}});
+        return reply({{"ok", true},
+                      {"alert", QJsonObject{{"title", a.title()}, {"text", a.text()},
+                                            {"buttons", QJsonArray::fromStringList(a.buttons())}}}});
+    }
+    if (cmd == QLatin1String("answer")) {
+        const int button = command.value("button").toInt(-1);
+        QQuickItem* target = item(QStringLiteral("alertButton%1").arg(button));
+        if (!m_app.alerts().isOpen() || !target) return reply(error(QStringLiteral("no such alert button")));
+        tap(target);
+        return reply({{"ok", true}});
+    }
+    if (cmd == QLatin1String("state")) return reply({{"ok", true}, {"state", m_app.state().toJson()}});
+    if (cmd == QLatin1String("screenshot")) {
+        const QString path = command.value("path").toString();
+        if (path.isEmpty()) return reply(error(QStringLiteral("screenshot needs a path")));
+        const QImage image = m_window->grabWindow();
+        if (image.isNull() || !image.save(path)) return reply(error(QStringLiteral("cannot write %1").arg(path)));
+        return reply({{"ok", true}, {"path", path}, {"width", image.width()}, {"height", image.height()}});
+    }
+    if (cmd == QLatin1String("resume")) {
+        m_app.returnFromBackground();
+        return reply({{"ok", true}});
+    }
+    if (cmd == QLatin1String("quit")) {
+        reply({{"ok", true}});
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        return;
+    }
+    if (auto extra = m_extra.constFind(cmd); extra != m_extra.constEnd()) return (*extra)(command, reply);
+    return reply(error(QStringLiteral("unknown command %1").arg(cmd)));
+}
+
+} // namespace vigil

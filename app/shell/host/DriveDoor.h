@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <deque>
+#include <functional>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace vigil {
+
+class App;
+
+// The automation door of `vigil --drive`: one JSON command a line on standard input, one JSON
+// answer a line on standard output. Taps and typing go through the window as a finger and a
+// keyboard would, so an item under the busy backdrop or an open alert gets nothing.
+class DriveDoor : public QObject {
+    Q_OBJECT
+public:
+    using Reply = std::function<void(const QJsonObject&)>;
+
+    DriveDoor(App& app, QQuickWindow* window, QObject* parent = nullptr);
+
+    // Reads standard input until it closes (then quits the application).
+    void listenOnStandardInput();
+    // One command; reply runs once, maybe later (wait).
+    void handle(const QJsonObject& command, Reply reply);
+    // Extra commands that later parts of the app add (e.g. the QR scanner's).
+    void addCommand(const QString& name, std::function<void(const QJsonObject&, Reply)> handler);
+
+    // The current screen's named items, depth first.
+    QList<QQuickItem*> namedItems() const;
+    QQuickItem* item(const QString& id) const;
+
+private:
+    void readInput();
+    void runNext();
+    void tap(QQuickItem* item);
+    bool typeInto(QQuickItem* item, const QString& text);
+    static QJsonObject error(const QString& why);
+    QQuickItem* currentView() const;
+
+    App& m_app;
+    QPointer<QQuickWindow> m_window;
+    QSocketNotifier* m_stdin = nullptr;
+    QByteArray m_input;
+    std::deque<QJsonObject> m_queue;
+    bool m_busy = false;
+    QHash<QString, std::function<void(const QJsonObject&, Reply)>> m_extra;
+};
+
+} // namespace vigil

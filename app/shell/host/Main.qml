@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vigil
+
+// The window: the screen in view, with the busy indicator and the alerts above every screen.
+ApplicationWindow {
+    id: window
+
+    required property App app
+
+    width: 390
+    height: 844
+    visible: true
+    title: "Vigil"
+    color: Theme.background
+
+    ScreenHost {
+        id: screenHost
+        objectName: "screenHost"
+        anchors.fill: parent
+        app: window.app
+    }
+
+    BusyView {
+        anchors.fill: parent
+        busy: window.app.busy as BusyModel
+    }
+
+    AlertView {
+        anchors.fill: parent
+        alerts: window.app.alerts as Alerts
+    }
+}

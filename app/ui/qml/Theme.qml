@@ -1,0 +1,32 @@
+pragma Singleton
+import QtQuick
+
+// The one place for colours, spacing, type sizes and radii.
+QtObject {
+    readonly property color background: "#000000"
+    readonly property color surface: "#15171c"
+    readonly property color surfaceRaised: "#20232a"
+    readonly property color outline: "#343842"
+    readonly property color text: "#f3f4f6"
+    readonly property color textDim: "#a0a6b0"
+    readonly property color accent: "#3b8cff"
+    readonly property color accentText: "#ffffff"
+    readonly property color disarmed: "#2fb867"
+    readonly property color home: "#f2a900"
+    readonly property color armed: "#e5484d"
+    readonly property color panic: "#a11d2a"
+    readonly property color danger: "#ff6161"
+    readonly property color scrim: "#000000"
+    readonly property real scrimOpacity: 0.5
+
+    readonly property int grid: 8
+    readonly property int touch: 48
+    readonly property int margin: 16
+    readonly property int radius: 10
+
+    readonly property int titleSize: 22
+    readonly property int bodySize: 16
+    readonly property int captionSize: 13
+
+    readonly property int transitionMs: 300
+}

@@ -1,0 +1,186 @@
+#include "Simulator.h"
+
+#include "AccountService.h"
+#include "WebServer.h"
+
+#ifdef VIGIL_SIM_HAS_RELAY
+#include "relay/RelayServer.h"
+#endif
+
+namespace vigil::sim {
+
+std::optional<SimFaults> SimFaults::parse(const QString& spec, QString* error) {
+    SimFaults f;
+    auto fail = [&](const QString& why) -> std::optional<SimFaults> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QStringList items = spec.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& item : items) {
+        const QString name = item.section(QLatin1Char('='), 0, 0).trimmed();
+        const bool hasValue = item.contains(QLatin1Char('='));
+        bool ok = false;
+        const int value = item.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
+        const bool number = hasValue && ok && value >= 0 && value <= 3600 * 1000;
+        auto flag = [&](bool& target) {
+            if (hasValue)
+                return false;
+            target = true;
+            return true;
+        };
+        auto amount = [&](int& target) {
+            if (!number)
+                return false;
+            target = value;
+            return true;
+        };
+        bool accepted = false;
+        if (name == QLatin1String("unreachable"))
+            accepted = flag(f.unreachable);
+        else if (name == QLatin1String("drop-after"))
+            accepted = amount(f.dropAfterFrames);
+        else if (name == QLatin1String("delay"))
+            accepted = amount(f.delayMs);
+        else if (name == QLatin1String("garble"))
+            accepted = flag(f.garble);
+        else if (name == QLatin1String("bad-checksum"))
+            accepted = flag(f.badChecksum);
+        else if (name == QLatin1String("http-slow"))
+            accepted = amount(f.httpSlowMs);
+        else if (name == QLatin1String("http-down"))
+            accepted = flag(f.httpDown);
+        else if (name == QLatin1String("http-nonjson"))
+            accepted = flag(f.httpNonJson);
+        if (!accepted)
+            return fail(QStringLiteral("unknown or malformed fault \"%1\"").arg(item.trimmed()));
+    }
+    return f;
+}
+
+Simulator::Simulator(QObject* parent) : QObject(parent) {}
+
+Simulator::~Simulator() { stop(); }
+
+bool Simulator::start(const SimulatorOptions& options, QString* error) {
+    stop();
+    m_options = options;
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        stop();
+        return false;
+    };
+    if (!m_db.open(options.dataDir, error)) {
+        stop();
+        return false;
+    }
+    m_account = std::make_unique<AccountService>(m_db);
+    m_web = std::make_unique<WebServer>(m_db.directory() + QStringLiteral("/qr"));
+#ifdef VIGIL_SIM_HAS_RELAY
+    auto relay = std::make_unique<RelayServer>(m_db, *m_account);
+    if (!relay->listen(options.address, options.relayPort))
+        return fail(QStringLiteral("the relay cannot listen on %1:%2")
+                        .arg(options.address.toString())
+                        .arg(options.relayPort));
+    m_relay = std::move(relay);
+#endif
+    if (!m_account->listen(options.address, options.apiPort))
+        return fail(QStringLiteral("the account service cannot listen on %1:%2")
+                        .arg(options.address.toString())
+                        .arg(options.apiPort));
+    if (!m_web->listen(options.address, options.webPort))
+        return fail(QStringLiteral("the web server cannot listen on %1:%2")
+                        .arg(options.address.toString())
+                        .arg(options.webPort));
+    m_account->setPublicBaseUrl(apiUrl());
+    m_running = true;
+    setFaults(m_faults);
+    return true;
+}
+
+void Simulator::stop() {
+    m_running = false;
+#ifdef VIGIL_SIM_HAS_RELAY
+    if (auto* relay = static_cast<RelayServer*>(m_relay.get()))
+        relay->close();
+#endif
+    m_relay.reset();
+    if (m_account)
+        m_account->close();
+    if (m_web)
+        m_web->close();
+    m_account.reset();
+    m_web.reset();
+    m_db.close();
+}
+
+RelayServer* Simulator::relay() const {
+#ifdef VIGIL_SIM_HAS_RELAY
+    return static_cast<RelayServer*>(m_relay.get());
+#else
+    return nullptr;
+#endif
+}
+
+quint16 Simulator::relayPort() const {
+#ifdef VIGIL_SIM_HAS_RELAY
+    if (auto* r = relay())
+        return r->port();
+#endif
+    return 0;
+}
+
+quint16 Simulator::apiPort() const { return m_account ? m_account->port() : 0; }
+
+quint16 Simulator::webPort() const { return m_web ? m_web->port() : 0; }
+
+QString Simulator::host() const {
+    const QString a = m_options.address.toString();
+    return m_options.address.protocol() == QAbstractSocket::IPv6Protocol
+               ? QLatin1Char('[') + a + QLatin1Char(']')
+               : a;
+}
+
+QString Simulator::apiUrl() const {
+    return QStringLiteral("http://%1:%2").arg(host()).arg(apiPort());
+}
+
+QString Simulator::webUrl() const {
+    return QStringLiteral("http://%1:%2").arg(host()).arg(webPort());
+}
+
+QString Simulator::readyLine() const {
+    return QStringLiteral("ready relay=%1:%2 api=%3 web=%4")
+        .arg(host())
+        .arg(relayPort())
+        .arg(apiUrl(), webUrl());
+}
+
+void Simulator::setFaults(const SimFaults& faults) {
+    m_faults = faults;
+#ifdef VIGIL_SIM_HAS_RELAY
+    if (auto* r = relay()) {
+        RelayFaults rf;
+        rf.unreachable = faults.unreachable;
+        rf.dropAfterFrames = faults.dropAfterFrames;
+        rf.delayMs = faults.delayMs;
+        rf.garble = faults.garble;
+        rf.badChecksum = faults.badChecksum;
+        r->setFaults(rf);
+    }
+#endif
+    HttpFaults http;
+    http.slowMs = faults.httpSlowMs;
+    http.down = faults.httpDown;
+    http.nonJson = faults.httpNonJson;
+    if (m_account)
+        m_account->setFaults(http);
+    if (m_web) {
+        HttpFaults web = http;
+        web.nonJson = false; // the web server's answers are not JSON anyway
+        m_web->setFaults(web);
+    }
+}
+
+} // namespace vigil::sim

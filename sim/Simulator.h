@@ -1,0 +1,86 @@
+#pragma once
+
+#include "SimDatabase.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace vigil::sim {
+
+class AccountService;
+class RelayServer;
+class WebServer;
+
+struct SimulatorOptions {
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 relayPort = 0; // 0 = any free port
+    quint16 apiPort = 0;
+    quint16 webPort = 0;
+    QString dataDir; // holds vigil-sim.sqlite, outbox.txt and the QR pictures
+};
+
+// Every way the simulator can be told to misbehave, for the app's fault tests.
+struct SimFaults {
+    // relay
+    bool unreachable = false; // frames to a panel get "msg:success 0"
+    int dropAfterFrames = 0;  // >0: close a client after it sent this many frames
+    int delayMs = 0;          // hold every relay answer
+    bool garble = false;      // answers with junk in the frame body
+    bool badChecksum = false; // answers with a wrong checksum byte
+    // account service and relay web server
+    int httpSlowMs = 0;       // hold every HTTP answer
+    bool httpDown = false;    // close every HTTP connection at once
+    bool httpNonJson = false; // the account service answers an HTML error page
+
+    // "unreachable,drop-after=N,delay=MS,garble,bad-checksum,http-slow=MS,http-down,http-nonjson"
+    static std::optional<SimFaults> parse(const QString& spec, QString* error = nullptr);
+};
+
+// The relay, the panels behind it, the account service and the relay web server on one event
+// loop, over one database.
+class Simulator : public QObject {
+    Q_OBJECT
+public:
+    explicit Simulator(QObject* parent = nullptr);
+    ~Simulator() override;
+
+    // Opens the database in options.dataDir and starts the three servers; on failure nothing runs.
+    bool start(const SimulatorOptions& options, QString* error = nullptr);
+    // Stops the servers and closes the database; everything stored stays stored.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+    quint16 relayPort() const;
+    quint16 apiPort() const;
+    quint16 webPort() const;
+    QHostAddress address() const { return m_options.address; }
+    // "ready relay=ADDR:PORT api=http://ADDR:PORT web=http://ADDR:PORT"
+    QString readyLine() const;
+    QString apiUrl() const;
+    QString webUrl() const;
+
+    SimDatabase& database() { return m_db; }
+    RelayServer* relay() const; // nullptr in a build without the relay
+    AccountService* account() const { return m_account.get(); }
+    WebServer* web() const { return m_web.get(); }
+
+    void setFaults(const SimFaults& faults);
+    SimFaults faults() const { return m_faults; }
+    QList<OutboxMail> outbox() const { return m_db.outbox(); }
+
+private:
+    QString host() const;
+
+    SimulatorOptions m_options;
+    SimFaults m_faults;
+    SimDatabase m_db;
+    std::unique_ptr<AccountService> m_account;
+    std::unique_ptr<WebServer> m_web;
+    std::unique_ptr<QObject> m_relay; // a RelayServer when the build has one
+    bool m_running = false;
+};
+
+} // namespace vigil::sim

@@ -1,0 +1,637 @@
+#include "AccountService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcAccount, "vigil.sim.account")
+
+namespace vigil::sim {
+
+namespace {
+
+constexpr qint64 kOutboxFileMax = 1024 * 1024; // then it is rotated to outbox.txt.1
+
+const QString kCode = QStringLiteral("code");
+const QString kMsg = QStringLiteral("msg");
+
+HttpReply answer(int code, const QString& msg, QJsonObject extra = {}) {
+    extra.insert(kCode, code);
+    extra.insert(kMsg, msg);
+    // The app judges by `code`; the status follows it where it is an HTTP status.
+    const int status = (code >= 200 && code < 600 && code != 304) ? code : 200;
+    return HttpReply::json(extra, status);
+}
+
+HttpReply notSignedIn() { return answer(401, QStringLiteral("not login")); }
+HttpReply notBound() { return answer(404, QStringLiteral("you are not bound to a panel.")); }
+HttpReply badRequest(const QString& msg) { return answer(400, msg); }
+
+bool validEmail(const QString& email) {
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z0-9]{2,}$"));
+    return email.size() <= 254 && re.match(email).hasMatch();
+}
+
+QString knownLocale(const QString& locale) {
+    static const QStringList known = {QStringLiteral("en"), QStringLiteral("de"),
+                                      QStringLiteral("es"), QStringLiteral("fr"),
+                                      QStringLiteral("it"), QStringLiteral("zh-TW")};
+    return known.contains(locale) ? locale : QStringLiteral("en");
+}
+
+bool hasControl(const QString& text) {
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
+// A JSON number that is a whole number in [low, high].
+std::optional<int> wholeNumber(const QJsonValue& value, int low, int high) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high)
+        return std::nullopt;
+    return int(d);
+}
+
+QJsonObject panelMembers(const PanelInfo& panel) {
+    return {{QStringLiteral("deviceID"), panel.id},
+            {QStringLiteral("deviceName"), panel.name},
+            {QStringLiteral("deviceType"), panel.deviceType}};
+}
+
+} // namespace
+
+struct AccountService::Call {
+    const HttpRequest& request;
+    std::optional<QJsonObject> body; // nullopt: the body is not a JSON object
+    std::optional<Account> account;  // the signed-in account, if the cookie names a live session
+    QString token;
+
+    // A text member; sets *error when it is missing or not a text.
+    QString text(const QString& name, HttpReply* error, bool required = true) const {
+        const QJsonValue v = body->value(name);
+        if (v.isUndefined() && !required)
+            return {};
+        if (!v.isString()) {
+            *error = badRequest(QStringLiteral("%1 is missing or not a text.").arg(name));
+            return {};
+        }
+        return v.toString();
+    }
+};
+
+AccountService::AccountService(SimDatabase& db, QObject* parent)
+    : HttpServerBase(parent), m_db(db) {}
+
+HttpReply AccountService::errorReply(int status, const QString& message) const {
+    if (faults().nonJson)
+        return HttpReply::text("<html><body><h1>502 Bad Gateway</h1></body></html>", 502,
+                               "text/html");
+    return answer(status, message);
+}
+
+HttpReply AccountService::handle(const HttpRequest& request) {
+    if (faults().nonJson)
+        return errorReply(502, {});
+    if (!m_db.isOpen())
+        return answer(503, QStringLiteral("the service is not available."));
+    return route(request);
+}
+
+HttpReply AccountService::route(const HttpRequest& request) {
+    using S = AccountService;
+    static const QHash<QString, QPair<QByteArray, HttpReply (S::*)(Call&)>> routes = {
+        {QStringLiteral("/login"), {"POST", &S::login}},
+        {QStringLiteral("/register"), {"POST", &S::registerAccount}},
+        {QStringLiteral("/confirm"), {"GET", &S::confirm}},
+        {QStringLiteral("/verification-code"), {"POST", &S::verificationCode}},
+        {QStringLiteral("/password"), {"PUT", &S::password}},
+        {QStringLiteral("/checklogin"), {"POST", &S::checkLogin}},
+        {QStringLiteral("/pushnote"), {"GET", &S::pushNotes}},
+        {QStringLiteral("/pushnote/unread"), {"GET", &S::unread}},
+        {QStringLiteral("/getqrcode"), {"GET", &S::qrCode}},
+        {QStringLiteral("/register/master"), {"POST", &S::registerMaster}},
+        {QStringLiteral("/register/member"), {"POST", &S::registerMember}},
+        {QStringLiteral("/unbind-self"), {"POST", &S::unbindSelf}},
+        {QStringLiteral("/device/members"), {"GET", &S::members}},
+        {QStringLiteral("/getSensorList"), {"GET", &S::sensorList}},
+        {QStringLiteral("/updateSensorNickname"), {"POST", &S::updateNickname}},
+        {QStringLiteral("/getPushNotificationConfig"), {"GET", &S::pushConfig}},
+        {QStringLiteral("/updateDevice"), {"POST", &S::updateDevice}},
+    };
+
+    QString path = request.path;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+
+    Call call{request, std::nullopt, std::nullopt, {}};
+    // An empty body stands for an empty object; anything else must be a JSON object.
+    const QByteArray trimmed = request.body.trimmed();
+    if (trimmed.isEmpty()) {
+        call.body = QJsonObject();
+    } else {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(trimmed, &error);
+        if (error.error == QJsonParseError::NoError && doc.isObject())
+            call.body = doc.object();
+    }
+    call.token = request.cookie(kCookieName);
+    if (!call.token.isEmpty())
+        if (const auto id = m_db.touchSession(call.token))
+            call.account = m_db.accountById(*id);
+
+    static const QString unbindPrefix = QStringLiteral("/unbind/");
+    const bool isUnbind = path.startsWith(unbindPrefix) && path.size() > unbindPrefix.size();
+    const auto found = routes.constFind(path);
+    if (found == routes.constEnd() && !isUnbind)
+        return answer(404, QStringLiteral("no such endpoint."));
+    const QByteArray method = isUnbind ? QByteArray("POST") : found->first;
+    if (request.method != method)
+        return answer(405, QStringLiteral("method not allowed."));
+    if (method != "GET" && !call.body)
+        return badRequest(QStringLiteral("the body is not a JSON object."));
+    if (!call.body)
+        call.body = QJsonObject();
+
+    if (isUnbind) {
+        const QString segment = path.mid(unbindPrefix.size());
+        if (segment.contains(QLatin1Char('/')))
+            return answer(404, QStringLiteral("no such endpoint."));
+        return unbindMember(call, QUrl::fromPercentEncoding(segment.toLatin1()));
+    }
+    return (this->*(found->second))(call);
+}
+
+// --- sign-in, registration, recovery ---
+
+HttpReply AccountService::signedIn(const Account& account, const QString& token) {
+    QJsonObject members{{QStringLiteral("email"), account.email},
+                        {QStringLiteral("myID"), m_db.identityOf(account)}};
+    const auto binding = m_db.bindingOfAccount(account.id);
+    const auto panel = binding ? m_db.panel(binding->panelId) : std::nullopt;
+    if (binding && panel) {
+        members.insert(QStringLiteral("identity"),
+                       binding->slot == 1 ? QStringLiteral("master") : QStringLiteral("member"));
+        const QJsonObject p = panelMembers(*panel);
+        for (auto it = p.begin(); it != p.end(); ++it)
+            members.insert(it.key(), it.value());
+    } else {
+        members.insert(QStringLiteral("identity"), QStringLiteral("nothing"));
+    }
+    HttpReply reply = answer(200, QStringLiteral("login successfully"), members);
+    reply.headers.append({"Set-Cookie", QByteArray(kCookieName) + '=' + token.toLatin1() +
+                                            "; HttpOnly; Path=/"});
+    return reply;
+}
+
+HttpReply AccountService::login(Call& call) {
+    HttpReply error;
+    const QString email = call.text(QStringLiteral("email"), &error);
+    if (error.status != 200)
+        return error;
+    const QJsonObject& body = *call.body;
+    const QJsonValue passwordValue = body.value(QStringLiteral("password"));
+    const QJsonValue codeValue = body.value(QStringLiteral("verification_code"));
+    if ((!passwordValue.isUndefined() && !passwordValue.isString()) ||
+        (!codeValue.isUndefined() && !codeValue.isString()))
+        return badRequest(QStringLiteral("password and verification_code must be texts."));
+
+    if (passwordValue.isString()) {
+        QString apns, gcm;
+        for (const auto& [name, out] : {std::pair{QStringLiteral("apnsId"), &apns},
+                                        std::pair{QStringLiteral("gcmId"), &gcm}}) {
+            const QJsonValue v = body.value(name);
+            if (v.isUndefined() || v.isNull())
+                continue;
+            if (!v.isString() || v.toString().size() > kTokenMax)
+                return badRequest(QStringLiteral("%1 must be a text of at most %2 characters.")
+                                      .arg(name)
+                                      .arg(kTokenMax));
+            *out = v.toString();
+        }
+        const auto account = m_db.accountByEmail(email);
+        if (!account)
+            return answer(2, QStringLiteral("the email did not exist."));
+        if (passwordValue.toString().size() > kPasswordMax * 4 ||
+            !verifyPassword(account->passwordHash, passwordValue.toString()))
+            return answer(1, QStringLiteral("password is wrong."));
+        if (!account->confirmed)
+            return answer(403, QStringLiteral("please confirm your email first: open the link "
+                                              "in the mail we sent you."));
+        const QString token = m_db.createSession(account->id);
+        if (token.isEmpty())
+            return answer(500, QStringLiteral("cannot sign in now."));
+        // The app sends the token of its own platform and "" for the other one.
+        if (!body.value(QStringLiteral("apnsId")).isUndefined())
+            m_db.setPushToken(account->id, QStringLiteral("apns"), apns);
+        if (!body.value(QStringLiteral("gcmId")).isUndefined())
+            m_db.setPushToken(account->id, QStringLiteral("gcm"), gcm);
+        qCInfo(lcAccount, "signed in: %s", qPrintable(account->email));
+        return signedIn(*account, token);
+    }
+
+    const QString code = codeValue.toString();
+    if (code.isEmpty())
+        return answer(1, QStringLiteral("you didn't enter password or verification code."));
+    const auto account = m_db.accountByEmail(email);
+    if (!account || !account->confirmed || code.size() > 16 ||
+        !m_db.useVerificationCode(account->id, code))
+        return answer(1, QStringLiteral("verification code is wrong."));
+    const QString token = m_db.createSession(account->id);
+    if (token.isEmpty())
+        return answer(500, QStringLiteral("cannot sign in now."));
+    qCInfo(lcAccount, "signed in with a verification code: %s", qPrintable(account->email));
+    return signedIn(*account, token);
+}
+
+HttpReply AccountService::registerAccount(Call& call) {
+    HttpReply error;
+    const QString email = call.text(QStringLiteral("email"), &error).trimmed();
+    const QString pw = call.text(QStringLiteral("password"), &error);
+    const QString locale = knownLocale(call.text(QStringLiteral("locale"), &error, false));
+    if (error.status != 200)
+        return error;
+    if (!validEmail(email))
+        return badRequest(QStringLiteral("the email address is not valid."));
+    const auto existing = m_db.accountByEmail(email);
+    if (existing && existing->confirmed)
+        return answer(304, QStringLiteral("Already auth."));
+    if (pw.size() < kPasswordMin || pw.size() > kPasswordMax)
+        return badRequest(QStringLiteral("the password must have %1 to %2 characters.")
+                              .arg(kPasswordMin)
+                              .arg(kPasswordMax));
+    const QString hash = hashPassword(pw);
+    if (hash.isEmpty())
+        return answer(500, QStringLiteral("cannot register now."));
+    qint64 id = 0;
+    if (existing) {
+        // Registering again before confirming: the newer password counts and a new link goes out.
+        id = existing->id;
+        if (!m_db.setPasswordHash(id, hash, locale))
+            return answer(500, QStringLiteral("cannot register now."));
+    } else {
+        id = m_db.createAccount(email, hash, locale);
+        if (id == 0)
+            return answer(500, QStringLiteral("cannot register now."));
+    }
+    const QString token = m_db.createConfirmation(id);
+    const QString link = m_baseUrl + QStringLiteral("/confirm?token=") + token;
+    sendMail(email, QStringLiteral("Confirm your Vigil account"),
+             QStringLiteral("Hello,\n\nplease confirm your Vigil account %1 by opening this "
+                            "link:\n\n%2\n\nThe link is valid for 48 hours. If you did not "
+                            "register, ignore this mail.\n")
+                 .arg(email, link));
+    return answer(200, QStringLiteral("This email has registered. Please click the url in your "
+                                      "email."));
+}
+
+HttpReply AccountService::confirm(Call& call) {
+    const QString token = call.request.query.queryItemValue(QStringLiteral("token"));
+    const auto id = m_db.useConfirmation(token);
+    const auto account = id ? m_db.accountById(*id) : std::nullopt;
+    if (!account || !m_db.setConfirmed(account->id))
+        return HttpReply::text("This confirmation link is not valid (any more). Register again "
+                               "to get a new one.\n",
+                               404);
+    qCInfo(lcAccount, "confirmed: %s", qPrintable(account->email));
+    return HttpReply::text(QStringLiteral("Your Vigil account %1 is confirmed. You can now sign "
+                                          "in with the app.\n")
+                               .arg(account->email)
+                               .toUtf8());
+}
+
+HttpReply AccountService::verificationCode(Call& call) {
+    HttpReply error;
+    const QString email = call.text(QStringLiteral("email"), &error).trimmed();
+    call.text(QStringLiteral("locale"), &error, false);
+    if (error.status != 200)
+        return error;
+    const auto account = m_db.accountByEmail(email);
+    if (!account || !account->confirmed)
+        return answer(304, QStringLiteral("Wrong email to generate verification code."));
+    const QString code = m_db.createVerificationCode(account->id);
+    if (code.isEmpty())
+        return answer(500, QStringLiteral("cannot send a code now."));
+    sendMail(account->email, QStringLiteral("Your Vigil verification code"),
+             QStringLiteral("Hello,\n\nyour verification code is %1\n\nEnter it in the app within "
+                            "15 minutes to set a new password. If you did not ask for it, ignore "
+                            "this mail.\n")
+                 .arg(code));
+    return answer(200, QStringLiteral("the verification code has been sent."));
+}
+
+HttpReply AccountService::password(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    HttpReply error;
+    const QString pw = call.text(QStringLiteral("password"), &error);
+    if (error.status != 200)
+        return error;
+    if (pw.size() < kPasswordMin || pw.size() > kPasswordMax)
+        return badRequest(QStringLiteral("the password must have %1 to %2 characters.")
+                              .arg(kPasswordMin)
+                              .arg(kPasswordMax));
+    const QString hash = hashPassword(pw);
+    if (hash.isEmpty() || !m_db.setPasswordHash(call.account->id, hash))
+        return answer(500, QStringLiteral("cannot change the password now."));
+    // Other sign-ins end with the old password; this one goes on.
+    m_db.dropOtherSessions(call.account->id, call.token);
+    return answer(200, QStringLiteral("password changed."));
+}
+
+HttpReply AccountService::checkLogin(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    return answer(200, QStringLiteral("logged in"),
+                  {{QStringLiteral("email"), call.account->email}});
+}
+
+// --- notifications ---
+
+HttpReply AccountService::pushNotes(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    int page = 1;
+    if (call.request.query.hasQueryItem(QStringLiteral("page"))) {
+        bool ok = false;
+        page = call.request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
+        if (!ok || page < 1 || page > 1000000)
+            return badRequest(QStringLiteral("page must be a whole number from 1."));
+    }
+    bool last = true;
+    const QList<Notification> notes = m_db.notificationPage(call.account->id, page, kPageSize, &last);
+    QJsonArray data;
+    for (const Notification& n : notes)
+        data.append(QJsonObject{{QStringLiteral("message"), n.message},
+                                {QStringLiteral("read"), n.read}});
+    return answer(200, QStringLiteral("ok"),
+                  {{QStringLiteral("page"), page},
+                   {QStringLiteral("isLastPage"), last},
+                   {QStringLiteral("data"), data}});
+}
+
+HttpReply AccountService::unread(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    return answer(200, QStringLiteral("ok"),
+                  {{QStringLiteral("count"), m_db.unreadCount(call.account->id)}});
+}
+
+void AccountService::panelEvent(const QString& panelId, const QString& text) {
+    if (!m_db.isOpen())
+        return;
+    // A panel's words are short; a runaway text must not fill the store.
+    const QString clipped = text.left(200);
+    const QList<Binding> bound = m_db.bindingsOf(panelId);
+    if (m_db.addPanelEvent(panelId, clipped) == 0)
+        return;
+    const QString message =
+        QDateTime::fromMSecsSinceEpoch(m_db.nowMs()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+        QLatin1Char(' ') + clipped;
+    for (const Binding& b : bound)
+        if (const auto account = m_db.accountByIdentity(b.userId))
+            Q_EMIT notificationStored(account->id, message);
+}
+
+// --- binding ---
+
+HttpReply AccountService::qrCode(Call& call) {
+    if (!call.account)
+        return HttpReply::text("notLogin");
+    const auto binding = m_db.bindingOfAccount(call.account->id);
+    if (!binding || binding->slot != 1)
+        return HttpReply::text("notMaster");
+    const QString token = m_db.createInvitation(binding->panelId, call.account->id);
+    if (token.isEmpty())
+        return HttpReply::text("error", 500);
+    // The app keeps the first 16 characters of a scanned invitation as the panel's identity.
+    return HttpReply::text((binding->panelId + QLatin1Char(':') + token).toLatin1());
+}
+
+HttpReply AccountService::registerMaster(Call& call) {
+    if (!call.account)
+        return answer(401, QStringLiteral("please sign in again."));
+    HttpReply error;
+    const QString deviceId = call.text(QStringLiteral("deviceID"), &error).toUpper();
+    if (error.status != 200)
+        return error;
+    static const QRegularExpression hex16(QStringLiteral("^[0-9A-F]{16}$"));
+    if (!hex16.match(deviceId).hasMatch())
+        return badRequest(QStringLiteral("the device ID must be 16 hexadecimal digits."));
+    if (m_db.bindingOfAccount(call.account->id))
+        return answer(409, QStringLiteral("you are already bound to a panel; leave it first."));
+    const auto panel = m_db.panel(deviceId);
+    if (!panel)
+        return answer(404, QStringLiteral("no such device."));
+    const QList<Binding> bound = m_db.bindingsOf(panel->id);
+    if (!bound.isEmpty())
+        return answer(409, QStringLiteral("this device already has a master."));
+    if (!m_db.bind(call.account->id, panel->id, 1))
+        return answer(500, QStringLiteral("cannot bind now."));
+    qCInfo(lcAccount, "%s is the master of %s", qPrintable(call.account->email),
+           qPrintable(panel->id));
+    return answer(200, QStringLiteral("bind successfully"), panelMembers(*panel));
+}
+
+HttpReply AccountService::registerMember(Call& call) {
+    if (!call.account)
+        return answer(401, QStringLiteral("please sign in again."));
+    HttpReply error;
+    const QString qr = call.text(QStringLiteral("qrcode"), &error);
+    if (error.status != 200)
+        return error;
+    static const QRegularExpression invitation(
+        QStringLiteral("^([0-9A-Fa-f]{16}):([0-9A-Fa-f]{32})$"));
+    const auto m = invitation.match(qr.trimmed());
+    if (!m.hasMatch())
+        return badRequest(QStringLiteral("this QR code is not a member invitation."));
+    const QString panelId = m.captured(1).toUpper();
+    const QString token = m.captured(2).toUpper();
+    if (m_db.bindingOfAccount(call.account->id))
+        return answer(409, QStringLiteral("you are already bound to a panel; leave it first."));
+    const auto panel = m_db.panel(panelId);
+    if (!panel || !m_db.invitationValid(panelId, token))
+        return answer(404, QStringLiteral("the invitation is not valid or has expired."));
+    const int slot = m_db.freeMemberSlot(panelId);
+    if (slot == 0)
+        return answer(409, QStringLiteral("this panel already has five members."));
+    if (!m_db.consumeInvitation(panelId, token))
+        return answer(404, QStringLiteral("the invitation is not valid or has expired."));
+    if (!m_db.bind(call.account->id, panelId, slot))
+        return answer(500, QStringLiteral("cannot join now."));
+    qCInfo(lcAccount, "%s joined %s in slot %d", qPrintable(call.account->email),
+           qPrintable(panelId), slot);
+    QJsonObject members = panelMembers(*panel);
+    members.insert(QStringLiteral("userId"), call.account->identityBase + QString::number(slot));
+    return answer(200, QStringLiteral("insert member successfully"), members);
+}
+
+HttpReply AccountService::unbindSelf(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    const auto binding = m_db.bindingOfAccount(call.account->id);
+    if (!binding)
+        return notBound();
+    if (binding->slot == 1) {
+        // The master leaving frees the panel: its members go too, so that the next master never
+        // inherits members it did not invite.
+        for (const Binding& b : m_db.bindingsOf(binding->panelId))
+            if (b.slot != 1)
+                if (const auto member = m_db.accountByIdentity(b.userId))
+                    m_db.unbind(member->id, true);
+    }
+    if (!m_db.unbind(call.account->id, false))
+        return answer(500, QStringLiteral("cannot unbind now."));
+    qCInfo(lcAccount, "%s left %s", qPrintable(call.account->email), qPrintable(binding->panelId));
+    return answer(200, QStringLiteral("unbind successfully"));
+}
+
+HttpReply AccountService::unbindMember(Call& call, const QString& email) {
+    if (!call.account)
+        return notSignedIn();
+    const auto mine = m_db.bindingOfAccount(call.account->id);
+    if (!mine || mine->slot != 1)
+        return answer(403, QStringLiteral("only the panel's master can remove members."));
+    const auto member = m_db.accountByEmail(email);
+    if (member && member->id == call.account->id)
+        return badRequest(QStringLiteral("the master leaves with unbind-self."));
+    const auto theirs = member ? m_db.bindingOfAccount(member->id) : std::nullopt;
+    if (!theirs || theirs->panelId != mine->panelId)
+        return answer(404, QStringLiteral("no such member on this panel."));
+    if (!m_db.unbind(member->id, true))
+        return answer(500, QStringLiteral("cannot unbind now."));
+    qCInfo(lcAccount, "%s removed %s from %s", qPrintable(call.account->email),
+           qPrintable(member->email), qPrintable(mine->panelId));
+    return answer(200, QStringLiteral("unbind successfully"),
+                  {{QStringLiteral("userId"), theirs->userId}});
+}
+
+HttpReply AccountService::members(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    const auto binding = m_db.bindingOfAccount(call.account->id);
+    if (!binding)
+        return answer(404, QStringLiteral("you are not bound to a panel."),
+                      {{QStringLiteral("data"), QJsonArray()}});
+    QJsonArray data;
+    for (const Binding& b : m_db.bindingsOf(binding->panelId))
+        data.append(QJsonObject{{QStringLiteral("email"), b.email},
+                                {QStringLiteral("userId"), b.userId}});
+    return answer(200, QStringLiteral("ok"), {{QStringLiteral("data"), data}});
+}
+
+// --- panel settings kept by the service ---
+
+HttpReply AccountService::sensorList(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    const auto binding = m_db.bindingOfAccount(call.account->id);
+    if (!binding)
+        return notBound();
+    QJsonArray list;
+    const QStringList nicks = m_db.nicknames(binding->panelId);
+    for (int i = 0; i < nicks.size(); ++i)
+        list.append(QJsonObject{{QStringLiteral("num"), i + 1},
+                                {QStringLiteral("nickname"), nicks.at(i)}});
+    return HttpReply::json(list);
+}
+
+HttpReply AccountService::updateNickname(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    const auto binding = m_db.bindingOfAccount(call.account->id);
+    if (!binding)
+        return notBound();
+    const auto num = wholeNumber(call.body->value(QStringLiteral("num")), 1, 64);
+    if (!num)
+        return badRequest(QStringLiteral("num must be a whole number from 1 to 64."));
+    HttpReply error;
+    const QString nickname = call.text(QStringLiteral("nickname"), &error);
+    if (error.status != 200)
+        return error;
+    if (nickname.size() > SimDatabase::kNicknameMax || hasControl(nickname))
+        return badRequest(QStringLiteral("the nickname must be at most %1 characters on one line.")
+                              .arg(SimDatabase::kNicknameMax));
+    if (!m_db.setNickname(binding->panelId, *num, nickname))
+        return answer(500, QStringLiteral("cannot update now."));
+    return answer(200, QStringLiteral("update successfully"));
+}
+
+HttpReply AccountService::pushConfig(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    const auto binding = m_db.bindingOfAccount(call.account->id);
+    if (!binding)
+        return notBound();
+    const PushConfig c = m_db.pushConfig(binding->panelId);
+    return answer(200, QStringLiteral("ok"),
+                  {{QStringLiteral("isPushNotificationRepeat"), c.repeat},
+                   {QStringLiteral("pushNotificationTimes"), c.times},
+                   {QStringLiteral("pushNotificationInterval"), c.interval}});
+}
+
+HttpReply AccountService::updateDevice(Call& call) {
+    if (!call.account)
+        return notSignedIn();
+    const auto binding = m_db.bindingOfAccount(call.account->id);
+    if (!binding)
+        return notBound();
+    const QJsonObject& body = *call.body;
+    PushConfig c = m_db.pushConfig(binding->panelId);
+    const QJsonValue repeat = body.value(QStringLiteral("isPushNotificationRepeat"));
+    const QJsonValue times = body.value(QStringLiteral("pushNotificationTimes"));
+    const QJsonValue interval = body.value(QStringLiteral("pushNotificationInterval"));
+    if (repeat.isUndefined() && times.isUndefined() && interval.isUndefined())
+        return badRequest(QStringLiteral("nothing to update."));
+    if (!repeat.isUndefined()) {
+        if (!repeat.isBool())
+            return badRequest(QStringLiteral("isPushNotificationRepeat must be true or false."));
+        c.repeat = repeat.toBool();
+    }
+    if (!times.isUndefined() || !interval.isUndefined()) {
+        const auto t = wholeNumber(times, 1, 10);
+        const auto i = wholeNumber(interval, 3, 10);
+        if (!t || !i)
+            return badRequest(QStringLiteral("pushNotificationTimes (1-10) and "
+                                             "pushNotificationInterval (3-10) go together."));
+        c.times = *t;
+        c.interval = *i;
+    }
+    if (!m_db.setPushConfig(binding->panelId, c))
+        return answer(500, QStringLiteral("cannot update now."));
+    return answer(200, QStringLiteral("update successfully"));
+}
+
+// --- mail ---
+
+void AccountService::sendMail(const QString& to, const QString& subject, const QString& body) {
+    m_db.addMail(to, subject, body);
+    const QString text = QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n----\n")
+                             .arg(to, subject,
+                                  QDateTime::fromMSecsSinceEpoch(m_db.nowMs()).toString(Qt::ISODate),
+                                  body);
+    const QString path = m_db.directory() + QStringLiteral("/outbox.txt");
+    QFile file(path);
+    if (file.size() > kOutboxFileMax) {
+        QFile::remove(path + QStringLiteral(".1"));
+        QFile::rename(path, path + QStringLiteral(".1"));
+    }
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write(text.toUtf8());
+    qCInfo(lcAccount).noquote() << "mail\n" + text;
+    Q_EMIT mailSent(to, subject, body);
+}
+
+} // namespace vigil::sim

@@ -1,0 +1,307 @@
+#include "HttpServerBase.h"
+
+#include <QElapsedTimer>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace vigil::sim {
+
+namespace {
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    using M = QHttpServerRequest::Method;
+    switch (method) {
+    case M::Get: return "GET";
+    case M::Put: return "PUT";
+    case M::Delete: return "DELETE";
+    case M::Post: return "POST";
+    case M::Head: return "HEAD";
+    case M::Options: return "OPTIONS";
+    case M::Patch: return "PATCH";
+    case M::Connect: return "CONNECT";
+    case M::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+const QRegularExpression& requestLinePattern() {
+    static const QRegularExpression re(QStringLiteral("^[A-Z]{1,16} [!-~]{1,8000} HTTP/1\\.[01]$"));
+    return re;
+}
+
+} // namespace
+
+QString HttpRequest::cookie(const QByteArray& name) const {
+    const QList<QByteArray> parts = header("cookie").split(';');
+    for (const QByteArray& part : parts) {
+        const QByteArray p = part.trimmed();
+        const int eq = p.indexOf('=');
+        if (eq > 0 && p.left(eq).trimmed() == name)
+            return QString::fromLatin1(p.mid(eq + 1).trimmed());
+    }
+    return {};
+}
+
+HttpReply HttpReply::json(const QJsonObject& object, int status) {
+    return {status, "application/json", QJsonDocument(object).toJson(QJsonDocument::Compact), {}};
+}
+
+HttpReply HttpReply::json(const QJsonArray& array, int status) {
+    return {status, "application/json", QJsonDocument(array).toJson(QJsonDocument::Compact), {}};
+}
+
+HttpReply HttpReply::text(const QByteArray& text, int status, const QByteArray& type) {
+    return {status, type, text, {}};
+}
+
+// Hands every new socket to the server before Qt's parser sees it, so that the guard's read
+// handler runs first on every chunk.
+class HttpServerBase::Listener : public QTcpServer {
+public:
+    explicit Listener(HttpServerBase* owner) : QTcpServer(owner), m_owner(owner) {}
+
+protected:
+    void incomingConnection(qintptr handle) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(handle)) {
+            delete socket;
+            return;
+        }
+        if (m_owner->m_faults.down || m_owner->m_connections.size() >= kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        m_owner->accept(socket);
+        addPendingConnection(socket);
+    }
+
+private:
+    HttpServerBase* m_owner;
+};
+
+struct HttpServerBase::Connection {
+    QElapsedTimer idle;
+    qint64 requestBytes = 0;
+    qint64 expectedTotal = -1; // head plus Content-Length, once known
+    QByteArray rawTarget;
+    bool discarding = false;
+    qint64 discardLeft = 0;
+    HttpReply refusal;
+};
+
+HttpServerBase::HttpServerBase(QObject* parent) : QAbstractHttpServer(parent) {
+    m_sweep = new QTimer(this);
+    m_sweep->setInterval(10 * 1000);
+    connect(m_sweep, &QTimer::timeout, this, &HttpServerBase::sweep);
+}
+
+HttpServerBase::~HttpServerBase() {
+    close();
+    qDeleteAll(m_connections);
+    m_connections.clear();
+}
+
+bool HttpServerBase::listen(const QHostAddress& address, quint16 port) {
+    close();
+    m_listener = new Listener(this);
+    if (!m_listener->listen(address, port)) {
+        delete m_listener;
+        m_listener = nullptr;
+        return false;
+    }
+    bind(m_listener);
+    m_sweep->start();
+    return true;
+}
+
+quint16 HttpServerBase::port() const {
+    return m_listener && m_listener->isListening() ? m_listener->serverPort() : 0;
+}
+
+void HttpServerBase::close() {
+    if (m_listener)
+        m_listener->close();
+    m_sweep->stop();
+    const auto sockets = m_connections.keys();
+    for (QTcpSocket* socket : sockets)
+        socket->abort();
+}
+
+void HttpServerBase::accept(QTcpSocket* socket) {
+    auto* c = new Connection;
+    c->idle.start();
+    m_connections.insert(socket, c);
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { guardRead(socket); });
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, [this, socket] { delete m_connections.take(socket); });
+}
+
+void HttpServerBase::guardRead(QTcpSocket* socket) {
+    Connection* c = m_connections.value(socket);
+    if (!c)
+        return;
+    c->idle.restart();
+    if (c->discarding) {
+        c->discardLeft -= socket->read(socket->bytesAvailable()).size();
+        if (c->discardLeft <= 0) {
+            c->discarding = false;
+            write(socket, c->refusal, true);
+        }
+        return;
+    }
+    if (!socket->isTransactionStarted()) {
+        // The start of a request: check its first line and note its target and size.
+        c->requestBytes = 0;
+        c->expectedTotal = -1;
+        const QByteArray head = socket->peek(8192);
+        const int eol = head.indexOf('\n');
+        if (eol < 0 && head.size() >= 8192) {
+            refuse(socket, 400, QStringLiteral("bad request."), 0);
+            return;
+        }
+        if (eol >= 0) {
+            const QByteArray line = head.left(eol).trimmed();
+            if (!requestLinePattern().match(QString::fromLatin1(line)).hasMatch()) {
+                refuse(socket, 400, QStringLiteral("bad request."), 0);
+                return;
+            }
+            c->rawTarget = line.split(' ').value(1);
+            const int end = head.indexOf("\r\n\r\n");
+            if (end > 0) {
+                static const QRegularExpression lengthRe(
+                    QStringLiteral("\\r\\ncontent-length:[ \\t]*(\\d{1,15})[ \\t]*\\r\\n"),
+                    QRegularExpression::CaseInsensitiveOption);
+                const auto m = lengthRe.match(QString::fromLatin1(head.left(end + 2)));
+                c->expectedTotal = end + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+            }
+        }
+    }
+    c->requestBytes += socket->bytesAvailable();
+    if (c->requestBytes > kMaxRequest) {
+        const qint64 left = c->expectedTotal > 0 ? c->expectedTotal - c->requestBytes : 0;
+        refuse(socket, 413, QStringLiteral("request too large."), left);
+    }
+}
+
+void HttpServerBase::refuse(QTcpSocket* socket, int status, const QString& message,
+                            qint64 discard) {
+    Connection* c = m_connections.value(socket);
+    // Qt's parser must not see this request: take the socket away from it.
+    disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
+    if (socket->isTransactionStarted())
+        socket->commitTransaction();
+    socket->read(socket->bytesAvailable());
+    const HttpReply reply = errorReply(status, message);
+    if (!c || discard <= 0 || discard > kMaxDiscard) {
+        write(socket, reply, true);
+        return;
+    }
+    // Read the rest of the body into nothing, then answer, so that the client hears why.
+    c->discarding = true;
+    c->discardLeft = discard;
+    c->refusal = reply;
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { guardRead(socket); });
+}
+
+HttpReply HttpServerBase::errorReply(int status, const QString& message) const {
+    return HttpReply::json(QJsonObject{{QStringLiteral("code"), status},
+                                       {QStringLiteral("msg"), message}},
+                           status);
+}
+
+bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    HttpRequest r;
+    r.method = methodName(request.method());
+    r.peer = request.remoteAddress();
+    for (const auto& [name, value] : request.headers())
+        r.headers.insert(name.toLower(), value);
+    r.body = request.body();
+
+    // Qt reads a target that begins with "//" as an authority and loses its first segment, so
+    // the path comes from the request line when that agrees with what Qt parsed.
+    const QUrl url = request.url();
+    const QString qtPath = url.path(QUrl::FullyEncoded);
+    const QString qtQuery = url.query(QUrl::FullyEncoded);
+    r.path = qtPath;
+    QString query = qtQuery;
+    if (Connection* c = m_connections.value(socket)) {
+        const QString raw = QString::fromLatin1(c->rawTarget);
+        const int q = raw.indexOf(QLatin1Char('?'));
+        const QString rawPath = q < 0 ? raw : raw.left(q);
+        const QString rawQuery = q < 0 ? QString() : raw.mid(q + 1);
+        if (rawPath.startsWith(QLatin1Char('/')) && rawPath.endsWith(qtPath) &&
+            rawQuery == qtQuery) {
+            r.path = rawPath;
+            query = rawQuery;
+        }
+        c->rawTarget.clear();
+    }
+    r.query = QUrlQuery(query);
+
+    const bool close = r.header("connection").toLower().contains("close");
+    const HttpReply reply = r.body.size() > kMaxBody
+                                ? errorReply(413, QStringLiteral("request too large."))
+                                : handle(r);
+    if (m_faults.slowMs > 0) {
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(m_faults.slowMs, this, [this, guarded, reply, close] {
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                write(guarded, reply, close);
+        });
+    } else {
+        write(socket, reply, close);
+    }
+    return true;
+}
+
+void HttpServerBase::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
+    write(socket, errorReply(404, QStringLiteral("not found.")), false);
+}
+
+void HttpServerBase::write(QTcpSocket* socket, const HttpReply& reply, bool close) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                     reasonPhrase(reply.status) + "\r\n";
+    out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    out += "\r\n";
+    out += reply.body;
+    socket->write(out);
+    if (close)
+        socket->disconnectFromHost();
+}
+
+void HttpServerBase::sweep() {
+    const auto all = m_connections;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it.value()->idle.elapsed() > kIdleMs)
+            it.key()->abort();
+}
+
+} // namespace vigil::sim

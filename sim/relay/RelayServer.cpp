@@ -1,0 +1,382 @@
+#include "RelayServer.h"
+
+#include "EventSink.h"
+#include "FrameScanner.h"
+#include "PanelEmulator.h"
+#include "SimDatabase.h"
+#include "codec.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcRelay, "vigil.sim.relay", QtInfoMsg)
+
+namespace vigil::sim {
+
+namespace {
+const QString kZeroId = QStringLiteral("0000000000000000");
+const QString kBroadcastId = QStringLiteral("FFFFFFFFFFFFFFFF");
+const QByteArray kUnreachableLine = QByteArrayLiteral("msg:success 0\n");
+
+int randomOffset(int low, int high) { return QRandomGenerator::global()->bounded(low, high + 1); }
+
+QString key(const QString& identity) { return identity.left(15).toUpper(); }
+} // namespace
+
+struct RelayServer::Connection {
+    QTcpSocket* socket = nullptr;
+    FrameScanner scanner{kLineCap};
+    QString identity; // the user this connection serves, "" before the login
+    int frames = 0;
+    bool awaitingPong = false;
+};
+
+RelayServer::RelayServer(SimDatabase& db, EventSink& events, QObject* parent)
+    : QObject(parent), m_db(db), m_events(events), m_server(new QTcpServer(this)),
+      m_pingTimer(new QTimer(this)) {
+    connect(m_server, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
+    connect(m_pingTimer, &QTimer::timeout, this, &RelayServer::pingAll);
+    m_pingTimer->setInterval(kDefaultPingMs);
+}
+
+RelayServer::~RelayServer() { close(); }
+
+bool RelayServer::listen(const QHostAddress& address, quint16 port) {
+    if (!m_server->listen(address, port)) return false;
+    // Every panel is read back (or created) at start, so its state is in the database from now on.
+    for (const PanelInfo& p : m_db.panels()) emulator(p.id);
+    if (m_pingTimer->interval() > 0) m_pingTimer->start();
+    qCInfo(lcRelay, "relay listening on %s:%u", qPrintable(m_server->serverAddress().toString()),
+           unsigned(m_server->serverPort()));
+    return true;
+}
+
+quint16 RelayServer::port() const { return m_server->serverPort(); }
+QHostAddress RelayServer::address() const { return m_server->serverAddress(); }
+QString RelayServer::errorString() const { return m_server->errorString(); }
+void RelayServer::setFaults(const RelayFaults& faults) { m_faults = faults; }
+
+void RelayServer::close() {
+    m_pingTimer->stop();
+    m_server->close();
+    const QList<Connection*> all = m_connections;
+    m_connections.clear();
+    for (Connection* c : all) {
+        c->socket->disconnect(this);
+        c->socket->abort();
+        c->socket->deleteLater();
+        delete c;
+    }
+}
+
+int RelayServer::connectionCount() const { return int(m_connections.size()); }
+
+void RelayServer::setPingInterval(int ms) {
+    m_pingTimer->stop();
+    m_pingTimer->setInterval(qMax(0, ms));
+    if (ms > 0 && m_server->isListening()) m_pingTimer->start();
+}
+
+// --- connections ---
+
+void RelayServer::onNewConnection() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (m_connections.size() >= kMaxConnections) {
+            qCWarning(lcRelay, "relay: too many connections, refusing one");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* c = new Connection;
+        c->socket = socket;
+        m_connections.append(c);
+        connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, c] { onDisconnected(c); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, c] {
+            if (c->socket->state() != QAbstractSocket::ConnectedState) onDisconnected(c);
+        });
+    }
+}
+
+void RelayServer::onDisconnected(Connection* c) {
+    if (!m_connections.removeOne(c)) return;
+    c->socket->disconnect(this);
+    c->socket->deleteLater();
+    delete c;
+}
+
+void RelayServer::onReadyRead(Connection* c) {
+    // Read in bounded pieces: the scanner keeps at most one frame's worth of what it is given.
+    QPointer<QTcpSocket> socket = c->socket;
+    while (socket && m_connections.contains(c) && socket->bytesAvailable() > 0) {
+        const QByteArray chunk = socket->read(16 * 1024);
+        const int droppedBefore = c->scanner.dropped();
+        const QList<QByteArray> frames = c->scanner.feed(chunk);
+        if (c->scanner.dropped() != droppedBefore) Q_EMIT frameDropped(QStringLiteral("junk"));
+        for (const QByteArray& body : frames) {
+            if (!m_connections.contains(c)) return; // closed while handling a frame
+            handleFrame(c, body);
+        }
+    }
+}
+
+void RelayServer::drop(Connection* c, const QString& reason) {
+    qCDebug(lcRelay, "relay: dropped a frame from %s: %s",
+            qPrintable(c->identity.isEmpty() ? QStringLiteral("a client") : c->identity),
+            qPrintable(reason));
+    Q_EMIT frameDropped(reason);
+}
+
+// --- frames ---
+
+void RelayServer::handleFrame(Connection* c, const QByteArray& body) {
+    const QString decoded = codec::decodeFunc(QString::fromLatin1(body));
+    // Two identities, command and length, then the two bytes every decoded frame ends with.
+    if (decoded.size() < 40) return drop(c, QStringLiteral("not a frame"));
+    const QString m = decoded.left(decoded.size() - 4);
+    const QString source = m.left(16);
+    const QString destination = m.mid(16, 16);
+    bool ok = false;
+    const int length = m.mid(34, 2).toInt(&ok, 16);
+    if (!ok || m.size() < 36 + 2 * length) return drop(c, QStringLiteral("short frame"));
+    const QString codeAndData = m.mid(32, 4 + 2 * length);
+
+    ++c->frames;
+    if (m_faults.dropAfterFrames > 0 && c->frames >= m_faults.dropAfterFrames) {
+        qCInfo(lcRelay, "relay: dropping a connection after %d frames (fault)", c->frames);
+        c->socket->abort(); // emits disconnected, which forgets the connection
+        if (m_connections.contains(c)) onDisconnected(c);
+        return;
+    }
+
+    if (destination == kZeroId) {
+        if (codeAndData == QLatin1String("770100")) {
+            if (!m_db.accountByIdentity(source)) return drop(c, QStringLiteral("unknown user"));
+            c->identity = source;
+            c->awaitingPong = false;
+            qCInfo(lcRelay, "relay: a connection logged in as %s", qPrintable(source));
+        } else if (codeAndData == QLatin1String("550166") && !c->identity.isEmpty() &&
+                   key(source) == key(c->identity)) {
+            c->awaitingPong = false;
+            Q_EMIT pingAnswered(c->identity);
+        } else {
+            drop(c, QStringLiteral("unknown message to the relay"));
+        }
+        return;
+    }
+    if (c->identity.isEmpty()) return drop(c, QStringLiteral("not logged in"));
+    // The login carries no secret, but a connection at least speaks only for its own user.
+    if (key(source) != key(c->identity)) return drop(c, QStringLiteral("foreign source"));
+    if (destination == kBroadcastId) return handleService(c, codeAndData);
+
+    const std::optional<PanelInfo> target = m_db.panel(destination);
+    if (!target) return handleUserFrame(c, destination, codeAndData);
+    const std::optional<Binding> binding = m_db.bindingOf(c->identity);
+    if (!binding || binding->panelId.compare(target->id, Qt::CaseInsensitive) != 0)
+        return drop(c, QStringLiteral("not bound to that panel"));
+    if (m_faults.unreachable) return sendLine(c, kUnreachableLine);
+
+    PanelEmulator* panel = emulator(target->id);
+    if (!panel) return drop(c, QStringLiteral("no such panel"));
+    const PanelOutput out =
+        panel->handle(key(c->identity), binding->slot, binding->email, codeAndData, m_db.nowMs());
+    deliver(target->id, out, key(c->identity));
+    watchLearning(target->id);
+}
+
+void RelayServer::handleService(Connection* c, const QString& codeAndData) {
+    if (codeAndData == QLatin1String("800100")) {
+        // The relay's own clock is UTC; the app works out the zone from the difference.
+        const QString now = QDateTime::fromMSecsSinceEpoch(m_db.nowMs(), Qt::UTC)
+                                .toString(QStringLiteral("yyyyMMddHHmmss"));
+        sendFrame(c, kBroadcastId + c->identity + QStringLiteral("0008") + now +
+                         QStringLiteral("00"));
+        return;
+    }
+    if (codeAndData.startsWith(QLatin1String("8001")) && codeAndData.size() == 6) {
+        const std::optional<Binding> binding = m_db.bindingOf(c->identity);
+        PanelEmulator* panel = binding ? emulator(binding->panelId) : nullptr;
+        if (!panel) return drop(c, QStringLiteral("zone from a user without a panel"));
+        panel->setRelayZone(codeAndData.mid(4, 2));
+        m_db.setPanelState(panel->panelId(), panel->save());
+        return;
+    }
+    drop(c, QStringLiteral("unknown relay service"));
+}
+
+void RelayServer::handleUserFrame(Connection* c, const QString& destination,
+                                  const QString& codeAndData) {
+    // Only the master's removal notice travels from user to user.
+    if (!codeAndData.startsWith(QLatin1String("5F")))
+        return drop(c, QStringLiteral("unknown destination"));
+    const std::optional<Binding> sender = m_db.bindingOf(c->identity);
+    if (!sender || sender->slot != 1) return drop(c, QStringLiteral("notice from a non-master"));
+    const std::optional<Binding> target = m_db.bindingOf(destination);
+    const bool onPanel =
+        target && target->panelId.compare(sender->panelId, Qt::CaseInsensitive) == 0;
+    if (!onPanel && !m_db.wasRecentlyRemoved(destination, sender->panelId))
+        return drop(c, QStringLiteral("notice to a user of another panel"));
+    if (key(destination) == key(c->identity)) return drop(c, QStringLiteral("notice to oneself"));
+    const QList<Connection*> all = m_connections;
+    for (Connection* other : all)
+        if (!other->identity.isEmpty() && key(other->identity) == key(destination))
+            sendFrame(other, c->identity + other->identity + codeAndData);
+}
+
+// --- panels ---
+
+PanelEmulator* RelayServer::emulator(const QString& panelId) {
+    const QString id = panelId.toUpper();
+    if (auto it = m_panels.find(id); it != m_panels.end()) return it->second.get();
+    const std::optional<PanelInfo> info = m_db.panel(id);
+    if (!info) return nullptr;
+    auto panel = std::make_unique<PanelEmulator>(info->id, info->deviceType);
+    const QByteArray stored = m_db.panelState(info->id);
+    if (stored.isEmpty() || !panel->restore(stored)) {
+        if (!stored.isEmpty())
+            qCWarning(lcRelay, "relay: the stored state of panel %s is damaged; starting afresh",
+                      qPrintable(info->id));
+        panel->initialise(m_db.nicknames(info->id), m_db.nowMs());
+    }
+    m_db.setPanelState(info->id, panel->save());
+    PanelEmulator* raw = panel.get();
+    m_panels.emplace(id, std::move(panel));
+    return raw;
+}
+
+const PanelEmulator* RelayServer::panel(const QString& panelId) { return emulator(panelId); }
+
+void RelayServer::deliver(const QString& panelId, const PanelOutput& out,
+                          const QString& requesterKey) {
+    PanelEmulator* panel = emulator(panelId);
+    if (!panel) return;
+    // Stored before anyone hears of it, so an answer is never ahead of what survives a restart.
+    if (out.changed && !m_db.setPanelState(panel->panelId(), panel->save()))
+        qCWarning(lcRelay, "relay: could not store the state of panel %s",
+                  qPrintable(panel->panelId()));
+    if (!out.answers.isEmpty()) {
+        QSet<QString> bound;
+        for (const Binding& b : m_db.bindingsOf(panel->panelId())) bound.insert(key(b.userId));
+        const QList<Connection*> all = m_connections;
+        for (const PanelOutput::Answer& a : out.answers) {
+            for (Connection* c : all) {
+                if (c->identity.isEmpty() || !m_connections.contains(c)) continue;
+                const QString k = key(c->identity);
+                // A result belongs to the request that caused it; reports go to everyone bound.
+                const bool wanted = a.toRequester ? (k == requesterKey && bound.contains(k))
+                                                  : bound.contains(k);
+                if (wanted) sendFrame(c, panel->panelId() + c->identity + a.text);
+            }
+        }
+    }
+    for (const QString& text : out.events) m_events.panelEvent(panel->panelId(), text);
+}
+
+void RelayServer::watchLearning(const QString& panelId) {
+    PanelEmulator* panel = emulator(panelId);
+    if (!panel || m_learnDelayMs < 0 || !panel->learningSlot()) return;
+    const int slot = *panel->learningSlot();
+    const QString id = panel->panelId();
+    QTimer::singleShot(m_learnDelayMs, this, [this, id, slot] {
+        PanelEmulator* p = emulator(id);
+        if (!p || p->learningSlot() != slot) return; // stopped, or another slot by now
+        deliver(id, p->sensorTransmits(PanelEmulator::demoSensorType(slot), m_db.nowMs()), {});
+    });
+}
+
+bool RelayServer::triggerSensor(const QString& panelId, int slot) {
+    PanelEmulator* p = emulator(panelId);
+    if (!p) return false;
+    const QStringList names = m_db.nicknames(p->panelId());
+    deliver(p->panelId(), p->triggerSensor(slot, names.value(slot - 1), m_db.nowMs()), {});
+    return true;
+}
+
+bool RelayServer::armFromKeypad(const QString& panelId, int state) {
+    PanelEmulator* p = emulator(panelId);
+    if (!p) return false;
+    deliver(p->panelId(), p->keypadState(state, m_db.nowMs()), {});
+    return true;
+}
+
+bool RelayServer::enrolSensor(const QString& panelId, const QString& typeCode) {
+    PanelEmulator* p = emulator(panelId);
+    if (!p || !p->learningSlot()) return false;
+    const PanelOutput out = p->sensorTransmits(typeCode, m_db.nowMs());
+    deliver(p->panelId(), out, {});
+    return out.changed;
+}
+
+bool RelayServer::sendPanelNotice(const QString& panelId, const QString& codeAndData) {
+    PanelEmulator* p = emulator(panelId);
+    if (!p || codeAndData.size() < 4 || codeAndData.size() % 2 != 0 || !codec::isHex(codeAndData))
+        return false;
+    PanelOutput out;
+    out.all(codeAndData.toUpper());
+    deliver(p->panelId(), out, {});
+    return true;
+}
+
+// --- upkeep ---
+
+void RelayServer::pingAll() {
+    const QList<Connection*> all = m_connections;
+    for (Connection* c : all) {
+        if (c->identity.isEmpty() || !m_connections.contains(c)) continue;
+        if (c->awaitingPong) {
+            qCWarning(lcRelay, "relay: %s did not answer the last 5E00", qPrintable(c->identity));
+            Q_EMIT pingMissed(c->identity);
+        }
+        c->awaitingPong = true;
+        sendFrame(c, kZeroId + c->identity + QStringLiteral("5E00"));
+    }
+}
+
+// --- sending ---
+
+void RelayServer::sendFrame(Connection* c, const QString& text) {
+    QString frame = codec::encodeFunc(text, randomOffset);
+    if (frame.isEmpty()) return;
+    // Body, offset byte, checksum byte, then "ZZ".
+    if (m_faults.badChecksum) {
+        const qsizetype at = frame.size() - 4;
+        const int sum = frame.mid(at, 2).toInt(nullptr, 16);
+        frame.replace(at, 2, QStringLiteral("%1").arg((sum + 1) & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
+    }
+    if (m_faults.garble) {
+        for (qsizetype i = 2; i < frame.size() - 2; i += 3) frame[i] = QLatin1Char('G');
+    }
+    sendLine(c, frame.toLatin1() + '\n');
+}
+
+void RelayServer::sendLine(Connection* c, const QByteArray& line) {
+    if (m_faults.delayMs > 0) {
+        // Held answers go to the socket they were meant for, if it is still there by then.
+        QPointer<QTcpSocket> socket = c->socket;
+        QTimer::singleShot(m_faults.delayMs, this, [this, socket, line] {
+            for (Connection* target : std::as_const(m_connections))
+                if (socket && target->socket == socket) return writeLine(target, line);
+        });
+        return;
+    }
+    writeLine(c, line);
+}
+
+void RelayServer::writeLine(Connection* c, const QByteArray& line) {
+    c->socket->write(line);
+    // A client that does not read its answers is not allowed to pile them up here.
+    if (c->socket->bytesToWrite() > kWriteBacklogCap) {
+        qCWarning(lcRelay, "relay: closing a connection that does not read");
+        QTcpSocket* socket = c->socket;
+        socket->abort();
+        if (m_connections.contains(c)) onDisconnected(c);
+    }
+}
+
+} // namespace vigil::sim

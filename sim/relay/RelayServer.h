@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace vigil::sim {
+
+class EventSink;
+class PanelEmulator;
+class SimDatabase;
+struct PanelOutput;
+
+struct RelayFaults {
+    bool unreachable = false; // every frame to a panel is answered by the line "msg:success 0"
+    int dropAfterFrames = 0;  // >0: close a client connection after it sent this many frames
+    int delayMs = 0;          // hold every answer this long
+    bool garble = false;      // answers with non-hex junk in the body
+    bool badChecksum = false; // answers with a wrong checksum byte (the app must still use them)
+};
+
+// The relay: TCP clients log in as a user with "770100" and talk to the panel they are bound to.
+// Bindings are read from the database on every frame, so a change made by the account service
+// takes effect on the next frame. One thread, the one that created it.
+class RelayServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kLineCap = 64 * 1024;        // one frame from a client
+    static constexpr qint64 kWriteBacklogCap = 1024 * 1024; // answers a client has not read
+    static constexpr int kMaxConnections = 1024;
+    static constexpr int kDefaultPingMs = 60 * 1000;
+    static constexpr int kDefaultLearnMs = 3000;
+
+    RelayServer(SimDatabase& db, EventSink& events, QObject* parent = nullptr);
+    ~RelayServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port); // 0 = any free port
+    quint16 port() const;
+    QHostAddress address() const;
+    QString errorString() const;
+    void setFaults(const RelayFaults& faults);
+    RelayFaults faults() const { return m_faults; }
+    void close();
+
+    // --- things that happen at a panel (tests, demo) ---
+    // A sensor trips: an alarm, a fire, a panic or only an event, by its type, action and the
+    // panel's state. False for an unknown panel.
+    bool triggerSensor(const QString& panelId, int slot);
+    // Someone uses the panel's keypad: 1 disarm, 2 home, 3 arm, 9 panic.
+    bool armFromKeypad(const QString& panelId, int state);
+    // The sensor the panel is learning transmits with this type code; false when not learning.
+    bool enrolSensor(const QString& panelId, const QString& typeCode);
+    // A message of the panel's own ("5F00", "500100", ...) to every user bound to it.
+    bool sendPanelNotice(const QString& panelId, const QString& codeAndData);
+    // The panel's emulator (loaded from the database on first use), or nullptr.
+    const PanelEmulator* panel(const QString& panelId);
+
+    // --- link upkeep ---
+    // Sends "5E00" to every logged-in connection now; connections that left the last one
+    // unanswered are reported first (pingMissed). The relay also does this on its own.
+    void pingAll();
+    void setPingInterval(int ms); // 0: only on pingAll()
+    // How long after "learn" the simulated sensor transmits; <0: only through enrolSensor().
+    void setLearnDelay(int ms) { m_learnDelayMs = ms; }
+    int connectionCount() const;
+
+Q_SIGNALS:
+    void pingAnswered(const QString& identity);
+    void pingMissed(const QString& identity);
+    // A frame or line the relay threw away, and why (tests wait on it).
+    void frameDropped(const QString& reason);
+
+private:
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(Connection* c);
+    void onDisconnected(Connection* c);
+    void handleFrame(Connection* c, const QByteArray& body);
+    void handleService(Connection* c, const QString& codeAndData);
+    void handleUserFrame(Connection* c, const QString& destination, const QString& codeAndData);
+    void drop(Connection* c, const QString& reason);
+
+    PanelEmulator* emulator(const QString& panelId);
+    void deliver(const QString& panelId, const PanelOutput& out, const QString& requesterKey);
+    void watchLearning(const QString& panelId);
+    void sendFrame(Connection* c, const QString& text);
+    void sendLine(Connection* c, const QByteArray& line);
+    void writeLine(Connection* c, const QByteArray& line);
+
+    SimDatabase& m_db;
+    EventSink& m_events;
+    QTcpServer* m_server = nullptr;
+    QTimer* m_pingTimer = nullptr;
+    QList<Connection*> m_connections;
+    std::map<QString, std::unique_ptr<PanelEmulator>> m_panels;
+    RelayFaults m_faults;
+    int m_learnDelayMs = kDefaultLearnMs;
+};
+
+} // namespace vigil::sim

@@ -1,0 +1,603 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CloudApi.h"
+#include "TestHttpServer.h"
+
+using namespace vigil;
+
+using Headers = TestHttpServer::Headers;
+using Invoke = std::function<void(CloudApi&, CloudApi::Callback)>;
+Q_DECLARE_METATYPE(Invoke)
+
+namespace {
+
+// The account service and the relay web server as the app is configured, plus a stranger.
+struct Rig {
+    TestHttpServer service, web, other;
+    HttpTransport transport;
+    CloudApi api{transport};
+    Rig() { api.setSettings({service.base(), web.base()}); }
+    UrlRequest& http() { return api.urlRequest(); }
+};
+
+struct Answer {
+    bool called = false;
+    QString text;
+};
+UrlRequest::Callback into(Answer& a) {
+    return [&a](const QString& text) {
+        a.called = true;
+        a.text = text;
+    };
+}
+
+void pumpEvents() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+// Sets the session cookie through an answer of the account service.
+#define GIVE_COOKIE(rig, value)                                                                    \
+    do {                                                                                           \
+        (rig).service.setHandler([](const auto&, QTcpSocket* s, const QHttpServerRequest& r) {     \
+            TestHttpServer::answer(r, s, 200, "{}", {{"Set-Cookie", value}});                      \
+        });                                                                                        \
+        Answer given_;                                                                             \
+        (rig).http().post_back({}, QUrl((rig).service.base() + "/login"), into(given_));           \
+        QTRY_VERIFY(given_.called);                                                                \
+        QCOMPARE((rig).http().cookie(), QByteArray(value));                                        \
+    } while (false)
+
+// Everything in flight has ended: nothing more can call back.
+#define SETTLE(rig)                                                                                \
+    do {                                                                                           \
+        QTRY_COMPARE((rig).transport.pendingCount(), 0);                                           \
+        pumpEvents();                                                                              \
+    } while (false)
+
+// Qt 6.4 folds a double slash at the start of a path to one on the wire.
+QString foldLeadingSlashes(QString path) {
+    while (path.startsWith("//")) path.remove(0, 1);
+    return path;
+}
+
+QUrl closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/login").arg(port));
+}
+
+} // namespace
+
+class TestCloud : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cookieIsTheLastSetCookieInAnyCase_data() {
+        QTest::addColumn<Headers>("headers");
+        QTest::addColumn<QByteArray>("cookie");
+        QTest::newRow("none") << Headers{} << QByteArray();
+        QTest::newRow("lower case") << Headers{{"set-cookie", "s=1"}} << QByteArray("s=1");
+        QTest::newRow("upper case") << Headers{{"SET-COOKIE", "s=2"}} << QByteArray("s=2");
+        QTest::newRow("whole value, attributes too")
+            << Headers{{"Set-Cookie", "vsid=a1; Path=/; HttpOnly; Max-Age=600"}}
+            << QByteArray("vsid=a1; Path=/; HttpOnly; Max-Age=600");
+        QTest::newRow("last of several wins")
+            << Headers{{"Set-Cookie", "a=1"}, {"X-Between", "x"}, {"set-cookie", "b=2"},
+                       {"sEt-CoOkIe", "c=3"}}
+            << QByteArray("c=3");
+    }
+    void cookieIsTheLastSetCookieInAnyCase() {
+        QFETCH(Headers, headers);
+        QFETCH(QByteArray, cookie);
+        Rig rig;
+        rig.service.setHandler([&](const auto&, QTcpSocket* s, const QHttpServerRequest& r) {
+            TestHttpServer::answer(r, s, 200, "{}", headers);
+        });
+        Answer first, second;
+        rig.http().post_back({{"email", "u@x.test"}}, QUrl(rig.service.base() + "/login"),
+                             into(first));
+        QTRY_VERIFY(first.called);
+        rig.http().get_back(QUrl(rig.service.base() + "/pushnote/unread"), into(second));
+        QTRY_VERIFY(second.called);
+
+        QCOMPARE(rig.service.requests.size(), 2);
+        QVERIFY(!rig.service.requests[0].has("Cookie")); // nothing held before the first answer
+        QCOMPARE(rig.http().cookie(), cookie);
+        QCOMPARE(rig.service.requests[1].has("Cookie"), !cookie.isEmpty());
+        QCOMPARE(rig.service.requests[1].value("Cookie"), cookie);
+    }
+
+    void cookieGoesOnlyToOurServers() {
+        Rig rig;
+        GIVE_COOKIE(rig, "sid=1");
+        rig.other.setHandler([](const auto&, QTcpSocket* s, const QHttpServerRequest& r) {
+            TestHttpServer::answer(r, s, 200, "landed", {{"Set-Cookie", "planted=1"}});
+        });
+        rig.service.setHandler([&](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
+            if (seen.path == "/to-other")
+                TestHttpServer::answer(r, s, 302, "", {{"Location", (rig.other.base() + "/in").toUtf8()}});
+            else if (seen.path == "/to-web")
+                TestHttpServer::answer(r, s, 302, "", {{"Location", (rig.web.base() + "/in").toUtf8()}});
+            else
+                TestHttpServer::answer(r, s, 200, "service");
+        });
+
+        Answer viaWeb, direct, redirected, toWeb, after;
+        rig.http().get_back(QUrl(rig.web.base() + "/appVer.php"), into(viaWeb));
+        rig.http().get_back(QUrl(rig.other.base() + "/x"), into(direct));
+        QTRY_VERIFY(viaWeb.called && direct.called);
+        QCOMPARE(rig.web.requests.last().value("Cookie"), "sid=1");
+        QVERIFY(!rig.other.requests.last().has("Cookie"));
+        // A stranger's cookie is not taken up either.
+        QCOMPARE(rig.http().cookie(), "sid=1");
+
+        rig.http().post_back({}, QUrl(rig.service.base() + "/to-other"), into(redirected));
+        QTRY_VERIFY(redirected.called);
+        QCOMPARE(redirected.text, "landed");
+        QCOMPARE(rig.other.requests.last().path, "/in");
+        QVERIFY(!rig.other.requests.last().has("Cookie"));
+
+        rig.http().post_back({}, QUrl(rig.service.base() + "/to-web"), into(toWeb));
+        QTRY_VERIFY(toWeb.called);
+        QCOMPARE(rig.web.requests.last().value("Cookie"), "sid=1");
+
+        rig.http().get_back(QUrl(rig.service.base() + "/checklogin"), into(after));
+        QTRY_VERIFY(after.called);
+        QCOMPARE(rig.service.requests.last().value("Cookie"), "sid=1");
+    }
+
+    void sameOrigin_data() {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("path and query differ") << "http://h.test:3000" << "http://h.test:3000/a?b"
+                                               << true;
+        QTest::newRow("host letter case") << "http://h.test:3000" << "http://H.TEST:3000/" << true;
+        QTest::newRow("default port written out") << "http://h.test" << "http://h.test:80/x"
+                                                  << true;
+        QTest::newRow("other port") << "http://h.test:3000" << "http://h.test:3001/" << false;
+        QTest::newRow("other scheme") << "http://h.test:3000" << "https://h.test:3000/" << false;
+        QTest::newRow("host suffix") << "http://h.test:3000" << "http://h.test.evil:3000/"
+                                     << false;
+        QTest::newRow("user info trick") << "http://h.test:3000" << "http://h.test:3000@evil:3000/"
+                                         << false;
+        QTest::newRow("nothing configured") << "" << "http://h.test/" << false;
+    }
+    void sameOrigin() {
+        QFETCH(QString, configured);
+        QFETCH(QString, address);
+        QFETCH(bool, same);
+        QCOMPARE(UrlRequest::sameOrigin(QUrl(address), QUrl(configured)), same);
+    }
+
+    // Each hop is a GET carrying the cookie the previous answer set; the caller gets the end.
+    void redirectsAreFollowedHopByHop_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // %1: the service's base address
+        QTest::newRow("POST, 302, relative") << QByteArray("POST") << 302 << "mid";
+        QTest::newRow("PUT, 303, absolute") << QByteArray("PUT") << 303 << "%1/a/mid";
+        QTest::newRow("GET, 307, dot segments") << QByteArray("GET") << 307 << "../a/./mid";
+        QTest::newRow("POST, 200 with Location") << QByteArray("POST") << 200 << "/a/mid";
+    }
+    void redirectsAreFollowedHopByHop() {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        Rig rig;
+        rig.service.setHandler([&](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
+            if (seen.path == "/a/start")
+                TestHttpServer::answer(
+                    r, s, status, "not this",
+                    {{"Set-Cookie", "hop=1"}, {"Location", QString(location).replace("%1", rig.service.base()).toUtf8()}});
+            else if (seen.path == "/a/mid")
+                TestHttpServer::answer(r, s, 302, "", {{"set-cookie", "hop=2"}, {"Location", "/final"}});
+            else
+                TestHttpServer::answer(r, s, 200, "final body");
+        });
+        Answer answer;
+        const QUrl start(rig.service.base() + "/a/start");
+        if (method == "POST")
+            rig.http().post_back({{"k", 1}}, start, into(answer));
+        else if (method == "PUT")
+            rig.http().put_back({{"k", 1}}, start, into(answer));
+        else
+            rig.http().get_back(start, into(answer));
+        QTRY_VERIFY(answer.called);
+        QCOMPARE(answer.text, "final body");
+
+        const auto& seen = rig.service.requests;
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[0].method, method);
+        QCOMPARE(seen[1].method, "GET");
+        QCOMPARE(seen[1].path, "/a/mid");
+        QCOMPARE(seen[1].value("Cookie"), "hop=1");
+        QVERIFY(seen[1].body.isEmpty());
+        QCOMPARE(seen[2].path, "/final");
+        QCOMPARE(seen[2].value("Cookie"), "hop=2");
+        QCOMPARE(rig.http().cookie(), "hop=2");
+    }
+
+    void redirectsThatNeverEnd_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("called");
+        QTest::newRow("ten hops") << "/hop/10" << 11 << true;
+        QTest::newRow("eleven hops") << "/hop/11" << 11 << false;
+        QTest::newRow("to itself") << "/loop" << 11 << false;
+        QTest::newRow("to a local file") << "/to-file" << 1 << false;
+    }
+    void redirectsThatNeverEnd() {
+        QFETCH(QString, start);
+        QFETCH(int, requests);
+        QFETCH(bool, called);
+        Rig rig;
+        rig.service.setHandler([](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
+            QByteArray to;
+            if (seen.path.startsWith("/hop/")) {
+                const int n = seen.path.mid(5).toInt();
+                if (n == 0) return TestHttpServer::answer(r, s, 200, "end");
+                to = "/hop/" + QByteArray::number(n - 1);
+            } else if (seen.path == "/loop") {
+                to = "/loop";
+            } else {
+                to = "file:///etc/hostname";
+            }
+            TestHttpServer::answer(r, s, 302, "", {{"Location", to}});
+        });
+        Answer answer;
+        rig.http().get_back(QUrl(rig.service.base() + start), into(answer));
+        QTRY_COMPARE(rig.service.requests.size(), requests);
+        SETTLE(rig);
+        QCOMPARE(rig.service.requests.size(), requests);
+        QCOMPARE(answer.called, called);
+        if (called) QCOMPARE(answer.text, "end");
+    }
+
+    void statusIsNeverJudged_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("500 with JSON") << 500 << QByteArray(R"({"code":500,"msg":"boom"})");
+        QTest::newRow("401 with JSON") << 401 << QByteArray(R"({"code":401})");
+        QTest::newRow("404 with text") << 404 << QByteArray("not here");
+        QTest::newRow("200 without body") << 200 << QByteArray();
+        QTest::newRow("204") << 204 << QByteArray();
+    }
+    void statusIsNeverJudged() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Rig rig;
+        rig.service.setHandler([&](const auto&, QTcpSocket* s, const QHttpServerRequest& r) {
+            TestHttpServer::answer(r, s, status, body);
+        });
+        Answer answer;
+        rig.http().post_back({}, QUrl(rig.service.base() + "/login"), into(answer));
+        QTRY_VERIFY(answer.called);
+        QCOMPARE(answer.text, QString::fromUtf8(body));
+        QCOMPARE(UrlRequest::decode_back(answer.text).has_value(), !body.isEmpty() && body[0] == '{');
+    }
+
+    void failuresCallNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("connection refused") << "refused";
+        QTest::newRow("answer over 1 MiB") << "huge";
+        QTest::newRow("peer drops mid-answer") << "dropped";
+    }
+    void failuresCallNothing() {
+        QFETCH(QString, kind);
+        Rig rig;
+        rig.service.setHandler([&](const auto&, QTcpSocket* s, const QHttpServerRequest& r) {
+            if (kind == "huge")
+                return TestHttpServer::answerAndClose(
+                    r, s, QByteArray(HttpTransport::kMaxBodyBytes + 1, '['));
+            QHttpServerResponder resp = TestHttpServer::makeResponder(r, s);
+            resp.writeStatusLine();
+            resp.writeHeader("Content-Length", "50");
+            resp.writeBody(R"({"code":200)");
+            s->disconnectFromHost();
+        });
+        Answer answer;
+        const QUrl url = kind == "refused" ? closedPort() : QUrl(rig.service.base() + "/login");
+        rig.http().post_back({{"email", "u@x.test"}}, url, into(answer));
+        if (kind != "refused") QTRY_COMPARE(rig.service.requests.size(), 1);
+        SETTLE(rig);
+        QVERIFY(!answer.called);
+    }
+
+    void decodeBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("json");
+        QTest::newRow("object") << R"( {"code":200,"data":[1,2]} )" << true;
+        QTest::newRow("list") << "[{\"nickname\":\"\"}]" << true;
+        QTest::newRow("number") << "42" << true;
+        QTest::newRow("text") << "\"hi\"" << true;
+        QTest::newRow("null") << "null" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("white space") << " \n" << false;
+        QTest::newRow("plain word") << "notLogin" << false;
+        QTest::newRow("two values") << "1,2" << false;
+        QTest::newRow("two objects") << "{} {}" << false;
+        QTest::newRow("cut short") << R"({"code":2)" << false;
+        QTest::newRow("bracket games") << "1],[2" << false;
+    }
+    void decodeBack() {
+        QFETCH(QString, text);
+        QFETCH(bool, json);
+        const auto value = UrlRequest::decode_back(text);
+        QCOMPARE(value.has_value(), json);
+        if (json) QCOMPARE(*value, QJsonDocument::fromJson('[' + text.toUtf8() + ']').array()[0]);
+    }
+
+    void typedCallsSendWhatTheServerExpects_data() {
+        QTest::addColumn<Invoke>("invoke");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("query");
+        QTest::addColumn<QVariant>("body"); // a QJsonObject, or nothing for no body
+        using C = CloudApi::Callback;
+        auto json = [](QJsonObject o) { return QVariant::fromValue(o); };
+        const QVariant none;
+        const QVariantMap noQuery;
+        const QString service = "service", web = "web";
+
+        QTest::newRow("login")
+            << Invoke([](CloudApi& a, C c) { a.login("u@x.test", "pw", "apns-1", "", c); })
+            << service << QByteArray("POST") << "/login" << noQuery
+            << json({{"email", "u@x.test"}, {"password", "pw"}, {"apnsId", "apns-1"}, {"gcmId", ""}});
+        QTest::newRow("login with code")
+            << Invoke([](CloudApi& a, C c) { a.loginWithCode("u@x.test", "123456", c); })
+            << service << QByteArray("POST") << "/login" << noQuery
+            << json({{"email", "u@x.test"}, {"verification_code", "123456"}});
+        QTest::newRow("register")
+            << Invoke([](CloudApi& a, C c) {
+                   a.registerAccount("u@x.test", "pw", CloudApi::localeFor(6), c);
+               })
+            << service << QByteArray("POST") << "/register" << noQuery
+            << json({{"email", "u@x.test"}, {"password", "pw"}, {"locale", "zh-TW"}});
+        QTest::newRow("verification code")
+            << Invoke([](CloudApi& a, C c) { a.verificationCode("u@x.test", "de", c); }) << service
+            << QByteArray("POST") << "/verification-code" << noQuery
+            << json({{"email", "u@x.test"}, {"locale", "de"}});
+        QTest::newRow("password")
+            << Invoke([](CloudApi& a, C c) { a.setPassword("new pw", c); }) << service
+            << QByteArray("PUT") << "/password" << noQuery << json({{"password", "new pw"}});
+        QTest::newRow("check login") << Invoke([](CloudApi& a, C c) { a.checkLogin(c); })
+                                     << service << QByteArray("POST") << "/checklogin" << noQuery
+                                     << json({{"email", ""}});
+        QTest::newRow("notes page") << Invoke([](CloudApi& a, C c) { a.pushnote(3, c); }) << service
+                                    << QByteArray("GET") << "/pushnote"
+                                    << QVariantMap{{"page", "3"}} << none;
+        QTest::newRow("unread notes") << Invoke([](CloudApi& a, C c) { a.pushnoteUnread(c); })
+                                      << service << QByteArray("GET") << "/pushnote/unread"
+                                      << noQuery << none;
+        QTest::newRow("QR code") << Invoke([](CloudApi& a, C c) { a.getQrCode(c); }) << service
+                                 << QByteArray("GET") << "/getqrcode" << noQuery << none;
+        QTest::newRow("bind master")
+            << Invoke([](CloudApi& a, C c) { a.registerMaster("0123456789ABCDEF", c); }) << service
+            << QByteArray("POST") << "/register/master" << noQuery
+            << json({{"deviceID", "0123456789ABCDEF"}});
+        QTest::newRow("join as member")
+            << Invoke([](CloudApi& a, C c) { a.registerMember("0123456789ABCDEF:tok", c); })
+            << service << QByteArray("POST") << "/register/member" << noQuery
+            << json({{"qrcode", "0123456789ABCDEF:tok"}});
+        QTest::newRow("unbind self") << Invoke([](CloudApi& a, C c) { a.unbindSelf(c); }) << service
+                                     << QByteArray("POST") << "/unbind-self" << noQuery
+                                     << json({});
+        QTest::newRow("unbind member")
+            << Invoke([](CloudApi& a, C c) { a.unbindMember("m@x.test", c); }) << service
+            << QByteArray("POST") << "/unbind/m%40x.test" << noQuery << json({{"varno", "ass"}});
+        QTest::newRow("members") << Invoke([](CloudApi& a, C c) { a.deviceMembers(c); }) << service
+                                 << QByteArray("GET") << "/device/members" << noQuery << none;
+        QTest::newRow("sensor list") << Invoke([](CloudApi& a, C c) { a.getSensorList(c); })
+                                     << service << QByteArray("GET") << "/getSensorList" << noQuery
+                                     << none;
+        QTest::newRow("sensor nickname")
+            << Invoke([](CloudApi& a, C c) { a.updateSensorNickname(7, "Hall \"1\"", c); })
+            << service << QByteArray("POST") << "/updateSensorNickname" << noQuery
+            << json({{"num", 7}, {"nickname", "Hall \"1\""}});
+        QTest::newRow("push config")
+            << Invoke([](CloudApi& a, C c) { a.getPushNotificationConfig(c); }) << service
+            << QByteArray("GET") << "/getPushNotificationConfig" << noQuery << none;
+        QTest::newRow("push repeat")
+            << Invoke([](CloudApi& a, C c) { a.updateDeviceRepeat(false, c); }) << service
+            << QByteArray("POST") << "/updateDevice" << noQuery
+            << json({{"isPushNotificationRepeat", false}});
+        QTest::newRow("push times")
+            << Invoke([](CloudApi& a, C c) { a.updateDeviceTimes(3, 15, c); }) << service
+            << QByteArray("POST") << "/updateDevice" << noQuery
+            << json({{"pushNotificationTimes", 3}, {"pushNotificationInterval", 15}});
+        QTest::newRow("app version") << Invoke([](CloudApi& a, C c) { a.appVer(c); }) << web
+                                     << QByteArray("GET") << "/appVer.php" << noQuery << none;
+        const QString qrText = "0123456789ABCDEF:a b&c=d+e#f%/?é";
+        QTest::newRow("QR picture name")
+            << Invoke([qrText](CloudApi& a, C c) { a.qrPictureName(qrText, c); }) << web
+            << QByteArray("GET") << "//qr/qrcode.php" << QVariantMap{{"data", qrText}} << none;
+    }
+    void typedCallsSendWhatTheServerExpects() {
+        QFETCH(Invoke, invoke);
+        QFETCH(QString, server);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, query);
+        QFETCH(QVariant, body);
+        Rig rig;
+        for (TestHttpServer* s : {&rig.service, &rig.web})
+            s->setHandler([](const auto& seen, QTcpSocket* sock, const QHttpServerRequest& r) {
+                TestHttpServer::answer(r, sock, 200, "answer to " + seen.path.toUtf8());
+            });
+        TestHttpServer& target = server == "web" ? rig.web : rig.service;
+        Answer answer;
+        invoke(rig.api, into(answer));
+        QTRY_VERIFY(answer.called);
+        QCOMPARE(rig.service.requests.size() + rig.web.requests.size(), 1);
+        QCOMPARE(target.requests.size(), 1);
+
+        const auto& seen = target.requests[0];
+        QCOMPARE(answer.text, "answer to " + seen.path);
+        QCOMPARE(seen.method, method);
+        QCOMPARE(foldLeadingSlashes(seen.path), foldLeadingSlashes(path));
+        QVariantMap gotQuery;
+        for (const auto& [k, v] : seen.query.queryItems(QUrl::FullyDecoded)) gotQuery[k] = v;
+        QCOMPARE(gotQuery, query);
+        if (body.isValid()) {
+            QCOMPARE(seen.value("Content-Type"), "application/json");
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(seen.body, &error);
+            QVERIFY2(doc.isObject(), seen.body.constData());
+            QCOMPARE(doc.object(), body.value<QJsonObject>());
+        } else {
+            QVERIFY(seen.body.isEmpty());
+        }
+    }
+
+    void unbindAddressIsOneSegment_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("path"); // "" when nothing may be sent
+        QTest::newRow("space, plus, at") << "a b+c@x.test" << "/unbind/a%20b%2Bc%40x.test";
+        QTest::newRow("slashes and dots") << "x/../y@x.test" << "/unbind/x%2F..%2Fy%40x.test";
+        QTest::newRow("query and fragment") << "a?b#c@x.test" << "/unbind/a%3Fb%23c%40x.test";
+        QTest::newRow("not ASCII") << "é@x.test" << "/unbind/%C3%A9%40x.test";
+        QTest::newRow("only dots") << ".." << "";
+    }
+    void unbindAddressIsOneSegment() {
+        QFETCH(QString, email);
+        QFETCH(QString, path);
+        Rig rig;
+        Answer answer;
+        rig.api.unbindMember(email, into(answer));
+        if (path.isEmpty()) {
+            SETTLE(rig);
+            QVERIFY(rig.service.requests.isEmpty());
+            QVERIFY(!answer.called);
+            return;
+        }
+        QTRY_VERIFY(answer.called);
+        QCOMPARE(rig.service.requests.size(), 1);
+        const auto& seen = rig.service.requests[0];
+        QCOMPARE(seen.path, path);
+        QCOMPARE(QUrl::fromPercentEncoding(seen.path.mid(8).toUtf8()), email);
+    }
+
+    void qrPictureDownload_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("file"); // "" when refused or failed
+        QTest::addColumn<bool>("sent");
+        const int cap = int(CloudApi::kMaxQrPictureBytes);
+        const QString longest(100, 'a');
+        QTest::newRow("plain name") << "qr_Ab-12.3" << 500 << 200 << "qr_Ab-12.3.png" << true;
+        QTest::newRow("white space around") << " qr1\n" << 500 << 200 << "qr1.png" << true;
+        QTest::newRow("100 characters") << longest << 500 << 200 << longest + ".png" << true;
+        QTest::newRow("exactly 2 MiB") << "big" << cap << 200 << "big.png" << true;
+        QTest::newRow("over 2 MiB") << "big" << cap + 1 << 200 << "" << true;
+        QTest::newRow("server error") << "gone" << 20 << 404 << "" << true;
+        QTest::newRow("101 characters") << longest + "a" << 500 << 200 << "" << false;
+        QTest::newRow("parent") << "../x" << 500 << 200 << "" << false;
+        QTest::newRow("path") << "a/b" << 500 << 200 << "" << false;
+        QTest::newRow("backslash") << "a\\b" << 500 << 200 << "" << false;
+        QTest::newRow("hidden") << ".hidden" << 500 << 200 << "" << false;
+        QTest::newRow("encoded slash") << "a%2Fb" << 500 << 200 << "" << false;
+        QTest::newRow("empty") << "" << 500 << 200 << "" << false;
+    }
+    void qrPictureDownload() {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(int, status);
+        QFETCH(QString, file);
+        QFETCH(bool, sent);
+        Rig rig;
+        GIVE_COOKIE(rig, "sid=1");
+        const QByteArray picture(size, '\x89');
+        rig.web.setHandler([&](const auto&, QTcpSocket* s, const QHttpServerRequest& r) {
+            TestHttpServer::answer(r, s, status, picture, {{"Content-Type", "image/png"}});
+        });
+        QTemporaryDir dir;
+        std::optional<QString> result;
+        rig.api.downloadQrPicture(name, dir.path(), [&](const QString& p) { result = p; });
+        QTRY_VERIFY(result.has_value());
+        SETTLE(rig);
+
+        QCOMPARE(*result, file.isEmpty() ? QString() : dir.filePath(file));
+        QCOMPARE(rig.web.requests.size(), sent ? 1 : 0);
+        if (sent) {
+            const auto& seen = rig.web.requests[0];
+            QCOMPARE(seen.method, "POST");
+            QCOMPARE(seen.path, "/qr/temp/" + name.trimmed() + ".png");
+            QVERIFY(!seen.has("Cookie"));
+            QVERIFY(seen.body.isEmpty());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 file.isEmpty() ? QStringList() : QStringList{file});
+        if (!file.isEmpty()) {
+            QFile f(*result);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), picture);
+        }
+    }
+
+    void localeFor_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("locale");
+        const QStringList codes{"en", "de", "es", "fr", "it", "zh-TW"};
+        for (int i = 0; i < codes.size(); ++i)
+            QTest::addRow("%d", i + 1) << i + 1 << codes[i];
+        QTest::newRow("none chosen") << 0 << "en";
+        QTest::newRow("out of range") << 7 << "en";
+    }
+    void localeFor() {
+        QFETCH(int, index);
+        QFETCH(QString, locale);
+        QCOMPARE(CloudApi::localeFor(index), locale);
+    }
+
+    // A screen that is gone by the time its answer comes gets nothing, and neither does a
+    // client that is gone.
+    void answersForTheGoneAreDropped() {
+        Rig rig;
+        rig.service.setHandler([&](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
+            if (seen.path == "/jump") return TestHttpServer::answer(r, s, 302, "", {{"Location", "/end"}});
+            TestHttpServer::answer(r, s, 200, "late");
+        });
+        QTemporaryDir dir;
+        int calls = 0;
+        auto screen = std::make_unique<QObject>();
+        rig.api.getSensorList([&](const QString&) { ++calls; }, screen.get());
+        rig.http().post_back({}, QUrl(rig.service.base() + "/jump"), [&](const QString&) { ++calls; },
+                             screen.get());
+        rig.api.downloadQrPicture("pic", dir.path(), [&](const QString&) { ++calls; },
+                                  screen.get());
+        rig.api.downloadQrPicture("../pic", dir.path(), [&](const QString&) { ++calls; },
+                                  screen.get());
+        screen.reset();
+        QTRY_COMPARE(rig.service.requests.size(), 3);
+        QTRY_COMPARE(rig.web.requests.size(), 1);
+        SETTLE(rig);
+        QCOMPARE(calls, 0);
+
+        // The same call with a living screen does call back.
+        QObject alive;
+        Answer answer;
+        rig.api.getSensorList(into(answer), &alive);
+        QTRY_VERIFY(answer.called);
+
+        auto api = std::make_unique<CloudApi>(rig.transport);
+        api->setSettings(rig.api.settings());
+        api->getSensorList([&](const QString&) { ++calls; });
+        api.reset();
+        QTRY_COMPARE(rig.service.requests.size(), 5);
+        SETTLE(rig);
+        QCOMPARE(calls, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloud)
+#include "tst_cloud.moc"

@@ -1,0 +1,106 @@
+#include <QTest>
+
+#include "MySocket.h"
+#include "TestRelay.h"
+
+using namespace vigil;
+using vigil::test::TestRelay;
+
+class TestMySocket : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        ManualClock clock;
+        Scheduler scheduler{clock};
+        MySocket soc{scheduler};
+        TestRelay relay;
+        QStringList got;
+        void open() {
+            soc.connect(QStringLiteral("127.0.0.1"), relay.port(),
+                        [this](const QString& a, const QString& b) { got << (b.isEmpty() ? a : a + "|" + b); });
+            QVERIFY(relay.waitForConnections(relay.connections + 1));
+        }
+        // One displayed frame, after letting the socket deliver what has arrived.
+        void frame() {
+            QCoreApplication::processEvents();
+            clock.advance(17);
+        }
+        void waitForData() {
+            QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; }, 5000);
+        }
+    };
+
+private Q_SLOTS:
+    void linesArrivingTogetherAreHandedOnePerFrame() {
+        Rig r;
+        r.open();
+        r.relay.sendLine("first\r\n\nsecond\nthird");
+        r.waitForData();
+        r.frame();
+        QCOMPARE(r.got, QStringList{"first"});
+        r.frame();
+        QCOMPARE(r.got, (QStringList{"first", "second"}));
+        r.frame();
+        // "third" has its line end only now (sendLine adds it), carriage return dropped, empty line skipped.
+        QTRY_COMPARE_WITH_TIMEOUT((r.frame(), r.got.size()), 3, 5000);
+        QCOMPARE(r.got.last(), QString("third"));
+    }
+
+    void idleLinkRegistersNoFramePoll() {
+        Rig r;
+        r.open();
+        r.frame();
+        QCOMPARE(r.scheduler.pendingCount(MySocket::kPollTag), 0);
+        QCOMPARE(r.scheduler.nextDue(), -1);
+    }
+
+    void closedConnectionReportsOnceAndStopsPolling() {
+        Rig r;
+        r.open();
+        r.relay.sendLine("last words");
+        r.relay.last()->flush();
+        r.relay.dropAll();
+        QTRY_VERIFY_WITH_TIMEOUT((r.frame(), r.got.size() == 2), 5000);
+        QCOMPARE(r.got, (QStringList{"last words", "status|closed"}));
+        QVERIFY(!r.soc.isPolling());
+        for (int i = 0; i < 10; ++i) r.frame();
+        QCOMPARE(r.got.size(), 2);
+        r.soc.send("YY00ZZ"); // lost without notice
+    }
+
+    void reconnectReplacesTheConnection() {
+        Rig r;
+        r.open();
+        QTcpSocket* first = r.relay.last();
+        r.open();
+        QTRY_VERIFY_WITH_TIMEOUT(first->state() == QAbstractSocket::UnconnectedState, 5000);
+        r.soc.send("YYABZZ");
+        QTRY_COMPARE_WITH_TIMEOUT(r.relay.frames.size(), 1, 5000);
+        QCOMPARE(r.soc.connectionCount(), 2);
+    }
+
+    void overlongLineIsDroppedAndTheLinkGoesOn() {
+        Rig r;
+        r.open();
+        r.relay.sendLine(QByteArray(LineConnection::kMaxLine + 10, 'A') + "\nafter");
+        QTRY_VERIFY_WITH_TIMEOUT((r.frame(), r.got.size() == 1), 5000);
+        QCOMPARE(r.got, QStringList{"after"});
+    }
+
+    void failedConnectShowsAsClosed() {
+        ManualClock clock;
+        Scheduler scheduler(clock);
+        MySocket soc(scheduler);
+        QStringList got;
+        QTcpServer unused;
+        unused.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = unused.serverPort();
+        unused.close();
+        soc.connect("127.0.0.1", port, [&](const QString& a, const QString& b) { got << a + b; });
+        QTRY_VERIFY_WITH_TIMEOUT((QCoreApplication::processEvents(), clock.advance(17), !got.isEmpty()), 5000);
+        QCOMPARE(got, QStringList{"statusclosed"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMySocket)
+#include "tst_mysocket.moc"

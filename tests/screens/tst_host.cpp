@@ -1,0 +1,129 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "DriveDoor.h"
+#include "TestApp.h"
+
+Q_IMPORT_QML_PLUGIN(VigilPlugin)
+
+using namespace vigil;
+using vigil::test::TestApp;
+
+namespace {
+class PressScreen : public Screen {
+    Q_OBJECT
+public:
+    using Screen::Screen;
+    QUrl qmlUrl() const override { return QUrl(QStringLiteral("qrc:/probe/Probe.qml")); }
+    Q_INVOKABLE void press() { ++presses; }
+    int presses = 0;
+};
+} // namespace
+
+class TestHost : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        TestApp t;
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = nullptr;
+        std::unique_ptr<DriveDoor> door;
+        Rig() {
+            t.build();
+            for (const char* n : {"one", "two"})
+                t->screens().registerScreen(n, [n](App& a) { return new PressScreen(a, n); });
+            engine.setInitialProperties({{"app", QVariant::fromValue(static_cast<QObject*>(t.app.get()))}});
+            engine.load(QUrl("qrc:/Vigil/Main.qml"));
+            window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+            door = std::make_unique<DriveDoor>(*t, window);
+        }
+        QJsonObject run(const QJsonObject& command) {
+            QJsonObject answer;
+            bool done = false;
+            door->handle(command, [&](const QJsonObject& a) {
+                answer = a;
+                done = true;
+            });
+            if (!QTest::qWaitFor([&] { return done; }, 5000)) return {{"ok", false}, {"error", "no answer"}};
+            return answer;
+        }
+        PressScreen* current() { return static_cast<PressScreen*>(t->screens().current()); }
+        QString itemText(const QString& id) { return run({{"cmd", "text"}, {"id", id}}).value("text").toString(); }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { QQuickStyle::setStyle("Basic"); }
+
+    void showsTheCurrentScreenAndTapsGoThrough() {
+        Rig r;
+        QVERIFY(r.window);
+        r.t->screens().goTo("one");
+        QCOMPARE(r.run({{"cmd", "page"}}).value("page").toString(), QString("one"));
+        QCOMPARE(r.itemText("title"), QString("one"));
+        const QJsonArray items = r.run({{"cmd", "items"}}).value("items").toArray();
+        QStringList ids;
+        for (const auto& i : items) ids << i.toObject().value("id").toString();
+        QCOMPARE(ids, (QStringList{"title", "press", "field", "secret"}));
+        QVERIFY(r.run({{"cmd", "tap"}, {"id", "press"}}).value("ok").toBool());
+        QCOMPARE(r.current()->presses, 1);
+        QCOMPARE(r.run({{"cmd", "tap"}, {"id", "nothing"}}).value("ok").toBool(), false);
+        QCOMPARE(r.run({{"cmd", "fly"}}).value("error").toString(), QString("unknown command fly"));
+    }
+
+    void typingRespectsTheFieldAndHidesPasswords() {
+        Rig r;
+        r.t->screens().goTo("one");
+        QCOMPARE(r.run({{"cmd", "type"}, {"id", "field"}, {"text", "1234567"}}).value("text").toString(),
+                 QString("123456"));
+        r.run({{"cmd", "type"}, {"id", "secret"}, {"text", "hunter2"}});
+        QVERIFY(!r.itemText("secret").contains("hunter2"));
+        QCOMPARE(r.itemText("secret").size(), 7);
+        r.t->state()._myPW = "hunter2";
+        QVERIFY(!QJsonDocument(r.run({{"cmd", "state"}})).toJson().contains("hunter2"));
+    }
+
+    void busyBackdropAndAlertsTakeTheTouch() {
+        Rig r;
+        r.t->screens().goTo("one");
+        r.t->busy()._spin_spin_spin(3);
+        r.run({{"cmd", "tap"}, {"id", "press"}});
+        QCOMPARE(r.current()->presses, 0);
+        r.t->busy().hide();
+        r.t->alertText("<b>not bold</b>");
+        const QJsonObject alert = r.run({{"cmd", "alert"}}).value("alert").toObject();
+        QCOMPARE(alert.value("text").toString(), QString("<b>not bold</b>"));
+        r.run({{"cmd", "tap"}, {"id", "press"}});
+        QCOMPARE(r.current()->presses, 0);
+        auto* text = r.window->findChild<QQuickItem*>("alertText");
+        QVERIFY(text);
+        QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+        QVERIFY(r.run({{"cmd", "answer"}, {"button", 0}}).value("ok").toBool());
+        QVERIFY(!r.t->alerts().isOpen());
+        r.run({{"cmd", "tap"}, {"id", "press"}});
+        QCOMPARE(r.current()->presses, 1);
+    }
+
+    void transitionsReplaceTheViewAndScreenshotsWork() {
+        Rig r;
+        r.t->screens().goTo("one");
+        r.t->screens().goTo("two", Transition::SlideLeft);
+        QCOMPARE(r.itemText("title"), QString("two"));
+        const QString dir = qEnvironmentVariable("VIGIL_TEST_OUTPUT", QDir::tempPath());
+        QDir().mkpath(dir);
+        const QJsonObject shot = r.run({{"cmd", "screenshot"}, {"path", dir + "/host-two.png"}});
+        QVERIFY2(shot.value("ok").toBool(), qPrintable(shot.value("error").toString()));
+        QCOMPARE(shot.value("width").toInt(), 390);
+        QVERIFY(r.run({{"cmd", "wait"}, {"page", "two"}, {"ms", 100}}).value("ok").toBool());
+        QCOMPARE(r.run({{"cmd", "wait"}, {"page", "one"}, {"ms", 50}}).value("ok").toBool(), false);
+    }
+};
+
+QTEST_MAIN(TestHost)
+#include "tst_host.moc"
