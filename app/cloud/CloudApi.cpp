@@ -7,7 +7,9 @@
 namespace vigil {
 
 namespace {
-QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString encoded(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 } // namespace
 
 CloudApi::CloudApi(HttpTransport& transport, QObject* parent)
@@ -18,7 +20,9 @@ void CloudApi::setSettings(const CloudSettings& settings) {
     m_request.setCookieOrigins({QUrl(settings._ip), QUrl(settings.webAddress)});
 }
 
-QUrl CloudApi::api(const QString& path) const { return QUrl(m_settings._ip + path); }
+QUrl CloudApi::api(const QString& path) const {
+    return QUrl(m_settings._ip + path);
+}
 
 void CloudApi::post(const QString& path, const QJsonObject& table, Callback callback,
                     const QObject* context) {
@@ -42,8 +46,8 @@ void CloudApi::loginWithCode(const QString& email, const QString& verification_c
          std::move(callback), context);
 }
 
-void CloudApi::registerAccount(const QString& email, const QString& password,
-                               const QString& locale, Callback callback, const QObject* context) {
+void CloudApi::registerAccount(const QString& email, const QString& password, const QString& locale,
+                               Callback callback, const QObject* context) {
     post(QStringLiteral("/register"),
          {{"email", email}, {"password", password}, {"locale", locale}}, std::move(callback),
          context);
@@ -76,8 +80,7 @@ void CloudApi::getQrCode(Callback callback, const QObject* context) {
     get(QStringLiteral("/getqrcode"), std::move(callback), context);
 }
 
-void CloudApi::registerMaster(const QString& deviceID, Callback callback,
-                              const QObject* context) {
+void CloudApi::registerMaster(const QString& deviceID, Callback callback, const QObject* context) {
     post(QStringLiteral("/register/master"), {{"deviceID", deviceID}}, std::move(callback),
          context);
 }
@@ -151,8 +154,7 @@ std::optional<QString> CloudApi::qrPictureFileName(const QString& name) {
 }
 
 void CloudApi::downloadQrPicture(const QString& name, const QString& dir,
-                                 std::function<void(const QString&)> done,
-                                 const QObject* context) {
+                                 std::function<void(const QString&)> done, const QObject* context) {
     const QPointer<const QObject> guard(context);
     const bool guarded = context != nullptr;
     auto finish = [guard, guarded, done = std::move(done)](const QString& path) {
@@ -174,12 +176,18 @@ void CloudApi::downloadQrPicture(const QString& name, const QString& dir,
 
 QString CloudApi::localeFor(int languageIndex) {
     switch (languageIndex) {
-    case 2: return QStringLiteral("de");
-    case 3: return QStringLiteral("es");
-    case 4: return QStringLiteral("fr");
-    case 5: return QStringLiteral("it");
-    case 6: return QStringLiteral("zh-TW");
-    default: return QStringLiteral("en");
+    case 2:
+        return QStringLiteral("de");
+    case 3:
+        return QStringLiteral("es");
+    case 4:
+        return QStringLiteral("fr");
+    case 5:
+        return QStringLiteral("it");
+    case 6:
+        return QStringLiteral("zh-TW");
+    default:
+        return QStringLiteral("en");
     }
 }
 

@@ -49,8 +49,7 @@ public:
     void getQrCode(Callback callback, const QObject* context = nullptr);
     void registerMaster(const QString& deviceID, Callback callback,
                         const QObject* context = nullptr);
-    void registerMember(const QString& qrcode, Callback callback,
-                        const QObject* context = nullptr);
+    void registerMember(const QString& qrcode, Callback callback, const QObject* context = nullptr);
     void unbindSelf(Callback callback, const QObject* context = nullptr);
     // Sends nothing (and calls nothing back) for "." and "..", which no path can carry.
     void unbindMember(const QString& email, Callback callback, const QObject* context = nullptr);

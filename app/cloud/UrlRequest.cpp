@@ -8,8 +8,9 @@ namespace vigil {
 namespace {
 int portOf(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80
-                                                                                             : -1);
+    return url.port(scheme == QLatin1String("https")  ? 443
+                    : scheme == QLatin1String("http") ? 80
+                                                      : -1);
 }
 } // namespace
 
@@ -48,8 +49,10 @@ void UrlRequest::send(const QByteArray& method, const QUrl& url, const QByteArra
                       Pending pending, int hops) {
     HttpHeaders headers;
     // The session belongs to our own servers; a host that a redirect names never sees it.
-    if (!m_cookie.isEmpty() && isCookieOrigin(url)) headers.append(qMakePair(QByteArray("Cookie"), m_cookie));
-    if (method != "GET") headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (!m_cookie.isEmpty() && isCookieOrigin(url))
+        headers.append(qMakePair(QByteArray("Cookie"), m_cookie));
+    if (method != "GET")
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     QPointer<UrlRequest> self(this);
     m_transport.request(method, url, headers, body,
                         [self, url, pending = std::move(pending), hops](HttpResponse response) {
@@ -61,7 +64,8 @@ void UrlRequest::answered(const QUrl& url, const HttpResponse& response, Pending
                           int hops) {
     // Nor may another host plant a session that we would then hand to our servers.
     if (isCookieOrigin(url))
-        for (const QByteArray& value : response.values("set-cookie")) m_cookie = value;
+        for (const QByteArray& value : response.values("set-cookie"))
+            m_cookie = value;
 
     const QList<QByteArray> locations = response.values("location");
     if (!locations.isEmpty()) {

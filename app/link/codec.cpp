@@ -52,19 +52,30 @@ QString encodeFunc(const QString& text, const std::function<int(int, int)>& rand
 }
 
 QString decodeFunc(const QString& body) {
+    static const char16_t digits[] = u"0123456789ABCDEF";
     const qsizetype length = body.size();
-    if (length == 0) return {};
-    if (length % 2 != 0 || length < 4 || !isHex(body)) return {};
-    const int offset = byteAt(body, length - 4);
-    if (offset == 0) return body.toUpper(); // a plain frame: nothing was scrambled
-    QString out;
-    out.reserve(length);
+    if (length == 0 || length % 2 != 0 || length < 4) return {};
+    const QChar* in = body.constData();
+    QString out(length, Qt::Uninitialized);
+    QChar* o = out.data();
+    // First pass: the clear bytes of a scrambled body, written while the digits are checked.
+    int values[2];
+    for (qsizetype i = length - 4, j = 0; j < 2; ++j) {
+        values[j] = hexValue(in[i + j]);
+        if (values[j] < 0) return {};
+    }
+    const int offset = values[0] * 16 + values[1];
     int k = offset;
     for (qsizetype i = 0; i < length; i += 2) {
-        appendByte(out, (byteAt(body, i) - k + 256) % 256);
-        k = (k + 1) % 256;
+        const int hi = hexValue(in[i]);
+        const int lo = hexValue(in[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        const int b = offset == 0 ? hi * 16 + lo : (hi * 16 + lo - k + 256) & 0xFF;
+        o[i] = QChar(digits[b >> 4]);
+        o[i + 1] = QChar(digits[b & 0xF]);
+        k = (k + 1) & 0xFF;
     }
-    return out;
+    return out; // a plain frame (offset 0) comes back unchanged, in upper case
 }
 
 } // namespace vigil::codec

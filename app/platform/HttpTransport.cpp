@@ -45,7 +45,8 @@ HttpHeaders headersOf(QNetworkReply* reply) {
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         // Qt joins repeated Set-Cookie headers with line feeds (which no header value holds).
         if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
-            for (const QByteArray& one : value.split('\n')) out.append({name, one});
+            for (const QByteArray& one : value.split('\n'))
+                out.append({name, one});
         } else {
             out.append({name, value});
         }
@@ -109,7 +110,7 @@ struct HttpTransport::Exchange {
 HttpTransport::HttpTransport(QObject* parent)
     : QObject(parent), m_nam(new QNetworkAccessManager(this)) {
     m_nam->setCookieJar(new NoCookieJar(m_nam));
-    
+    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpTransport::~HttpTransport() {
@@ -130,12 +131,13 @@ QNetworkReply* HttpTransport::send(const QByteArray& method, const QUrl& url,
                                    const HttpHeaders& headers, const QByteArray& body) {
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::NoLessSafeRedirectPolicy);
+                     QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : headers) req.setRawHeader(name, value);
+    for (const auto& [name, value] : headers)
+        req.setRawHeader(name, value);
     if (method == "GET" && body.isEmpty()) return m_nam->get(req);
     if (method == "POST") return m_nam->post(req, body);
     if (method == "PUT") return m_nam->put(req, body);
@@ -223,16 +225,15 @@ void HttpTransport::request(const QByteArray& method, const QUrl& url, const Htt
     watch(send(method, url, headers, body), ex);
 }
 
-void HttpTransport::downloadFile(const QByteArray& method, const QUrl& url,
-                                 const QString& destPath, qint64 maxBytes,
-                                 std::function<void(bool)> done) {
+void HttpTransport::downloadFile(const QByteArray& method, const QUrl& url, const QString& destPath,
+                                 qint64 maxBytes, std::function<void(bool)> done) {
     auto ex = std::make_shared<Exchange>();
     ex->cap = maxBytes;
     ex->destPath = destPath;
     ex->downloaded = std::move(done);
-    ex->file = std::make_unique<QFile>(
-        destPath + QStringLiteral(".part-") +
-        QString::number(QRandomGenerator::global()->generate64(), 16));
+    ex->file =
+        std::make_unique<QFile>(destPath + QStringLiteral(".part-") +
+                                QString::number(QRandomGenerator::global()->generate64(), 16));
     // NewOnly: never write through something that already sits at the temporary name.
     if (!isHttpUrl(url) || !ex->file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         QMetaObject::invokeMethod(

@@ -151,6 +151,15 @@ void HttpServerBase::close() {
         socket->abort();
 }
 
+void HttpServerBase::setFaults(const HttpFaults& faults) {
+    m_faults = faults;
+    if (faults.down) {
+        const auto sockets = m_connections.keys();
+        for (QTcpSocket* socket : sockets)
+            socket->abort();
+    }
+}
+
 void HttpServerBase::accept(QTcpSocket* socket) {
     auto* c = new Connection;
     c->idle.start();
@@ -201,6 +210,10 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
         }
     }
     c->requestBytes += socket->bytesAvailable();
+    if (c->expectedTotal > kMaxRequest + kMaxDiscard) {
+        refuse(socket, 413, QStringLiteral("request too large."), 0);
+        return;
+    }
     if (c->requestBytes > kMaxRequest) {
         const qint64 left = c->expectedTotal > 0 ? c->expectedTotal - c->requestBytes : 0;
         refuse(socket, 413, QStringLiteral("request too large."), left);
@@ -234,6 +247,10 @@ HttpReply HttpServerBase::errorReply(int status, const QString& message) const {
 }
 
 bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    if (m_faults.down) {
+        QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
+        return true;
+    }
     HttpRequest r;
     r.method = methodName(request.method());
     r.peer = request.remoteAddress();

@@ -62,7 +62,8 @@ public:
     quint16 port() const;
     void close();
 
-    void setFaults(const HttpFaults& faults) { m_faults = faults; }
+    // Going down also ends the connections that are open now.
+    void setFaults(const HttpFaults& faults);
     HttpFaults faults() const { return m_faults; }
 
     static constexpr qint64 kMaxBody = 64 * 1024;

@@ -36,7 +36,9 @@ bool isHexText(const QString& text) {
     return true;
 }
 
-bool isByte(const QString& text) { return text.size() == 2 && isHexText(text); }
+bool isByte(const QString& text) {
+    return text.size() == 2 && isHexText(text);
+}
 
 int hexValue(const QString& text) {
     bool ok = false;
@@ -44,7 +46,9 @@ int hexValue(const QString& text) {
     return ok ? v : -1;
 }
 
-QString byteAt(const QString& data, int k) { return data.mid(2 * k, 2); }
+QString byteAt(const QString& data, int k) {
+    return data.mid(2 * k, 2);
+}
 
 // A code on the wire: up to six digits, then "F" to six places. Empty optional when the text is
 // not of that form.
@@ -64,7 +68,9 @@ std::optional<QString> parseCode(const QString& wire) {
     return digits;
 }
 
-QString padCode(const QString& code) { return code + QString(6 - code.size(), QLatin1Char('F')); }
+QString padCode(const QString& code) {
+    return code + QString(6 - code.size(), QLatin1Char('F'));
+}
 
 bool isDialText(const QString& text) {
     if (text.size() != 16) return false;
@@ -111,7 +117,8 @@ QString actorText(const QString& who) {
 
 QStringList PanelOutput::texts() const {
     QStringList list;
-    for (const Answer& a : answers) list.append(a.text);
+    for (const Answer& a : answers)
+        list.append(a.text);
     return list;
 }
 
@@ -149,7 +156,8 @@ void PanelEmulator::initialise(const QStringList& nicknames, qint64 nowMs) {
     const QStringList optionValues = {"01", "02", "01", "01", "02", "02",
                                       "01", "01", "02", "01", "02", "02"};
     m_options.clear();
-    for (int i = 0; i < kOptionOrder.size(); ++i) m_options.append({kOptionOrder[i], optionValues[i]});
+    for (int i = 0; i < kOptionOrder.size(); ++i)
+        m_options.append({kOptionOrder[i], optionValues[i]});
     // The panel's clock starts on the local time of the place it stands in.
     m_clockOffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc()) * 1000;
     m_zone = QStringLiteral("FF");
@@ -268,17 +276,20 @@ QByteArray PanelEmulator::save() const {
     o.insert(QStringLiteral("sensors"), QJsonArray::fromStringList(m_sensors));
     o.insert(QStringLiteral("actions"), QJsonArray::fromStringList(m_actions));
     QJsonObject options;
-    for (const auto& [number, value] : m_options) options.insert(number, value);
+    for (const auto& [number, value] : m_options)
+        options.insert(number, value);
     o.insert(QStringLiteral("options"), options);
     o.insert(QStringLiteral("clockOffsetMs"), double(m_clockOffsetMs));
     o.insert(QStringLiteral("zone"), m_zone);
     o.insert(QStringLiteral("delays"), QJsonArray{m_delays[0], m_delays[1], m_delays[2]});
     o.insert(QStringLiteral("phones"), QJsonArray::fromStringList(m_phones));
-    o.insert(QStringLiteral("voices"), QJsonArray{m_voices[0], m_voices[1], m_voices[2], m_voices[3]});
+    o.insert(QStringLiteral("voices"),
+             QJsonArray{m_voices[0], m_voices[1], m_voices[2], m_voices[3]});
     o.insert(QStringLiteral("sirenMode"), m_sirenMode);
     o.insert(QStringLiteral("ringTime"), m_ringTime);
     QJsonObject contacts;
-    for (const auto& [number, value] : m_contacts) contacts.insert(number, value);
+    for (const auto& [number, value] : m_contacts)
+        contacts.insert(number, value);
     o.insert(QStringLiteral("contacts"), contacts);
     o.insert(QStringLiteral("language"), m_language);
     o.insert(QStringLiteral("installerCode"), m_installerCode);
@@ -289,7 +300,9 @@ QByteArray PanelEmulator::save() const {
 
 // --- reports ---
 
-QString PanelEmulator::stateReport() const { return QStringLiteral("3101") + hex2(m_state); }
+QString PanelEmulator::stateReport() const {
+    return QStringLiteral("3101") + hex2(m_state);
+}
 
 QString PanelEmulator::areaReport() const {
     // Two bytes past the four areas are the panel's own (always on).
@@ -312,7 +325,8 @@ bool PanelEmulator::usesLongOptions() const {
 QString PanelEmulator::optionsReport() const {
     const int count = usesLongOptions() ? 12 : 9;
     QString text = (count == 12 ? QStringLiteral("300DFF") : QStringLiteral("300AFF"));
-    for (int i = 0; i < count; ++i) text += m_options[i].second;
+    for (int i = 0; i < count; ++i)
+        text += m_options[i].second;
     return text;
 }
 
@@ -331,7 +345,8 @@ QString PanelEmulator::phonesReport() const {
 
 QString PanelEmulator::contactsReport() const {
     QString text = QStringLiteral("6806FF");
-    for (const auto& [number, value] : m_contacts) text += value;
+    for (const auto& [number, value] : m_contacts)
+        text += value;
     return text;
 }
 
@@ -411,7 +426,9 @@ QString stateEvent(int state, const QString& who) {
     return {};
 }
 
-int blinkCount(int state) { return state == 9 ? 10 : 3; }
+int blinkCount(int state) {
+    return state == 9 ? 10 : 3;
+}
 } // namespace
 
 int PanelEmulator::slotOf(int zone, int row) const {
@@ -472,7 +489,8 @@ PanelOutput PanelEmulator::handle(const QString& userKey, int slot, const QStrin
         }
         const int area = hexValue(byteAt(data, 0));
         const QString value = byteAt(data, 1);
-        if (area < 1 || area > 4 || (value != QLatin1String("03") && value != QLatin1String("00"))) {
+        if (area < 1 || area > 4 ||
+            (value != QLatin1String("03") && value != QLatin1String("00"))) {
             out.requester(areaReport());
             break;
         }
@@ -542,7 +560,8 @@ PanelOutput PanelEmulator::handle(const QString& userKey, int slot, const QStrin
         const bool zoneValid = zone == QLatin1String("FF") ||
                                ((zone[0] == QLatin1Char('0') || zone[0] == QLatin1Char('8')));
         bool digitsOnly = true;
-        for (QChar c : digits) digitsOnly = digitsOnly && c.isDigit();
+        for (QChar c : digits)
+            digitsOnly = digitsOnly && c.isDigit();
         if (!digitsOnly || !when.isValid() || !zoneValid) {
             out.requester(clockReport(nowMs));
             break;
@@ -747,11 +766,13 @@ void PanelEmulator::handleSensors(const QString& data, PanelOutput& out) {
     };
     if (row == 0xFF && op == QLatin1String("02")) {
         if (zone == 0xFF) {
-            for (int s = 1; s <= kSlots; ++s) clear(s);
+            for (int s = 1; s <= kSlots; ++s)
+                clear(s);
         } else if (m_family == PanelFamily::PN7214 && zone >= 1 && zone <= 5) {
             const int first = 8 * (zone - 1) + 1;
             const int last = zone == 5 ? kSlots : first + 7;
-            for (int s = first; s <= last; ++s) clear(s);
+            for (int s = first; s <= last; ++s)
+                clear(s);
         } else {
             out.requester(sensorReport());
             return;
@@ -830,11 +851,15 @@ void PanelEmulator::handleVoice(const QString& userKey, int command, const QStri
         }
         return;
     }
-    if (message < 1 || message > 4) return;
+    if (message < 1 || message > 4) {
+        if (command == 0x1D) out.requester(kFailed);
+        return;
+    }
     if (command == 0x1C) {
         finishRecording();
         m_voice = Voice{Voice::Record, message, nowMs, kMaxRecordSeconds};
-        out.all(QStringLiteral("1C02") + QLatin1Char('0') + digit(message) + hex2(kMaxRecordSeconds));
+        out.all(QStringLiteral("1C02") + QLatin1Char('0') + digit(message) +
+                hex2(kMaxRecordSeconds));
         return;
     }
     // 0x1D: delete
@@ -882,8 +907,8 @@ PanelOutput PanelEmulator::triggerSensor(int slot, const QString& nickname, qint
         }
         return out;
     }
-    const QString what = type == QLatin1String("20") ? QStringLiteral(" motion")
-                                                     : QStringLiteral(" opened");
+    const QString what =
+        type == QLatin1String("20") ? QStringLiteral(" motion") : QStringLiteral(" opened");
     out.events.append(name + what);
     out.all(QStringLiteral("500100")); // a new event, not a change of state
     return out;

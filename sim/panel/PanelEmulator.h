@@ -17,11 +17,11 @@ PanelFamily familyOf(const QString& deviceType);
 // What one panel says in answer to a command or on its own.
 struct PanelOutput {
     struct Answer {
-        QString text;     // command, length and data, e.g. "31020303"; the relay adds the identities
+        QString text; // command, length and data, e.g. "31020303"; the relay adds the identities
         bool toRequester; // a result for one user's request (AC..), not a report for everyone
     };
     QList<Answer> answers;
-    QStringList events; // for the account service's notifications
+    QStringList events;   // for the account service's notifications
     bool changed = false; // the lasting state changed: store it
 
     void all(const QString& text) { answers.append({text, false}); }
@@ -58,8 +58,8 @@ public:
     // One command from a bound user. userKey tells users apart (first 15 digits of the relay
     // identity), slot is the user's slot (1 master), who names the user in event texts.
     // codeAndData is the message text after the two identities, length byte checked by the caller.
-    PanelOutput handle(const QString& userKey, int slot, const QString& who, const QString& codeAndData,
-                       qint64 nowMs);
+    PanelOutput handle(const QString& userKey, int slot, const QString& who,
+                       const QString& codeAndData, qint64 nowMs);
 
     // Things that happen at the panel itself.
     PanelOutput triggerSensor(int slot, const QString& nickname, qint64 nowMs);
@@ -111,7 +111,8 @@ private:
     void settleVoice(qint64 nowMs, PanelOutput* out);
     bool usesLongOptions() const;
 
-    void handleInstaller(const QString& userKey, const QString& data, qint64 nowMs, PanelOutput& out);
+    void handleInstaller(const QString& userKey, const QString& data, qint64 nowMs,
+                         PanelOutput& out);
     void handleCodeChange(int command, const QString& data, PanelOutput& out);
     void handleSensors(const QString& data, PanelOutput& out);
     void handleVoice(const QString& userKey, int command, const QString& data, qint64 nowMs,
@@ -122,14 +123,14 @@ private:
 
     // Lasting state (saved).
     int m_state = 1;
-    QStringList m_areas;   // 4 x "03" on / "00" off
-    QStringList m_sensors; // 64 type codes, "00" empty
-    QStringList m_actions; // 64 action codes
+    QStringList m_areas;                      // 4 x "03" on / "00" off
+    QStringList m_sensors;                    // 64 type codes, "00" empty
+    QStringList m_actions;                    // 64 action codes
     QList<QPair<QString, QString>> m_options; // option number -> "01"/"02", answer order
     qint64 m_clockOffsetMs = 0;               // panel clock minus the real one
     QString m_zone = QStringLiteral("FF");
     std::array<int, 3> m_delays{30, 20, 180};
-    QStringList m_phones; // 6 x 16 dial half-bytes, F filled
+    QStringList m_phones;                    // 6 x 16 dial half-bytes, F filled
     std::array<int, 4> m_voices{8, 5, 0, 0}; // recorded seconds, 0 empty
     QString m_sirenMode = QStringLiteral("02");
     int m_ringTime = 8;

@@ -24,10 +24,41 @@ const QString kZeroId = QStringLiteral("0000000000000000");
 const QString kBroadcastId = QStringLiteral("FFFFFFFFFFFFFFFF");
 const QByteArray kUnreachableLine = QByteArrayLiteral("msg:success 0\n");
 
-int randomOffset(int low, int high) { return QRandomGenerator::global()->bounded(low, high + 1); }
+int randomOffset(int low, int high) {
+    return QRandomGenerator::global()->bounded(low, high + 1);
+}
 
-QString key(const QString& identity) { return identity.left(15).toUpper(); }
+QString key(const QString& identity) {
+    return identity.left(15).toUpper();
+}
 } // namespace
+
+bool applyRelayFault(const QString& item, RelayFaults& faults) {
+    const QString name = item.section(QLatin1Char('='), 0, 0).trimmed();
+    const QString value = item.section(QLatin1Char('='), 1).trimmed();
+    const bool hasValue = item.contains(QLatin1Char('='));
+    if (!hasValue) {
+        if (name == QLatin1String("unreachable"))
+            faults.unreachable = true;
+        else if (name == QLatin1String("garble"))
+            faults.garble = true;
+        else if (name == QLatin1String("bad-checksum"))
+            faults.badChecksum = true;
+        else
+            return false;
+        return true;
+    }
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < 0) return false;
+    if (name == QLatin1String("drop-after"))
+        faults.dropAfterFrames = number;
+    else if (name == QLatin1String("delay"))
+        faults.delayMs = number;
+    else
+        return false;
+    return true;
+}
 
 struct RelayServer::Connection {
     QTcpSocket* socket = nullptr;
@@ -45,22 +76,33 @@ RelayServer::RelayServer(SimDatabase& db, EventSink& events, QObject* parent)
     m_pingTimer->setInterval(kDefaultPingMs);
 }
 
-RelayServer::~RelayServer() { close(); }
+RelayServer::~RelayServer() {
+    close();
+}
 
 bool RelayServer::listen(const QHostAddress& address, quint16 port) {
     if (!m_server->listen(address, port)) return false;
     // Every panel is read back (or created) at start, so its state is in the database from now on.
-    for (const PanelInfo& p : m_db.panels()) emulator(p.id);
+    for (const PanelInfo& p : m_db.panels())
+        emulator(p.id);
     if (m_pingTimer->interval() > 0) m_pingTimer->start();
     qCInfo(lcRelay, "relay listening on %s:%u", qPrintable(m_server->serverAddress().toString()),
            unsigned(m_server->serverPort()));
     return true;
 }
 
-quint16 RelayServer::port() const { return m_server->serverPort(); }
-QHostAddress RelayServer::address() const { return m_server->serverAddress(); }
-QString RelayServer::errorString() const { return m_server->errorString(); }
-void RelayServer::setFaults(const RelayFaults& faults) { m_faults = faults; }
+quint16 RelayServer::port() const {
+    return m_server->serverPort();
+}
+QHostAddress RelayServer::address() const {
+    return m_server->serverAddress();
+}
+QString RelayServer::errorString() const {
+    return m_server->errorString();
+}
+void RelayServer::setFaults(const RelayFaults& faults) {
+    m_faults = faults;
+}
 
 void RelayServer::close() {
     m_pingTimer->stop();
@@ -75,7 +117,9 @@ void RelayServer::close() {
     }
 }
 
-int RelayServer::connectionCount() const { return int(m_connections.size()); }
+int RelayServer::connectionCount() const {
+    return int(m_connections.size());
+}
 
 void RelayServer::setPingInterval(int ms) {
     m_pingTimer->stop();
@@ -195,8 +239,8 @@ void RelayServer::handleService(Connection* c, const QString& codeAndData) {
         // The relay's own clock is UTC; the app works out the zone from the difference.
         const QString now = QDateTime::fromMSecsSinceEpoch(m_db.nowMs(), Qt::UTC)
                                 .toString(QStringLiteral("yyyyMMddHHmmss"));
-        sendFrame(c, kBroadcastId + c->identity + QStringLiteral("0008") + now +
-                         QStringLiteral("00"));
+        sendFrame(c,
+                  kBroadcastId + c->identity + QStringLiteral("0008") + now + QStringLiteral("00"));
         return;
     }
     if (codeAndData.startsWith(QLatin1String("8001")) && codeAndData.size() == 6) {
@@ -250,7 +294,9 @@ PanelEmulator* RelayServer::emulator(const QString& panelId) {
     return raw;
 }
 
-const PanelEmulator* RelayServer::panel(const QString& panelId) { return emulator(panelId); }
+const PanelEmulator* RelayServer::panel(const QString& panelId) {
+    return emulator(panelId);
+}
 
 void RelayServer::deliver(const QString& panelId, const PanelOutput& out,
                           const QString& requesterKey) {
@@ -262,20 +308,22 @@ void RelayServer::deliver(const QString& panelId, const PanelOutput& out,
                   qPrintable(panel->panelId()));
     if (!out.answers.isEmpty()) {
         QSet<QString> bound;
-        for (const Binding& b : m_db.bindingsOf(panel->panelId())) bound.insert(key(b.userId));
+        for (const Binding& b : m_db.bindingsOf(panel->panelId()))
+            bound.insert(key(b.userId));
         const QList<Connection*> all = m_connections;
         for (const PanelOutput::Answer& a : out.answers) {
             for (Connection* c : all) {
                 if (c->identity.isEmpty() || !m_connections.contains(c)) continue;
                 const QString k = key(c->identity);
                 // A result belongs to the request that caused it; reports go to everyone bound.
-                const bool wanted = a.toRequester ? (k == requesterKey && bound.contains(k))
-                                                  : bound.contains(k);
+                const bool wanted =
+                    a.toRequester ? (k == requesterKey && bound.contains(k)) : bound.contains(k);
                 if (wanted) sendFrame(c, panel->panelId() + c->identity + a.text);
             }
         }
     }
-    for (const QString& text : out.events) m_events.panelEvent(panel->panelId(), text);
+    for (const QString& text : out.events)
+        m_events.panelEvent(panel->panelId(), text);
 }
 
 void RelayServer::watchLearning(const QString& panelId) {
@@ -347,10 +395,12 @@ void RelayServer::sendFrame(Connection* c, const QString& text) {
     if (m_faults.badChecksum) {
         const qsizetype at = frame.size() - 4;
         const int sum = frame.mid(at, 2).toInt(nullptr, 16);
-        frame.replace(at, 2, QStringLiteral("%1").arg((sum + 1) & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
+        frame.replace(
+            at, 2, QStringLiteral("%1").arg((sum + 1) & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
     }
     if (m_faults.garble) {
-        for (qsizetype i = 2; i < frame.size() - 2; i += 3) frame[i] = QLatin1Char('G');
+        for (qsizetype i = 2; i < frame.size() - 2; i += 3)
+            frame[i] = QLatin1Char('G');
     }
     sendLine(c, frame.toLatin1() + '\n');
 }

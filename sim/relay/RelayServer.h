@@ -27,6 +27,11 @@ struct RelayFaults {
     bool badChecksum = false; // answers with a wrong checksum byte (the app must still use them)
 };
 
+// One switch of the command line's fault list ("unreachable", "drop-after=N", "delay=MS",
+// "garble", "bad-checksum") applied to faults. False when item is not a relay switch or its number
+// is not a whole number of at least 0 (faults is then unchanged).
+bool applyRelayFault(const QString& item, RelayFaults& faults);
+
 // The relay: TCP clients log in as a user with "770100" and talk to the panel they are bound to.
 // Bindings are read from the database on every frame, so a change made by the account service
 // takes effect on the next frame. One thread, the one that created it.

@@ -52,7 +52,8 @@ public:
                        const QByteArray& body, const Headers& headers = {}) {
         QHttpServerResponder r = makeResponder(request, socket);
         r.writeStatusLine(QHttpServerResponder::StatusCode(status));
-        for (const auto& [name, value] : headers) r.writeHeader(name, value);
+        for (const auto& [name, value] : headers)
+            r.writeHeader(name, value);
         r.writeHeader("Content-Length", QByteArray::number(body.size()));
         r.writeBody(body);
     }
@@ -90,11 +91,16 @@ protected:
 private:
     static QByteArray methodName(QHttpServerRequest::Method m) {
         switch (m) {
-        case QHttpServerRequest::Method::Get: return "GET";
-        case QHttpServerRequest::Method::Post: return "POST";
-        case QHttpServerRequest::Method::Put: return "PUT";
-        case QHttpServerRequest::Method::Delete: return "DELETE";
-        default: return "OTHER";
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        case QHttpServerRequest::Method::Put:
+            return "PUT";
+        case QHttpServerRequest::Method::Delete:
+            return "DELETE";
+        default:
+            return "OTHER";
         }
     }
 

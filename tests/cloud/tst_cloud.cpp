@@ -38,7 +38,8 @@ UrlRequest::Callback into(Answer& a) {
 }
 
 void pumpEvents() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
 }
 
 // Sets the session cookie through an answer of the account service.
@@ -62,7 +63,8 @@ void pumpEvents() {
 
 // Qt 6.4 folds a double slash at the start of a path to one on the wire.
 QString foldLeadingSlashes(QString path) {
-    while (path.startsWith("//")) path.remove(0, 1);
+    while (path.startsWith("//"))
+        path.remove(0, 1);
     return path;
 }
 
@@ -88,10 +90,11 @@ private Q_SLOTS:
         QTest::newRow("whole value, attributes too")
             << Headers{{"Set-Cookie", "vsid=a1; Path=/; HttpOnly; Max-Age=600"}}
             << QByteArray("vsid=a1; Path=/; HttpOnly; Max-Age=600");
-        QTest::newRow("last of several wins")
-            << Headers{{"Set-Cookie", "a=1"}, {"X-Between", "x"}, {"set-cookie", "b=2"},
-                       {"sEt-CoOkIe", "c=3"}}
-            << QByteArray("c=3");
+        QTest::newRow("last of several wins") << Headers{{"Set-Cookie", "a=1"},
+                                                         {"X-Between", "x"},
+                                                         {"set-cookie", "b=2"},
+                                                         {"sEt-CoOkIe", "c=3"}}
+                                              << QByteArray("c=3");
     }
     void cookieIsTheLastSetCookieInAnyCase() {
         QFETCH(Headers, headers);
@@ -122,9 +125,11 @@ private Q_SLOTS:
         });
         rig.service.setHandler([&](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
             if (seen.path == "/to-other")
-                TestHttpServer::answer(r, s, 302, "", {{"Location", (rig.other.base() + "/in").toUtf8()}});
+                TestHttpServer::answer(r, s, 302, "",
+                                       {{"Location", (rig.other.base() + "/in").toUtf8()}});
             else if (seen.path == "/to-web")
-                TestHttpServer::answer(r, s, 302, "", {{"Location", (rig.web.base() + "/in").toUtf8()}});
+                TestHttpServer::answer(r, s, 302, "",
+                                       {{"Location", (rig.web.base() + "/in").toUtf8()}});
             else
                 TestHttpServer::answer(r, s, 200, "service");
         });
@@ -157,18 +162,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("configured");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("same");
-        QTest::newRow("path and query differ") << "http://h.test:3000" << "http://h.test:3000/a?b"
-                                               << true;
-        QTest::newRow("host letter case") << "http://h.test:3000" << "http://H.TEST:3000/" << true;
-        QTest::newRow("default port written out") << "http://h.test" << "http://h.test:80/x"
-                                                  << true;
-        QTest::newRow("other port") << "http://h.test:3000" << "http://h.test:3001/" << false;
-        QTest::newRow("other scheme") << "http://h.test:3000" << "https://h.test:3000/" << false;
-        QTest::newRow("host suffix") << "http://h.test:3000" << "http://h.test.evil:3000/"
-                                     << false;
-        QTest::newRow("user info trick") << "http://h.test:3000" << "http://h.test:3000@evil:3000/"
-                                         << false;
-        QTest::newRow("nothing configured") << "" << "http://h.test/" << false;
+        QTest::newRow("path and query differ") << "http://h.test:3000"
+                                               << "http://h.test:3000/a?b" << true;
+        QTest::newRow("host letter case") << "http://h.test:3000"
+                                          << "http://H.TEST:3000/" << true;
+        QTest::newRow("default port written out") << "http://h.test"
+                                                  << "http://h.test:80/x" << true;
+        QTest::newRow("other port") << "http://h.test:3000"
+                                    << "http://h.test:3001/" << false;
+        QTest::newRow("other scheme") << "http://h.test:3000"
+                                      << "https://h.test:3000/" << false;
+        QTest::newRow("host suffix") << "http://h.test:3000"
+                                     << "http://h.test.evil:3000/" << false;
+        QTest::newRow("user info trick") << "http://h.test:3000"
+                                         << "http://h.test:3000@evil:3000/" << false;
+        QTest::newRow("nothing configured") << ""
+                                            << "http://h.test/" << false;
     }
     void sameOrigin() {
         QFETCH(QString, configured);
@@ -196,9 +205,11 @@ private Q_SLOTS:
             if (seen.path == "/a/start")
                 TestHttpServer::answer(
                     r, s, status, "not this",
-                    {{"Set-Cookie", "hop=1"}, {"Location", QString(location).replace("%1", rig.service.base()).toUtf8()}});
+                    {{"Set-Cookie", "hop=1"},
+                     {"Location", QString(location).replace("%1", rig.service.base()).toUtf8()}});
             else if (seen.path == "/a/mid")
-                TestHttpServer::answer(r, s, 302, "", {{"set-cookie", "hop=2"}, {"Location", "/final"}});
+                TestHttpServer::answer(r, s, 302, "",
+                                       {{"set-cookie", "hop=2"}, {"Location", "/final"}});
             else
                 TestHttpServer::answer(r, s, 200, "final body");
         });
@@ -281,7 +292,8 @@ private Q_SLOTS:
         rig.http().post_back({}, QUrl(rig.service.base() + "/login"), into(answer));
         QTRY_VERIFY(answer.called);
         QCOMPARE(answer.text, QString::fromUtf8(body));
-        QCOMPARE(UrlRequest::decode_back(answer.text).has_value(), !body.isEmpty() && body[0] == '{');
+        QCOMPARE(UrlRequest::decode_back(answer.text).has_value(),
+                 !body.isEmpty() && body[0] == '{');
     }
 
     void failuresCallNothing_data() {
@@ -348,36 +360,41 @@ private Q_SLOTS:
         const QVariantMap noQuery;
         const QString service = "service", web = "web";
 
-        QTest::newRow("login")
-            << Invoke([](CloudApi& a, C c) { a.login("u@x.test", "pw", "apns-1", "", c); })
-            << service << QByteArray("POST") << "/login" << noQuery
-            << json({{"email", "u@x.test"}, {"password", "pw"}, {"apnsId", "apns-1"}, {"gcmId", ""}});
+        QTest::newRow("login") << Invoke([](CloudApi& a, C c) {
+            a.login("u@x.test", "pw", "apns-1", "", c);
+        }) << service << QByteArray("POST")
+                               << "/login" << noQuery
+                               << json({{"email", "u@x.test"},
+                                        {"password", "pw"},
+                                        {"apnsId", "apns-1"},
+                                        {"gcmId", ""}});
         QTest::newRow("login with code")
-            << Invoke([](CloudApi& a, C c) { a.loginWithCode("u@x.test", "123456", c); })
-            << service << QByteArray("POST") << "/login" << noQuery
+            << Invoke([](CloudApi& a, C c) { a.loginWithCode("u@x.test", "123456", c); }) << service
+            << QByteArray("POST") << "/login" << noQuery
             << json({{"email", "u@x.test"}, {"verification_code", "123456"}});
-        QTest::newRow("register")
-            << Invoke([](CloudApi& a, C c) {
-                   a.registerAccount("u@x.test", "pw", CloudApi::localeFor(6), c);
-               })
-            << service << QByteArray("POST") << "/register" << noQuery
-            << json({{"email", "u@x.test"}, {"password", "pw"}, {"locale", "zh-TW"}});
+        QTest::newRow("register") << Invoke([](CloudApi& a, C c) {
+            a.registerAccount("u@x.test", "pw", CloudApi::localeFor(6), c);
+        }) << service << QByteArray("POST")
+                                  << "/register" << noQuery
+                                  << json({{"email", "u@x.test"},
+                                           {"password", "pw"},
+                                           {"locale", "zh-TW"}});
         QTest::newRow("verification code")
             << Invoke([](CloudApi& a, C c) { a.verificationCode("u@x.test", "de", c); }) << service
             << QByteArray("POST") << "/verification-code" << noQuery
             << json({{"email", "u@x.test"}, {"locale", "de"}});
-        QTest::newRow("password")
-            << Invoke([](CloudApi& a, C c) { a.setPassword("new pw", c); }) << service
-            << QByteArray("PUT") << "/password" << noQuery << json({{"password", "new pw"}});
-        QTest::newRow("check login") << Invoke([](CloudApi& a, C c) { a.checkLogin(c); })
-                                     << service << QByteArray("POST") << "/checklogin" << noQuery
-                                     << json({{"email", ""}});
-        QTest::newRow("notes page") << Invoke([](CloudApi& a, C c) { a.pushnote(3, c); }) << service
-                                    << QByteArray("GET") << "/pushnote"
-                                    << QVariantMap{{"page", "3"}} << none;
-        QTest::newRow("unread notes") << Invoke([](CloudApi& a, C c) { a.pushnoteUnread(c); })
-                                      << service << QByteArray("GET") << "/pushnote/unread"
-                                      << noQuery << none;
+        QTest::newRow("password") << Invoke([](CloudApi& a, C c) { a.setPassword("new pw", c); })
+                                  << service << QByteArray("PUT") << "/password" << noQuery
+                                  << json({{"password", "new pw"}});
+        QTest::newRow("check login")
+            << Invoke([](CloudApi& a, C c) { a.checkLogin(c); }) << service << QByteArray("POST")
+            << "/checklogin" << noQuery << json({{"email", ""}});
+        QTest::newRow("notes page")
+            << Invoke([](CloudApi& a, C c) { a.pushnote(3, c); }) << service << QByteArray("GET")
+            << "/pushnote" << QVariantMap{{"page", "3"}} << none;
+        QTest::newRow("unread notes")
+            << Invoke([](CloudApi& a, C c) { a.pushnoteUnread(c); }) << service << QByteArray("GET")
+            << "/pushnote/unread" << noQuery << none;
         QTest::newRow("QR code") << Invoke([](CloudApi& a, C c) { a.getQrCode(c); }) << service
                                  << QByteArray("GET") << "/getqrcode" << noQuery << none;
         QTest::newRow("bind master")
@@ -389,16 +406,15 @@ private Q_SLOTS:
             << service << QByteArray("POST") << "/register/member" << noQuery
             << json({{"qrcode", "0123456789ABCDEF:tok"}});
         QTest::newRow("unbind self") << Invoke([](CloudApi& a, C c) { a.unbindSelf(c); }) << service
-                                     << QByteArray("POST") << "/unbind-self" << noQuery
-                                     << json({});
+                                     << QByteArray("POST") << "/unbind-self" << noQuery << json({});
         QTest::newRow("unbind member")
             << Invoke([](CloudApi& a, C c) { a.unbindMember("m@x.test", c); }) << service
             << QByteArray("POST") << "/unbind/m%40x.test" << noQuery << json({{"varno", "ass"}});
         QTest::newRow("members") << Invoke([](CloudApi& a, C c) { a.deviceMembers(c); }) << service
                                  << QByteArray("GET") << "/device/members" << noQuery << none;
-        QTest::newRow("sensor list") << Invoke([](CloudApi& a, C c) { a.getSensorList(c); })
-                                     << service << QByteArray("GET") << "/getSensorList" << noQuery
-                                     << none;
+        QTest::newRow("sensor list")
+            << Invoke([](CloudApi& a, C c) { a.getSensorList(c); }) << service << QByteArray("GET")
+            << "/getSensorList" << noQuery << none;
         QTest::newRow("sensor nickname")
             << Invoke([](CloudApi& a, C c) { a.updateSensorNickname(7, "Hall \"1\"", c); })
             << service << QByteArray("POST") << "/updateSensorNickname" << noQuery
@@ -445,7 +461,8 @@ private Q_SLOTS:
         QCOMPARE(seen.method, method);
         QCOMPARE(foldLeadingSlashes(seen.path), foldLeadingSlashes(path));
         QVariantMap gotQuery;
-        for (const auto& [k, v] : seen.query.queryItems(QUrl::FullyDecoded)) gotQuery[k] = v;
+        for (const auto& [k, v] : seen.query.queryItems(QUrl::FullyDecoded))
+            gotQuery[k] = v;
         QCOMPARE(gotQuery, query);
         if (body.isValid()) {
             QCOMPARE(seen.value("Content-Type"), "application/json");
@@ -461,11 +478,16 @@ private Q_SLOTS:
     void unbindAddressIsOneSegment_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("path"); // "" when nothing may be sent
-        QTest::newRow("space, plus, at") << "a b+c@x.test" << "/unbind/a%20b%2Bc%40x.test";
-        QTest::newRow("slashes and dots") << "x/../y@x.test" << "/unbind/x%2F..%2Fy%40x.test";
-        QTest::newRow("query and fragment") << "a?b#c@x.test" << "/unbind/a%3Fb%23c%40x.test";
-        QTest::newRow("not ASCII") << "é@x.test" << "/unbind/%C3%A9%40x.test";
-        QTest::newRow("only dots") << ".." << "";
+        QTest::newRow("space, plus, at") << "a b+c@x.test"
+                                         << "/unbind/a%20b%2Bc%40x.test";
+        QTest::newRow("slashes and dots") << "x/../y@x.test"
+                                          << "/unbind/x%2F..%2Fy%40x.test";
+        QTest::newRow("query and fragment") << "a?b#c@x.test"
+                                            << "/unbind/a%3Fb%23c%40x.test";
+        QTest::newRow("not ASCII") << "é@x.test"
+                                   << "/unbind/%C3%A9%40x.test";
+        QTest::newRow("only dots") << ".."
+                                   << "";
     }
     void unbindAddressIsOneSegment() {
         QFETCH(QString, email);
@@ -564,19 +586,20 @@ private Q_SLOTS:
     void answersForTheGoneAreDropped() {
         Rig rig;
         rig.service.setHandler([&](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
-            if (seen.path == "/jump") return TestHttpServer::answer(r, s, 302, "", {{"Location", "/end"}});
+            if (seen.path == "/jump")
+                return TestHttpServer::answer(r, s, 302, "", {{"Location", "/end"}});
             TestHttpServer::answer(r, s, 200, "late");
         });
         QTemporaryDir dir;
         int calls = 0;
         auto screen = std::make_unique<QObject>();
         rig.api.getSensorList([&](const QString&) { ++calls; }, screen.get());
-        rig.http().post_back({}, QUrl(rig.service.base() + "/jump"), [&](const QString&) { ++calls; },
-                             screen.get());
-        rig.api.downloadQrPicture("pic", dir.path(), [&](const QString&) { ++calls; },
-                                  screen.get());
-        rig.api.downloadQrPicture("../pic", dir.path(), [&](const QString&) { ++calls; },
-                                  screen.get());
+        rig.http().post_back(
+            {}, QUrl(rig.service.base() + "/jump"), [&](const QString&) { ++calls; }, screen.get());
+        rig.api.downloadQrPicture(
+            "pic", dir.path(), [&](const QString&) { ++calls; }, screen.get());
+        rig.api.downloadQrPicture(
+            "../pic", dir.path(), [&](const QString&) { ++calls; }, screen.get());
         screen.reset();
         QTRY_COMPARE(rig.service.requests.size(), 3);
         QTRY_COMPARE(rig.web.requests.size(), 1);

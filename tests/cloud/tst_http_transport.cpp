@@ -20,7 +20,8 @@ struct Outcome {
 void run(HttpTransport& t, Outcome& out, const QByteArray& method, const QUrl& url,
          const QByteArray& body = {}) {
     t.request(
-        method, url, {{"Content-Type", "application/json"}}, body, [&out](HttpResponse r) { out.answered = true, out.response = r; },
+        method, url, {{"Content-Type", "application/json"}}, body,
+        [&out](HttpResponse r) { out.answered = true, out.response = r; },
         [&out](const QString& why) { out.failed = true, out.why = why; });
 }
 
@@ -70,10 +71,9 @@ private Q_SLOTS:
     void cookiesAreHandedOnNeverKept() {
         TestHttpServer server;
         server.setHandler([](const auto&, QTcpSocket* s, const QHttpServerRequest& r) {
-            TestHttpServer::answer(r, s, 200, "",
-                                   {{"Set-Cookie", "a=1; Path=/"},
-                                    {"X-Other", "x"},
-                                    {"set-cookie", "b=2; HttpOnly"}});
+            TestHttpServer::answer(
+                r, s, 200, "",
+                {{"Set-Cookie", "a=1; Path=/"}, {"X-Other", "x"}, {"set-cookie", "b=2; HttpOnly"}});
         });
         HttpTransport t;
         Outcome first, second;

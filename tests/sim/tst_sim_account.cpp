@@ -18,6 +18,8 @@ QString linkIn(const QString& body) {
     const auto m = QRegularExpression(QStringLiteral("(http://\\S+/confirm\\?token=\\S+)")).match(body);
     return m.captured(1);
 }
+// JSON written with single quotes, to keep the tables readable.
+QByteArray js(const char* text) { return QByteArray(text).replace('\'', '"'); }
 QString codeIn(const QString& body) {
     return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(body).captured(1);
 }
@@ -364,14 +366,14 @@ private Q_SLOTS:
 
         // Five members at most.
         const QString hash = f->sim.database().accountByEmail("new@vigil.test")->passwordHash;
-        QList<std::unique_ptr<Client>> joiners;
+        std::vector<std::unique_ptr<Client>> joiners;
         for (int i = 0; i < 5; ++i) {
             const QString email = QStringLiteral("joiner%1@vigil.test").arg(i);
             const qint64 id = f->sim.database().createAccount(email, hash, "en");
             QVERIFY(f->sim.database().setConfirmed(id));
-            joiners.append(f->signedIn(email, "new12345"));
+            joiners.push_back(f->signedIn(email, "new12345"));
             const QString code = QString::fromLatin1(demo->get("/getqrcode").body);
-            r = joiners.last()->post("/register/member", {{"qrcode", code}});
+            r = joiners.back()->post("/register/member", {{"qrcode", code}});
             if (i < 4) {
                 QCOMPARE(r.msg(), QStringLiteral("insert member successfully"));
             } else {
@@ -457,17 +459,17 @@ private Q_SLOTS:
 
     void nicknameRefusals_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("slot 0") << QByteArray(R"({"num":0,"nickname":"x"})");
-        QTest::newRow("slot 65") << QByteArray(R"({"num":65,"nickname":"x"})");
-        QTest::newRow("slot as text") << QByteArray(R"({"num":"2","nickname":"x"})");
-        QTest::newRow("half a slot") << QByteArray(R"({"num":2.5,"nickname":"x"})");
-        QTest::newRow("no slot") << QByteArray(R"({"nickname":"x"})");
-        QTest::newRow("no nickname") << QByteArray(R"({"num":2})");
-        QTest::newRow("nickname a number") << QByteArray(R"({"num":2,"nickname":7})");
-        QTest::newRow("too long") << R"({"num":2,"nickname":")" + QByteArray(33, 'x') + "\"}";
-        QTest::newRow("two lines") << QByteArray(R"({"num":2,"nickname":"a\nb"})");
+        QTest::newRow("slot 0") << js("{'num':0,'nickname':'x'}");
+        QTest::newRow("slot 65") << js("{'num':65,'nickname':'x'}");
+        QTest::newRow("slot as text") << js("{'num':'2','nickname':'x'}");
+        QTest::newRow("half a slot") << js("{'num':2.5,'nickname':'x'}");
+        QTest::newRow("no slot") << js("{'nickname':'x'}");
+        QTest::newRow("no nickname") << js("{'num':2}");
+        QTest::newRow("nickname a number") << js("{'num':2,'nickname':7}");
+        QTest::newRow("too long") << js("{'num':2,'nickname':'") + QByteArray(33, 'x') + "\"}";
+        QTest::newRow("two lines") << js("{'num':2,'nickname':'a\\nb'}");
         QTest::newRow("not JSON") << QByteArray("num=2&nickname=x");
-        QTest::newRow("a list") << QByteArray(R"([2,"x"])");
+        QTest::newRow("a list") << js("[2,'x']");
     }
     void nicknameRefusals() {
         QFETCH(QByteArray, body);
@@ -529,7 +531,7 @@ private Q_SLOTS:
                                             << 404;
         QTest::newRow("wrong method") << QByteArray("GET") << "/login" << QByteArray() << 405;
         QTest::newRow("PUT for POST") << QByteArray("PUT") << "/register/master"
-                                      << QByteArray(R"({"deviceID":"01D1B2C3D4E5F604"})") << 405;
+                                      << js("{'deviceID':'01D1B2C3D4E5F604'}") << 405;
         QTest::newRow("login not JSON") << QByteArray("POST") << "/login"
                                         << QByteArray("email=demo@vigil.test") << 400;
         QTest::newRow("login a list") << QByteArray("POST") << "/login" << QByteArray("[1,2]")
@@ -537,37 +539,37 @@ private Q_SLOTS:
         QTest::newRow("login a string") << QByteArray("POST") << "/login" << QByteArray("\"x\"")
                                         << 400;
         QTest::newRow("login no email") << QByteArray("POST") << "/login"
-                                        << QByteArray(R"({"password":"demo1234"})") << 400;
+                                        << js("{'password':'demo1234'}") << 400;
         QTest::newRow("login email a number")
-            << QByteArray("POST") << "/login" << QByteArray(R"({"email":5,"password":"x"})")
+            << QByteArray("POST") << "/login" << js("{'email':5,'password':'x'}")
             << 400;
         QTest::newRow("login password a list")
             << QByteArray("POST") << "/login"
-            << QByteArray(R"({"email":"demo@vigil.test","password":["demo1234"]})") << 400;
+            << js("{'email':'demo@vigil.test','password':['demo1234']}") << 400;
         QTest::newRow("login token a number")
             << QByteArray("POST") << "/login"
-            << QByteArray(R"({"email":"demo@vigil.test","password":"demo1234","gcmId":1})")
+            << js("{'email':'demo@vigil.test','password':'demo1234','gcmId':1}")
             << 400;
         QTest::newRow("register no password")
-            << QByteArray("POST") << "/register" << QByteArray(R"({"email":"a@vigil.test"})")
+            << QByteArray("POST") << "/register" << js("{'email':'a@vigil.test'}")
             << 400;
         QTest::newRow("register deep nesting")
             << QByteArray("POST") << "/register"
             << QByteArray(2000, '[') + QByteArray(2000, ']') << 400;
         QTest::newRow("code request email null")
-            << QByteArray("POST") << "/verification-code" << QByteArray(R"({"email":null})")
+            << QByteArray("POST") << "/verification-code" << js("{'email':null}")
             << 400;
         QTest::newRow("member qrcode a number")
-            << QByteArray("POST") << "/register/member" << QByteArray(R"({"qrcode":12})") << 400;
+            << QByteArray("POST") << "/register/member" << js("{'qrcode':12}") << 400;
         QTest::newRow("broken JSON") << QByteArray("POST") << "/register/master"
-                                     << QByteArray(R"({"deviceID":"01D1B2C3D4E5F604")") << 400;
+                                     << js("{'deviceID':'01D1B2C3D4E5F604'") << 400;
         QTest::newRow("10 MB body") << QByteArray("POST") << "/register/master"
-                                    << R"({"deviceID":")" + QByteArray(10 * 1024 * 1024, '0') +
+                                    << js("{'deviceID':'") + QByteArray(10 * 1024 * 1024, '0') +
                                            "\"}"
                                     << 413;
         QTest::newRow("body just over the cap")
             << QByteArray("POST") << "/updateSensorNickname"
-            << R"({"num":1,"nickname":")" + QByteArray(HttpServerBase::kMaxBody, 'x') + "\"}"
+            << js("{'num':1,'nickname':'") + QByteArray(HttpServerBase::kMaxBody, 'x') + "\"}"
             << 413;
     }
     void badInput() {
@@ -593,24 +595,29 @@ private Q_SLOTS:
     // never keeps the service from serving others.
     void junkOnTheWire_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("not HTTP") << QByteArray("hello there\r\n\r\n");
-        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\r\n\r\n", 8);
-        QTest::newRow("endless request line") << QByteArray(200 * 1024, 'A');
+        QTest::addColumn<QByteArray>("answer"); // how the answer begins; empty: none
+        QTest::newRow("not HTTP") << QByteArray("hello there\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\r\n\r\n", 8)
+                                << QByteArray("HTTP/1.1 400");
+        QTest::newRow("endless request line")
+            << QByteArray(200 * 1024, 'A') << QByteArray("HTTP/1.1 400");
         QTest::newRow("huge header") << "GET /checklogin HTTP/1.1\r\nHost: x\r\nX-Junk: " +
-                                            QByteArray(200 * 1024, 'j') + "\r\n\r\n";
-        QTest::newRow("length larger than sent")
-            << QByteArray("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n{");
-        QTest::newRow("half a request") << QByteArray("POST /login HTT");
+                                            QByteArray(200 * 1024, 'j') + "\r\n\r\n"
+                                     << QByteArray("HTTP/1.1 413");
+        QTest::newRow("length of a gigabyte")
+            << QByteArray("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n{")
+            << QByteArray("HTTP/1.1 413");
+        QTest::newRow("half a request") << QByteArray("POST /login HTT") << QByteArray();
     }
     void junkOnTheWire() {
         QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, answer);
         auto f = started();
         QVERIFY(f);
-        const QByteArray got = rawExchange(f->sim.apiPort(), bytes, 1500);
-        if (!got.isEmpty()) {
-            QVERIFY2(got.startsWith("HTTP/1.1 4"), got.left(100).constData());
+        const QByteArray got = rawExchange(f->sim.apiPort(), bytes, answer.isEmpty() ? 300 : 20000);
+        QVERIFY2(got.startsWith(answer), got.left(100).constData());
+        if (!answer.isEmpty())
             QVERIFY(got.contains("\r\n\r\n{\"code\":4"));
-        }
         auto c = f->client();
         QCOMPARE(c->post("/checklogin", {{"email", ""}}).code(), 401);
     }

@@ -17,7 +17,8 @@ QStringList nicknames() {
     QStringList n(64);
     const QStringList named = {"Front door",     "Hallway", "Back door",     "Living room",
                                "Kitchen window", "Garage",  "Kitchen smoke", "Key fob"};
-    for (int i = 0; i < named.size(); ++i) n[i] = named[i];
+    for (int i = 0; i < named.size(); ++i)
+        n[i] = named[i];
     return n;
 }
 
@@ -79,43 +80,104 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code"); // "" = no answer
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("value");
-        QTest::newRow("state") << "PN7214" << "B100" << "3101" << 37 << "01";
-        QTest::newRow("areas") << "PN7214" << "E301FF" << "6307" << 39 << "03030303";
-        QTest::newRow("areas RL940") << "RL940" << "E301FF" << "6307" << 39 << "03030303";
-        QTest::newRow("version PN7214") << "PN7214" << "FC00" << "7C06" << 37 << "021501030106";
-        QTest::newRow("version RL940") << "RL940" << "FC00" << "7C06" << 37 << "013201020104";
-        QTest::newRow("version S1") << "S1" << "FC00" << "7C06" << 37 << "030102000100";
+        QTest::newRow("state") << "PN7214"
+                               << "B100"
+                               << "3101" << 37 << "01";
+        QTest::newRow("areas") << "PN7214"
+                               << "E301FF"
+                               << "6307" << 39 << "03030303";
+        QTest::newRow("areas RL940") << "RL940"
+                                     << "E301FF"
+                                     << "6307" << 39 << "03030303";
+        QTest::newRow("version PN7214") << "PN7214"
+                                        << "FC00"
+                                        << "7C06" << 37 << "021501030106";
+        QTest::newRow("version RL940") << "RL940"
+                                       << "FC00"
+                                       << "7C06" << 37 << "013201020104";
+        QTest::newRow("version S1") << "S1"
+                                    << "FC00"
+                                    << "7C06" << 37 << "030102000100";
         // Types guessed from the nicknames: door, motion, door, motion, window, garage, smoke,
         // fob; slot 9 empty.
-        QTest::newRow("sensor types") << "PN7214" << "E101FF" << "6141" << 39
-                                      << "232023202124100200";
-        QTest::newRow("sensor types RL940") << "RL940" << "E101FF" << "6141" << 39 << "2320";
-        QTest::newRow("actions") << "PN7214" << "E202FFFF" << "6242" << 41 << "0102010202010202";
-        QTest::newRow("options 300D") << "PN7214" << "B001FF" << "300D" << 39
-                                      << "010201010202010102010202";
-        QTest::newRow("options 300A") << "RL940" << "B001FF" << "300A" << 39
-                                      << "010201010202010102";
-        QTest::newRow("delays") << "PN7214" << "810103" << "0103" << 37 << "1E14B4";
-        QTest::newRow("phone 1") << "PN7214" << "9001FF" << "1031" << 39 << "0912345678FFFFFF";
-        QTest::newRow("phone 2") << "PN7214" << "9001FF" << "1031" << 55 << "D886223456789FFF";
-        QTest::newRow("phone 6") << "PN7214" << "9001FF" << "1031" << 119 << "FFFFFFFFFFFFFFFF";
-        QTest::newRow("siren mode") << "PN7214" << "9800" << "1801" << 37 << "02";
-        QTest::newRow("ring time") << "PN7214" << "9900" << "1901" << 37 << "08";
-        QTest::newRow("contacts") << "PN7214" << "E801FF" << "6806" << 39 << "0101020101";
-        QTest::newRow("contacts RL940") << "RL940" << "E801FF" << "6806" << 39 << "0101020101";
-        QTest::newRow("language") << "RL940" << "F800" << "7801" << 37 << "01";
-        QTest::newRow("delays RL940") << "RL940" << "810103" << "0103" << 37 << "1E14B4";
-        QTest::newRow("clock zone unset") << "PN7214" << "8000" << "0008" << 51 << "FF";
-        QTest::newRow("play recorded") << "PN7214" << "9C0101" << "9C02" << 37 << "8108";
-        QTest::newRow("play empty") << "PN7214" << "9C0103" << "9C02" << 37 << "8300";
-        QTest::newRow("no phones on RL940") << "RL940" << "9001FF" << "" << 0 << "";
-        QTest::newRow("no voices on RL940") << "RL940" << "9C0101" << "" << 0 << "";
-        QTest::newRow("no user code on RL940") << "RL940" << "71065678FF1111FF" << "" << 0 << "";
-        QTest::newRow("no settings on S1") << "S1" << "E101FF" << "" << 0 << "";
-        QTest::newRow("unknown command") << "PN7214" << "4400" << "" << 0 << "";
-        QTest::newRow("length beyond data") << "PN7214" << "3101" << "" << 0 << "";
-        QTest::newRow("not hex") << "PN7214" << "B1G0" << "" << 0 << "";
-        QTest::newRow("events opened") << "PN7214" << "AC01AD" << "" << 0 << "";
+        QTest::newRow("sensor types") << "PN7214"
+                                      << "E101FF"
+                                      << "6141" << 39 << "232023202124100200";
+        QTest::newRow("sensor types RL940") << "RL940"
+                                            << "E101FF"
+                                            << "6141" << 39 << "2320";
+        QTest::newRow("actions") << "PN7214"
+                                 << "E202FFFF"
+                                 << "6242" << 41 << "0102010202010202";
+        QTest::newRow("options 300D") << "PN7214"
+                                      << "B001FF"
+                                      << "300D" << 39 << "010201010202010102010202";
+        QTest::newRow("options 300A") << "RL940"
+                                      << "B001FF"
+                                      << "300A" << 39 << "010201010202010102";
+        QTest::newRow("delays") << "PN7214"
+                                << "810103"
+                                << "0103" << 37 << "1E14B4";
+        QTest::newRow("phone 1") << "PN7214"
+                                 << "9001FF"
+                                 << "1031" << 39 << "0912345678FFFFFF";
+        QTest::newRow("phone 2") << "PN7214"
+                                 << "9001FF"
+                                 << "1031" << 55 << "D886223456789FFF";
+        QTest::newRow("phone 6") << "PN7214"
+                                 << "9001FF"
+                                 << "1031" << 119 << "FFFFFFFFFFFFFFFF";
+        QTest::newRow("siren mode") << "PN7214"
+                                    << "9800"
+                                    << "1801" << 37 << "02";
+        QTest::newRow("ring time") << "PN7214"
+                                   << "9900"
+                                   << "1901" << 37 << "08";
+        QTest::newRow("contacts") << "PN7214"
+                                  << "E801FF"
+                                  << "6806" << 39 << "0101020101";
+        QTest::newRow("contacts RL940") << "RL940"
+                                        << "E801FF"
+                                        << "6806" << 39 << "0101020101";
+        QTest::newRow("language") << "RL940"
+                                  << "F800"
+                                  << "7801" << 37 << "01";
+        QTest::newRow("delays RL940") << "RL940"
+                                      << "810103"
+                                      << "0103" << 37 << "1E14B4";
+        QTest::newRow("clock zone unset") << "PN7214"
+                                          << "8000"
+                                          << "0008" << 51 << "FF";
+        QTest::newRow("play recorded") << "PN7214"
+                                       << "9C0101"
+                                       << "9C02" << 37 << "8108";
+        QTest::newRow("play empty") << "PN7214"
+                                    << "9C0103"
+                                    << "9C02" << 37 << "8300";
+        QTest::newRow("no phones on RL940") << "RL940"
+                                            << "9001FF"
+                                            << "" << 0 << "";
+        QTest::newRow("no voices on RL940") << "RL940"
+                                            << "9C0101"
+                                            << "" << 0 << "";
+        QTest::newRow("no user code on RL940") << "RL940"
+                                               << "71065678FF1111FF"
+                                               << "" << 0 << "";
+        QTest::newRow("no settings on S1") << "S1"
+                                           << "E101FF"
+                                           << "" << 0 << "";
+        QTest::newRow("unknown command") << "PN7214"
+                                         << "4400"
+                                         << "" << 0 << "";
+        QTest::newRow("length beyond data") << "PN7214"
+                                            << "3101"
+                                            << "" << 0 << "";
+        QTest::newRow("not hex") << "PN7214"
+                                 << "B1G0"
+                                 << "" << 0 << "";
+        QTest::newRow("events opened") << "PN7214"
+                                       << "AC01AD"
+                                       << "" << 0 << "";
     }
     void readAnswers() {
         QFETCH(QString, family);
@@ -161,28 +223,63 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("value");
-        QTest::newRow("exit delay") << "PN7214" << "01010A" << "0103" << 37 << "0A14B4";
-        QTest::newRow("entry delay") << "PN7214" << "0201FF" << "0103" << 37 << "1EFFB4";
-        QTest::newRow("alarm time") << "RL940" << "03013C" << "0103" << 37 << "1E143C";
-        QTest::newRow("option alarm off") << "PN7214" << "30020302" << "300D" << 43 << "02";
-        QTest::newRow("option window door") << "PN7214" << "30028301" << "300D" << 55 << "01";
-        QTest::newRow("option new 3") << "PN7214" << "30020801" << "300D" << 61 << "01";
-        QTest::newRow("option speaker RL940") << "RL940" << "30020102" << "300A" << 39 << "02";
-        QTest::newRow("phone 3") << "PN7214" << "100903A12BFFFFFFFFFFFF" << "1031" << 71
-                                 << "A12BFFFFFFFFFFFF";
-        QTest::newRow("siren single") << "PN7214" << "180101" << "1801" << 37 << "01";
-        QTest::newRow("ring time 15") << "PN7214" << "19010F" << "1901" << 37 << "0F";
-        QTest::newRow("smoke contact") << "PN7214" << "68025202" << "6806" << 43 << "02";
-        QTest::newRow("arm contact") << "PN7214" << "68025002" << "6806" << 39 << "02";
-        QTest::newRow("language 4") << "RL940" << "780104" << "7801" << 37 << "04";
-        QTest::newRow("action slot 3") << "PN7214" << "6203010302" << "6242" << 45 << "02";
-        QTest::newRow("action partial") << "PN7214" << "6203010111" << "6242" << 41 << "11";
-        QTest::newRow("action RL940 slot 2") << "RL940" << "6203FF0210" << "6242" << 43 << "10";
-        QTest::newRow("remove slot 3") << "PN7214" << "6003010302" << "6141" << 43 << "00";
-        QTest::newRow("remove zone 1") << "PN7214" << "600301FF02" << "6141" << 39
-                                       << "0000000000000000";
-        QTest::newRow("remove all RL940") << "RL940" << "6003FFFF02" << "6141" << 39
-                                          << QString(128, '0');
+        QTest::newRow("exit delay") << "PN7214"
+                                    << "01010A"
+                                    << "0103" << 37 << "0A14B4";
+        QTest::newRow("entry delay") << "PN7214"
+                                     << "0201FF"
+                                     << "0103" << 37 << "1EFFB4";
+        QTest::newRow("alarm time") << "RL940"
+                                    << "03013C"
+                                    << "0103" << 37 << "1E143C";
+        QTest::newRow("option alarm off") << "PN7214"
+                                          << "30020302"
+                                          << "300D" << 43 << "02";
+        QTest::newRow("option window door") << "PN7214"
+                                            << "30028301"
+                                            << "300D" << 55 << "01";
+        QTest::newRow("option new 3") << "PN7214"
+                                      << "30020801"
+                                      << "300D" << 61 << "01";
+        QTest::newRow("option speaker RL940") << "RL940"
+                                              << "30020102"
+                                              << "300A" << 39 << "02";
+        QTest::newRow("phone 3") << "PN7214"
+                                 << "100903A12BFFFFFFFFFFFF"
+                                 << "1031" << 71 << "A12BFFFFFFFFFFFF";
+        QTest::newRow("siren single") << "PN7214"
+                                      << "180101"
+                                      << "1801" << 37 << "01";
+        QTest::newRow("ring time 15") << "PN7214"
+                                      << "19010F"
+                                      << "1901" << 37 << "0F";
+        QTest::newRow("smoke contact") << "PN7214"
+                                       << "68025201"
+                                       << "6806" << 43 << "01";
+        QTest::newRow("arm contact") << "PN7214"
+                                     << "68025002"
+                                     << "6806" << 39 << "02";
+        QTest::newRow("language 4") << "RL940"
+                                    << "780104"
+                                    << "7801" << 37 << "04";
+        QTest::newRow("action slot 3") << "PN7214"
+                                       << "6203010302"
+                                       << "6242" << 45 << "02";
+        QTest::newRow("action partial") << "PN7214"
+                                        << "6203010111"
+                                        << "6242" << 41 << "11";
+        QTest::newRow("action RL940 slot 2") << "RL940"
+                                             << "6203FF0210"
+                                             << "6242" << 43 << "10";
+        QTest::newRow("remove slot 3") << "PN7214"
+                                       << "6003010302"
+                                       << "6141" << 43 << "00";
+        QTest::newRow("remove zone 1") << "PN7214"
+                                       << "600301FF02"
+                                       << "6141" << 39 << "0000000000000000";
+        QTest::newRow("remove all RL940") << "RL940"
+                                          << "6003FFFF02"
+                                          << "6141" << 39 << QString(128, '0');
     }
     void writes() {
         QFETCH(QString, family);
@@ -218,22 +315,35 @@ private Q_SLOTS:
     void refusedValues_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("zero delay") << "010100" << "01031E14B4";
-        QTest::newRow("unknown option") << "30020901" << "300DFF010201010202010102010202";
-        QTest::newRow("option value 03") << "30020103" << "300DFF010201010202010102010202";
-        QTest::newRow("ring time 16") << "190110" << "190108";
-        QTest::newRow("siren mode 03") << "180103" << "180102";
-        QTest::newRow("language 7") << "780107" << "780101";
-        QTest::newRow("language 0") << "780100" << "780101";
-        QTest::newRow("contact 55") << "68025501" << "6806FF0101020101";
+        QTest::newRow("zero delay") << "010100"
+                                    << "01031E14B4";
+        QTest::newRow("unknown option") << "30020901"
+                                        << "300DFF010201010202010102010202";
+        QTest::newRow("option value 03") << "30020103"
+                                         << "300DFF010201010202010102010202";
+        QTest::newRow("ring time 16") << "190110"
+                                      << "190108";
+        QTest::newRow("siren mode 03") << "180103"
+                                       << "180102";
+        QTest::newRow("language 7") << "780107"
+                                    << "780101";
+        QTest::newRow("language 0") << "780100"
+                                    << "780101";
+        QTest::newRow("contact 55") << "68025501"
+                                    << "6806FF0101020101";
         const QString actions = "6242FFFF0102010202010202" + QString("01").repeated(56);
         QTest::newRow("action code 05") << "6203010305" << actions;
         QTest::newRow("action of empty slot") << "6203020101" << actions;
-        QTest::newRow("phone slot 7") << "100907A12BFFFFFFFFFFFF" << "";
-        QTest::newRow("phone with E") << "100901E12BFFFFFFFFFFFF" << "";
-        QTest::newRow("month 13") << "000720241317150409" << "";
-        QTest::newRow("zone 45") << "00082024051715040945" << "";
-        QTest::newRow("learn row 9 of zone 1") << "6003010901" << "";
+        QTest::newRow("phone slot 7") << "100907A12BFFFFFFFFFFFF"
+                                      << "";
+        QTest::newRow("phone with E") << "100901E12BFFFFFFFFFFFF"
+                                      << "";
+        QTest::newRow("month 13") << "000720241317150409"
+                                  << "";
+        QTest::newRow("zone 45") << "00082024051715040945"
+                                 << "";
+        QTest::newRow("learn row 9 of zone 1") << "6003010901"
+                                               << "";
     }
     void refusedValues() {
         QFETCH(QString, command);
@@ -308,10 +418,8 @@ private Q_SLOTS:
         QVERIFY(p.inInstallerMode(kMaster, kT0));
         // Every word from the installer keeps it open; two minutes of silence end it.
         QCOMPARE(p.handle(kMaster, 1, kWho, "B100", kT0 + 100000).texts(), QStringList{"310101"});
-        QCOMPARE(p.handle(kMaster, 1, kWho, "180101", kT0 + 200000).texts(),
-                 QStringList{"180101"});
-        QCOMPARE(p.handle(kMaster, 1, kWho, "180102", kT0 + 321000).texts(),
-                 QStringList{"AC01AE"});
+        QCOMPARE(p.handle(kMaster, 1, kWho, "180101", kT0 + 200000).texts(), QStringList{"180101"});
+        QCOMPARE(p.handle(kMaster, 1, kWho, "180102", kT0 + 321000).texts(), QStringList{"AC01AE"});
         QVERIFY(!p.inInstallerMode(kMaster, kT0 + 321000));
 
         // Leaving ends it at once; another user giving the code takes it over.
@@ -344,18 +452,53 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("installer");
         QTest::addColumn<QString>("user");
-        QTest::newRow("installer") << "70061234FF4321FF" << "AC01AC" << "4321" << "5678";
-        QTest::newRow("installer six") << "70061234FF987654" << "AC01AC" << "987654" << "5678";
-        QTest::newRow("wrong old") << "70069999FF4321FF" << "AC01AE" << "1234" << "5678";
-        QTest::newRow("old empty") << "7006FFFFFF4321FF" << "AC01AE" << "1234" << "5678";
-        QTest::newRow("too short") << "70061234FF12FFFF" << "AC01AB" << "1234" << "5678";
-        QTest::newRow("empty new") << "70061234FFFFFFFF" << "AC01AB" << "1234" << "5678";
-        QTest::newRow("same as user") << "70061234FF5678FF" << "AC01AB" << "1234" << "5678";
-        QTest::newRow("F inside") << "70061234FF12F4FF" << "AC01AB" << "1234" << "5678";
-        QTest::newRow("letter") << "70061234FF12A4FF" << "AC01AB" << "1234" << "5678";
-        QTest::newRow("user") << "71065678FF123456" << "AC01AC" << "1234" << "123456";
-        QTest::newRow("user wrong old") << "71061234FF1111FF" << "AC01AE" << "1234" << "5678";
-        QTest::newRow("user same as installer") << "71065678FF1234FF" << "AC01AB" << "1234"
+        QTest::newRow("installer") << "70061234FF4321FF"
+                                   << "AC01AC"
+                                   << "4321"
+                                   << "5678";
+        QTest::newRow("installer six") << "70061234FF987654"
+                                       << "AC01AC"
+                                       << "987654"
+                                       << "5678";
+        QTest::newRow("wrong old") << "70069999FF4321FF"
+                                   << "AC01AE"
+                                   << "1234"
+                                   << "5678";
+        QTest::newRow("old empty") << "7006FFFFFF4321FF"
+                                   << "AC01AE"
+                                   << "1234"
+                                   << "5678";
+        QTest::newRow("too short") << "70061234FF12FFFF"
+                                   << "AC01AB"
+                                   << "1234"
+                                   << "5678";
+        QTest::newRow("empty new") << "70061234FFFFFFFF"
+                                   << "AC01AB"
+                                   << "1234"
+                                   << "5678";
+        QTest::newRow("same as user") << "70061234FF5678FF"
+                                      << "AC01AB"
+                                      << "1234"
+                                      << "5678";
+        QTest::newRow("F inside") << "70061234FF12F4FF"
+                                  << "AC01AB"
+                                  << "1234"
+                                  << "5678";
+        QTest::newRow("letter") << "70061234FF12A4FF"
+                                << "AC01AB"
+                                << "1234"
+                                << "5678";
+        QTest::newRow("user") << "71065678FF123456"
+                              << "AC01AC"
+                              << "1234"
+                              << "123456";
+        QTest::newRow("user wrong old") << "71061234FF1111FF"
+                                        << "AC01AE"
+                                        << "1234"
+                                        << "5678";
+        QTest::newRow("user same as installer") << "71065678FF1234FF"
+                                                << "AC01AB"
+                                                << "1234"
                                                 << "5678";
     }
     void codeChanges() {
@@ -379,9 +522,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("learn");
         QTest::addColumn<int>("slot");
-        QTest::newRow("zone 2 row 3") << "PN7214" << "6003020301" << 11;
-        QTest::newRow("zone 5 row 32") << "PN7214" << "6003052001" << 64;
-        QTest::newRow("RL940 row 12") << "RL940" << "6003FF0C01" << 12;
+        QTest::newRow("zone 2 row 3") << "PN7214"
+                                      << "6003020301" << 11;
+        QTest::newRow("zone 5 row 32") << "PN7214"
+                                       << "6003052001" << 64;
+        QTest::newRow("RL940 row 12") << "RL940"
+                                      << "6003FF0C01" << 12;
     }
     void sensorLearning() {
         QFETCH(QString, family);
@@ -419,7 +565,8 @@ private Q_SLOTS:
         PanelEmulator p = makePanel("PN7214");
         enterInstaller(p);
         p.handle(kMaster, 1, kWho, "6003020101", kT0);
-        QVERIFY(p.sensorTransmits("20", kT0 + PanelEmulator::kInstallerIdleMs + 1).answers.isEmpty());
+        QVERIFY(
+            p.sensorTransmits("20", kT0 + PanelEmulator::kInstallerIdleMs + 1).answers.isEmpty());
         QCOMPARE(p.sensorType(9), QStringLiteral("00"));
     }
 
@@ -438,14 +585,16 @@ private Q_SLOTS:
 
         // A recording nobody stops ends at 15 s.
         p.handle(kMaster, 1, kWho, "1C0104", kT0 + 10000);
-        QCOMPARE(p.handle(kMaster, 1, kWho, "9C0104", kT0 + 40000).texts(), QStringList{"9C02840F"});
+        QCOMPARE(p.handle(kMaster, 1, kWho, "9C0104", kT0 + 40000).texts(),
+                 QStringList{"9C02840F"});
 
         out = p.handle(kMaster, 1, kWho, "1D0103", kT0 + 41000);
         QCOMPARE(out.texts(), QStringList{"AC01AC"});
         QVERIFY(out.answers[0].toRequester);
         QCOMPARE(p.handle(kMaster, 1, kWho, "1D0103", kT0 + 41000).texts(), QStringList{"AC01AF"});
         QCOMPARE(p.handle(kMaster, 1, kWho, "1D0105", kT0 + 41000).texts(), QStringList{"AC01AF"});
-        QCOMPARE(p.handle(kMaster, 1, kWho, "9C0103", kT0 + 41000).texts(), QStringList{"9C028300"});
+        QCOMPARE(p.handle(kMaster, 1, kWho, "9C0103", kT0 + 41000).texts(),
+                 QStringList{"9C028300"});
     }
 
     void sensorTriggers_data() {
@@ -459,21 +608,26 @@ private Q_SLOTS:
                                              << "500100" << 1;
         QTest::newRow("door while armed") << 3 << "" << 1 << "#Alarm! Zone 1 Front door"
                                           << "5102090A" << 9;
-        QTest::newRow("motion at home") << 2 << "" << 2 << "#Alarm! Zone 2 Hallway" << "5102090A"
-                                        << 9;
+        QTest::newRow("motion at home") << 2 << "" << 2 << "#Alarm! Zone 2 Hallway"
+                                        << "5102090A" << 9;
         QTest::newRow("motion at home, area off") << 2 << "area" << 2 << "Zone 2 Hallway motion"
                                                   << "500100" << 2;
-        QTest::newRow("partial sensor at home") << 2 << "6203010111" << 1
-                                                << "Zone 1 Front door opened" << "500100" << 2;
-        QTest::newRow("partial sensor armed") << 3 << "6203010111" << 1
-                                              << "#Alarm! Zone 1 Front door" << "5102090A" << 9;
+        QTest::newRow("partial sensor at home")
+            << 2 << "6203010111" << 1 << "Zone 1 Front door opened"
+            << "500100" << 2;
+        QTest::newRow("partial sensor armed")
+            << 3 << "6203010111" << 1 << "#Alarm! Zone 1 Front door"
+            << "5102090A" << 9;
         QTest::newRow("sensor off") << 3 << "6203010100" << 1 << "Zone 1 Front door opened"
                                     << "500100" << 3;
         QTest::newRow("smoke while disarmed") << 1 << "" << 7 << "#Fire! Zone 7 Kitchen smoke"
                                               << "5102090A" << 9;
-        QTest::newRow("key fob") << 1 << "" << 8 << "#Panic! Zone 8 Key fob" << "5102090A" << 9;
-        QTest::newRow("empty slot") << 3 << "" << 9 << "" << "" << 3;
-        QTest::newRow("slot 65") << 3 << "" << 65 << "" << "" << 3;
+        QTest::newRow("key fob") << 1 << "" << 8 << "#Panic! Zone 8 Key fob"
+                                 << "5102090A" << 9;
+        QTest::newRow("empty slot") << 3 << "" << 9 << ""
+                                    << "" << 3;
+        QTest::newRow("slot 65") << 3 << "" << 65 << ""
+                                 << "" << 3;
     }
     void sensorTriggers() {
         QFETCH(int, state);
@@ -501,8 +655,9 @@ private Q_SLOTS:
     void stateSurvivesSaveAndRestore() {
         PanelEmulator p = makePanel("PN7214");
         enterInstaller(p);
-        for (const char* c : {"01010A", "30020302", "100903A12BFFFFFFFFFFFF", "180101", "19010F",
-                              "68025201", "780104", "6203010311", "6003010602", "000720240101000000"})
+        for (const char* c :
+             {"01010A", "30020302", "100903A12BFFFFFFFFFFFF", "180101", "19010F", "68025201",
+              "780104", "6203010311", "6003010602", "000720240101000000"})
             QVERIFY(p.handle(kMaster, 1, kWho, c, kT0).changed);
         p.handle(kMaster, 1, kWho, "70061234FF4321FF", kT0);
         p.handle(kMaster, 1, kWho, "310102", kT0);
@@ -512,8 +667,8 @@ private Q_SLOTS:
         PanelEmulator q(p.panelId(), "T");
         QVERIFY(q.restore(p.save()));
         QCOMPARE(q.save(), p.save());
-        for (const char* c : {"B100", "E301FF", "E101FF", "E202FFFF", "B001FF", "810103",
-                              "9001FF", "9800", "9900", "E801FF", "F800", "8000"})
+        for (const char* c : {"B100", "E301FF", "E101FF", "E202FFFF", "B001FF", "810103", "9001FF",
+                              "9800", "9900", "E801FF", "F800", "8000"})
             QCOMPARE(q.handle(kMember, 2, kWho, c, kT0 + 5000).texts(),
                      p.handle(kMember, 2, kWho, c, kT0 + 5000).texts());
         QCOMPARE(q.installerCode(), QStringLiteral("4321"));

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Vigil
 
@@ -70,18 +69,21 @@ Item {
                 Layout.fillWidth: true
                 spacing: Theme.grid
 
-                Repeater {
-                    model: root.alerts.buttons
+                // An alert has one or two buttons; the first is the one that acts.
+                VButton {
+                    objectName: "alertButton0"
+                    Layout.fillWidth: true
+                    text: root.alerts.buttons.length > 0 ? root.alerts.buttons[0] : ""
+                    onClicked: root.alerts.answer(0)
+                }
 
-                    VButton {
-                        required property int index
-                        required property string modelData
-                        objectName: "alertButton" + index
-                        Layout.fillWidth: true
-                        text: modelData
-                        primary: index === 0
-                        onClicked: root.alerts.answer(index)
-                    }
+                VButton {
+                    objectName: "alertButton1"
+                    Layout.fillWidth: true
+                    visible: root.alerts.buttons.length > 1
+                    primary: false
+                    text: root.alerts.buttons.length > 1 ? root.alerts.buttons[1] : ""
+                    onClicked: root.alerts.answer(1)
                 }
             }
         }

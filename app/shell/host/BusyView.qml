@@ -29,7 +29,8 @@ Item {
         width: 64
         height: 64
         source: "qrc:/Vigil/pic/loading.svg"
-        sourceSize: Qt.size(64, 64)
+        sourceSize.width: 64
+        sourceSize.height: 64
 
         RotationAnimator on rotation {
             id: turning

@@ -15,7 +15,8 @@ Item {
         const screen = host.manager.current as ScreenObject;
         if (!screen)
             return;
-        Qt.inputMethod.hide();
+        // Taking the focus from every field takes the keyboard away.
+        host.forceActiveFocus();
         const component = Qt.createComponent(screen.qmlUrl);
         if (component.status !== Component.Ready) {
             console.warn("vigil: cannot draw", screen.name, component.errorString());
