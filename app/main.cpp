@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     vigil::registerScreens(app.screens());
 
     QQmlApplicationEngine engine;
+    // The app's own module lives in the resources under qrc:/Vigil.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(&app))}});
     engine.load(QUrl(QStringLiteral("qrc:/Vigil/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr

@@ -3,9 +3,7 @@
 #include "AccountService.h"
 #include "WebServer.h"
 
-#ifdef VIGIL_SIM_HAS_RELAY
-#include "relay/RelayServer.h"
-#endif
+#include "RelayServer.h"
 
 namespace vigil::sim {
 
@@ -77,14 +75,11 @@ bool Simulator::start(const SimulatorOptions& options, QString* error) {
     }
     m_account = std::make_unique<AccountService>(m_db);
     m_web = std::make_unique<WebServer>(m_db.directory() + QStringLiteral("/qr"));
-#ifdef VIGIL_SIM_HAS_RELAY
-    auto relay = std::make_unique<RelayServer>(m_db, *m_account);
-    if (!relay->listen(options.address, options.relayPort))
+    m_relay = std::make_unique<RelayServer>(m_db, *m_account);
+    if (!m_relay->listen(options.address, options.relayPort))
         return fail(QStringLiteral("the relay cannot listen on %1:%2")
                         .arg(options.address.toString())
                         .arg(options.relayPort));
-    m_relay = std::move(relay);
-#endif
     if (!m_account->listen(options.address, options.apiPort))
         return fail(QStringLiteral("the account service cannot listen on %1:%2")
                         .arg(options.address.toString())
@@ -101,10 +96,9 @@ bool Simulator::start(const SimulatorOptions& options, QString* error) {
 
 void Simulator::stop() {
     m_running = false;
-#ifdef VIGIL_SIM_HAS_RELAY
-    if (auto* relay = static_cast<RelayServer*>(m_relay.get()))
-        relay->close();
-#endif
+    // The relay holds on to the database and the account service: it goes first.
+    if (m_relay)
+        m_relay->close();
     m_relay.reset();
     if (m_account)
         m_account->close();
@@ -115,21 +109,7 @@ void Simulator::stop() {
     m_db.close();
 }
 
-RelayServer* Simulator::relay() const {
-#ifdef VIGIL_SIM_HAS_RELAY
-    return static_cast<RelayServer*>(m_relay.get());
-#else
-    return nullptr;
-#endif
-}
-
-quint16 Simulator::relayPort() const {
-#ifdef VIGIL_SIM_HAS_RELAY
-    if (auto* r = relay())
-        return r->port();
-#endif
-    return 0;
-}
+quint16 Simulator::relayPort() const { return m_relay ? m_relay->port() : 0; }
 
 quint16 Simulator::apiPort() const { return m_account ? m_account->port() : 0; }
 
@@ -159,17 +139,15 @@ QString Simulator::readyLine() const {
 
 void Simulator::setFaults(const SimFaults& faults) {
     m_faults = faults;
-#ifdef VIGIL_SIM_HAS_RELAY
-    if (auto* r = relay()) {
+    if (m_relay) {
         RelayFaults rf;
         rf.unreachable = faults.unreachable;
         rf.dropAfterFrames = faults.dropAfterFrames;
         rf.delayMs = faults.delayMs;
         rf.garble = faults.garble;
         rf.badChecksum = faults.badChecksum;
-        r->setFaults(rf);
+        m_relay->setFaults(rf);
     }
-#endif
     HttpFaults http;
     http.slowMs = faults.httpSlowMs;
     http.down = faults.httpDown;

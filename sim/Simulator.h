@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RelayServer.h"
 #include "SimDatabase.h"
 
 #include <QHostAddress>
@@ -11,7 +12,6 @@
 namespace vigil::sim {
 
 class AccountService;
-class RelayServer;
 class WebServer;
 
 struct SimulatorOptions {
@@ -63,7 +63,7 @@ public:
     QString webUrl() const;
 
     SimDatabase& database() { return m_db; }
-    RelayServer* relay() const; // nullptr in a build without the relay
+    RelayServer* relay() const { return m_relay.get(); }
     AccountService* account() const { return m_account.get(); }
     WebServer* web() const { return m_web.get(); }
 
@@ -79,7 +79,7 @@ private:
     SimDatabase m_db;
     std::unique_ptr<AccountService> m_account;
     std::unique_ptr<WebServer> m_web;
-    std::unique_ptr<QObject> m_relay; // a RelayServer when the build has one
+    std::unique_ptr<RelayServer> m_relay;
     bool m_running = false;
 };
 

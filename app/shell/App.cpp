@@ -92,6 +92,14 @@ void App::saveRecord() { m_record.save(); }
 QString App::text(TextKey key) const { return m_texts.text(key.name, m_state._l); }
 QString App::text(const QString& key) const { return m_texts.text(key, m_state._l); }
 
+QStringList App::languageNames() const {
+    const TextKey keys[] = {"setting_menu_list_9_L1"_tk, "setting_menu_list_9_L2"_tk, "setting_menu_list_9_L3"_tk,
+                            "setting_menu_list_9_L4"_tk, "setting_menu_list_9_L5"_tk, "setting_menu_list_9_L6"_tk};
+    QStringList names;
+    for (int k = 1; k <= 6; ++k) names << m_texts.text(keys[k - 1], k);
+    return names;
+}
+
 void App::setLanguage(int l) {
     if (l < 1 || l > 6 || l == m_state._l) return;
     m_state._l = l;

@@ -66,6 +66,8 @@ public:
     QString text(const QString& key) const;
     // Sets `_l` (1-6) and tells views built from now on.
     void setLanguage(int l);
+    // Language k's own name in language k, for k = 1..6: the same list whatever `_l` is.
+    QStringList languageNames() const;
 
     // --- the link
     void manageTime();

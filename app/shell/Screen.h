@@ -13,7 +13,8 @@ class App;
 
 // One screen's behaviour. The QML view binds to its properties and calls its methods for every
 // touch; tests call the same methods. A screen is built when it is shown and, unless it stays in
-// memory, discarded when it is left.
+// memory, discarded when it is left. Screens name their base `vigil::Screen` in full: the QML
+// tools resolve base classes by the name written in the header.
 class Screen : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ name CONSTANT)

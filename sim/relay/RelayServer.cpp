@@ -269,7 +269,8 @@ void RelayServer::handleUserFrame(Connection* c, const QString& destination,
     if (key(destination) == key(c->identity)) return drop(c, QStringLiteral("notice to oneself"));
     const QList<Connection*> all = m_connections;
     for (Connection* other : all)
-        if (!other->identity.isEmpty() && key(other->identity) == key(destination))
+        if (m_connections.contains(other) && !other->identity.isEmpty() &&
+            key(other->identity) == key(destination))
             sendFrame(other, c->identity + other->identity + codeAndData);
 }
 

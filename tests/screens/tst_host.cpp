@@ -10,8 +10,11 @@
 
 #include "DriveDoor.h"
 #include "TestApp.h"
+#include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
+
+
 
 using namespace vigil;
 using vigil::test::TestApp;
@@ -39,6 +42,7 @@ class TestHost : public QObject {
             t.build();
             for (const char* n : {"one", "two"})
                 t->screens().registerScreen(n, [n](App& a) { return new PressScreen(a, n); });
+            engine.addImportPath("qrc:/");
             engine.setInitialProperties({{"app", QVariant::fromValue(static_cast<QObject*>(t.app.get()))}});
             engine.load(QUrl("qrc:/Vigil/Main.qml"));
             window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));

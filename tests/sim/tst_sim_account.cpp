@@ -1,6 +1,7 @@
 // The account service over HTTP on loopback, driven as the app drives it.
 
 #include "AccountService.h"
+#include "codec.h"
 #include "tst_sim_account_client.h"
 
 #include <QFile>
@@ -23,6 +24,38 @@ QByteArray js(const char* text) { return QByteArray(text).replace('\'', '"'); }
 QString codeIn(const QString& body) {
     return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(body).captured(1);
 }
+// A relay connection as the app keeps one: frames out, decoded frames and status lines in.
+class RelayLink {
+public:
+    explicit RelayLink(quint16 port) {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+            m_buffer += m_socket.readAll();
+            for (int eol; (eol = m_buffer.indexOf('\n')) >= 0;) {
+                const QString line = QString::fromLatin1(m_buffer.left(eol)).trimmed();
+                m_buffer.remove(0, eol + 1);
+                const int yy = line.indexOf(QLatin1String("YY"));
+                lines.append(yy >= 0 && line.endsWith(QLatin1String("ZZ"))
+                                 ? vigil::codec::decodeFunc(line.mid(yy + 2, line.size() - yy - 4))
+                                 : line);
+            }
+        });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    void send(const QString& text) { m_socket.write(vigil::codec::encodeFunc(text, 16).toLatin1()); }
+    // The first received text from position 33 on (code and data) that starts with prefix.
+    bool saw(const QString& prefix) const {
+        for (const QString& l : lines)
+            if (l.mid(32).startsWith(prefix) || l == prefix)
+                return true;
+        return false;
+    }
+    QStringList lines;
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
 } // namespace
 
 class TstSimAccount : public QObject {
@@ -620,6 +653,46 @@ private Q_SLOTS:
             QVERIFY(got.contains("\r\n\r\n{\"code\":4"));
         auto c = f->client();
         QCOMPARE(c->post("/checklogin", {{"email", ""}}).code(), 401);
+    }
+
+    // The services and the relay share one database: the identity a sign-in gives works on the
+    // relay, a panel's events become the notes of its users, and relay faults reach the relay.
+    void theWholeSimulator() {
+        auto f = started();
+        QVERIFY(f);
+        QVERIFY(f->sim.relay());
+        QVERIFY(f->sim.relayPort() > 0);
+        auto demo = f->client();
+        const QString demoId = demo->login("demo@vigil.test", "demo1234").json().value("myID").toString();
+        auto member = f->client();
+        const QString memberId =
+            member->login("member@vigil.test", "member1234").json().value("myID").toString();
+        const int unread = member->get("/pushnote/unread").json().value("count").toInt();
+
+        RelayLink watcher(f->sim.relayPort());
+        watcher.send(memberId + "0000000000000000" + "770100");
+        watcher.send(memberId + kHome + "FC00"); // its answer shows the login has been taken
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.saw("7C06"), 10000);
+        RelayLink master(f->sim.relayPort());
+        master.send(demoId + "0000000000000000" + "770100");
+        master.send(demoId + kHome + "310103"); // arm
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.saw("310"), 10000); // the member sees the master's arming
+        QTRY_VERIFY_WITH_TIMEOUT(member->get("/pushnote/unread").json().value("count").toInt() >
+                                     unread,
+                                 10000);
+        const QString note =
+            member->get("/pushnote?page=1").json().value("data").toArray().at(0).toObject()
+                .value("message").toString();
+        QVERIFY2(note.mid(20).contains("demo@vigil.test"), qPrintable(note));
+
+        SimFaults faults;
+        faults.unreachable = true;
+        faults.delayMs = 5;
+        f->sim.setFaults(faults);
+        QVERIFY(f->sim.relay()->faults().unreachable);
+        QCOMPARE(f->sim.relay()->faults().delayMs, 5);
+        master.send(demoId + kHome + "310101");
+        QTRY_VERIFY_WITH_TIMEOUT(master.saw("msg:success 0"), 10000);
     }
 
     void faults() {

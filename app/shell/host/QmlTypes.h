@@ -7,6 +7,7 @@
 #include "Alerts.h"
 #include "App.h"
 #include "BusyIndicator.h"
+#include "RowItem.h"
 #include "Screen.h"
 #include "ScreenManager.h"
 
@@ -45,6 +46,13 @@ struct AlertsForeign {
     QML_FOREIGN(vigil::Alerts)
     QML_NAMED_ELEMENT(Alerts)
     QML_UNCREATABLE("part of the App")
+};
+
+struct RowItemForeign {
+    Q_GADGET
+    QML_FOREIGN(vigil::RowItem)
+    QML_NAMED_ELEMENT(RowItem)
+    QML_UNCREATABLE("rows belong to their screen")
 };
 
 } // namespace vigil::qml

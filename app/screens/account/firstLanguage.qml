@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property FirstLanguageScreen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_9_title")
+        }
+
+        Repeater {
+            model: root.screen.rows
+
+            VRow {
+                required property RowItem modelData
+                objectName: modelData.id
+                Layout.fillWidth: true
+                text: modelData.text
+                ticked: modelData.ticked
+                onActivated: modelData.activate()
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        VButton {
+            objectName: "ok"
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            text: "OK"
+            onClicked: root.screen.ok()
+        }
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import Vigil
+
+// A row of a menu or list: a text, optionally a tick or a forward arrow; the whole row is the
+// touch target.
+Rectangle {
+    id: row
+
+    property string text
+    property bool arrow: false
+    property bool ticked: false
+    property bool touchable: true
+    signal activated
+
+    implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
+    color: tap.pressed ? Theme.surfaceRaised : Theme.surface
+
+    Text {
+        id: label
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.margin
+        anchors.right: mark.left
+        anchors.rightMargin: Theme.grid
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.text
+        textFormat: Text.PlainText
+        color: Theme.text
+        font.pixelSize: Theme.bodySize
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+
+    Text {
+        id: mark
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.margin
+        anchors.verticalCenter: parent.verticalCenter
+        width: Theme.touch / 2
+        horizontalAlignment: Text.AlignRight
+        text: row.ticked ? "✓" : row.arrow ? "›" : ""
+        textFormat: Text.PlainText
+        color: row.ticked ? Theme.accent : Theme.textDim
+        font.pixelSize: Theme.titleSize
+        font.bold: row.ticked
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.margin
+        anchors.right: parent.right
+        height: 1
+        color: Theme.outline
+    }
+
+    TapHandler {
+        id: tap
+        enabled: row.touchable
+        onTapped: row.activated()
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vigil
+
+// A single-line field of the app. The return key takes the keyboard away.
+TextField {
+    id: field
+
+    implicitHeight: Theme.touch
+    font.pixelSize: Theme.bodySize
+    color: Theme.text
+    placeholderTextColor: Theme.textDim
+    selectionColor: Theme.accent
+    leftPadding: Theme.margin
+    rightPadding: Theme.margin
+
+    background: Rectangle {
+        radius: Theme.radius
+        color: Theme.surfaceRaised
+        border.color: field.activeFocus ? Theme.accent : Theme.outline
+        border.width: field.activeFocus ? 2 : 1
+    }
+
+    Keys.onReturnPressed: field.focus = false
+    Keys.onEnterPressed: field.focus = false
+}
