@@ -10,8 +10,7 @@ namespace vigil::sim {
 std::optional<SimFaults> SimFaults::parse(const QString& spec, QString* error) {
     SimFaults f;
     auto fail = [&](const QString& why) -> std::optional<SimFaults> {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return std::nullopt;
     };
     const QStringList items = spec.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -22,14 +21,12 @@ std::optional<SimFaults> SimFaults::parse(const QString& spec, QString* error) {
         const int value = item.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
         const bool number = hasValue && ok && value >= 0 && value <= 3600 * 1000;
         auto flag = [&](bool& target) {
-            if (hasValue)
-                return false;
+            if (hasValue) return false;
             target = true;
             return true;
         };
         auto amount = [&](int& target) {
-            if (!number)
-                return false;
+            if (!number) return false;
             target = value;
             return true;
         };
@@ -58,14 +55,15 @@ std::optional<SimFaults> SimFaults::parse(const QString& spec, QString* error) {
 
 Simulator::Simulator(QObject* parent) : QObject(parent) {}
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+    stop();
+}
 
 bool Simulator::start(const SimulatorOptions& options, QString* error) {
     stop();
     m_options = options;
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         stop();
         return false;
     };
@@ -97,23 +95,26 @@ bool Simulator::start(const SimulatorOptions& options, QString* error) {
 void Simulator::stop() {
     m_running = false;
     // The relay holds on to the database and the account service: it goes first.
-    if (m_relay)
-        m_relay->close();
+    if (m_relay) m_relay->close();
     m_relay.reset();
-    if (m_account)
-        m_account->close();
-    if (m_web)
-        m_web->close();
+    if (m_account) m_account->close();
+    if (m_web) m_web->close();
     m_account.reset();
     m_web.reset();
     m_db.close();
 }
 
-quint16 Simulator::relayPort() const { return m_relay ? m_relay->port() : 0; }
+quint16 Simulator::relayPort() const {
+    return m_relay ? m_relay->port() : 0;
+}
 
-quint16 Simulator::apiPort() const { return m_account ? m_account->port() : 0; }
+quint16 Simulator::apiPort() const {
+    return m_account ? m_account->port() : 0;
+}
 
-quint16 Simulator::webPort() const { return m_web ? m_web->port() : 0; }
+quint16 Simulator::webPort() const {
+    return m_web ? m_web->port() : 0;
+}
 
 QString Simulator::host() const {
     const QString a = m_options.address.toString();
@@ -152,8 +153,7 @@ void Simulator::setFaults(const SimFaults& faults) {
     http.slowMs = faults.httpSlowMs;
     http.down = faults.httpDown;
     http.nonJson = faults.httpNonJson;
-    if (m_account)
-        m_account->setFaults(http);
+    if (m_account) m_account->setFaults(http);
     if (m_web) {
         HttpFaults web = http;
         web.nonJson = false; // the web server's answers are not JSON anyway

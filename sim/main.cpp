@@ -24,8 +24,7 @@ void onSignal(int) {
 bool parsePort(const QString& text, quint16* port) {
     bool ok = false;
     const uint value = text.toUInt(&ok);
-    if (!ok || value > 65535)
-        return false;
+    if (!ok || value > 65535) return false;
     *port = quint16(value);
     return true;
 }
@@ -43,8 +42,9 @@ int main(int argc, char** argv) {
         "web server.\nPrints one line \"ready relay=ADDR:PORT api=http://ADDR:PORT "
         "web=http://ADDR:PORT\" on stdout once all three listen; logs go to stderr."));
     parser.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
-                                    QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Address to listen on."), QStringLiteral("ADDR"),
+                                    QStringLiteral("127.0.0.1"));
     const QCommandLineOption relayPort(QStringLiteral("relay-port"),
                                        QStringLiteral("Relay TCP port (0 = any free port)."),
                                        QStringLiteral("N"), QStringLiteral("8000"));
@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
                                      QStringLiteral("N"), QStringLiteral("8080"));
     const QCommandLineOption data(
         QStringLiteral("data"), QStringLiteral("Folder of the database, outbox and QR pictures."),
-        QStringLiteral("DIR"),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QStringLiteral("DIR"), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
         QStringLiteral("Misbehave: a comma list of unreachable, drop-after=N, delay=MS, garble, "
@@ -82,8 +81,7 @@ int main(int argc, char** argv) {
         return usage(QStringLiteral("no data folder; give one with --data DIR"));
     QString error;
     const auto faults = vigil::sim::SimFaults::parse(parser.value(fault), &error);
-    if (!faults)
-        return usage(error);
+    if (!faults) return usage(error);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return usage(QStringLiteral("cannot set up signal handling"));

@@ -1,8 +1,7 @@
-# The screens: one C++ class and one QML view each, side by side. Paths are relative to app/.
-set(VIGIL_SCREEN_SOURCES
-    screens/ScreenRegistry.h screens/ScreenRegistry.cpp
-    screens/account/firstLanguage.h screens/account/firstLanguage.cpp
-)
-set(VIGIL_SCREEN_QML
-    screens/account/firstLanguage.qml
-)
+# The screens: one C++ class and one QML view each, side by side. Each folder lists its own in
+# screens.cmake (paths relative to app/) and registers them in its Screens.cpp.
+set(VIGIL_SCREEN_SOURCES screens/ScreenRegistry.h screens/ScreenRegistry.cpp)
+set(VIGIL_SCREEN_QML)
+foreach(area account panel device settings)
+    include(${CMAKE_CURRENT_LIST_DIR}/${area}/screens.cmake OPTIONAL)
+endforeach()

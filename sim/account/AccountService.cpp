@@ -30,9 +30,15 @@ HttpReply answer(int code, const QString& msg, QJsonObject extra = {}) {
     return HttpReply::json(extra, status);
 }
 
-HttpReply notSignedIn() { return answer(401, QStringLiteral("not login")); }
-HttpReply notBound() { return answer(404, QStringLiteral("you are not bound to a panel.")); }
-HttpReply badRequest(const QString& msg) { return answer(400, msg); }
+HttpReply notSignedIn() {
+    return answer(401, QStringLiteral("not login"));
+}
+HttpReply notBound() {
+    return answer(404, QStringLiteral("you are not bound to a panel."));
+}
+HttpReply badRequest(const QString& msg) {
+    return answer(400, msg);
+}
 
 bool validEmail(const QString& email) {
     static const QRegularExpression re(
@@ -57,11 +63,9 @@ bool hasControl(const QString& text) {
 
 // A JSON number that is a whole number in [low, high].
 std::optional<int> wholeNumber(const QJsonValue& value, int low, int high) {
-    if (!value.isDouble())
-        return std::nullopt;
+    if (!value.isDouble()) return std::nullopt;
     const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high)
-        return std::nullopt;
+    if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high) return std::nullopt;
     return int(d);
 }
 
@@ -82,8 +86,7 @@ struct AccountService::Call {
     // A text member; sets *error when it is missing or not a text.
     QString text(const QString& name, HttpReply* error, bool required = true) const {
         const QJsonValue v = body->value(name);
-        if (v.isUndefined() && !required)
-            return {};
+        if (v.isUndefined() && !required) return {};
         if (!v.isString()) {
             *error = badRequest(QStringLiteral("%1 is missing or not a text.").arg(name));
             return {};
@@ -103,10 +106,8 @@ HttpReply AccountService::errorReply(int status, const QString& message) const {
 }
 
 HttpReply AccountService::handle(const HttpRequest& request) {
-    if (faults().nonJson)
-        return errorReply(502, {});
-    if (!m_db.isOpen())
-        return answer(503, QStringLiteral("the service is not available."));
+    if (faults().nonJson) return errorReply(502, {});
+    if (!m_db.isOpen()) return answer(503, QStringLiteral("the service is not available."));
     return route(request);
 }
 
@@ -133,8 +134,7 @@ HttpReply AccountService::route(const HttpRequest& request) {
     };
 
     QString path = request.path;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
 
     Call call{request, std::nullopt, std::nullopt, {}};
     // An empty body stands for an empty object; anything else must be a JSON object.
@@ -144,13 +144,11 @@ HttpReply AccountService::route(const HttpRequest& request) {
     } else {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(trimmed, &error);
-        if (error.error == QJsonParseError::NoError && doc.isObject())
-            call.body = doc.object();
+        if (error.error == QJsonParseError::NoError && doc.isObject()) call.body = doc.object();
     }
     call.token = request.cookie(kCookieName);
     if (!call.token.isEmpty())
-        if (const auto id = m_db.touchSession(call.token))
-            call.account = m_db.accountById(*id);
+        if (const auto id = m_db.touchSession(call.token)) call.account = m_db.accountById(*id);
 
     static const QString unbindPrefix = QStringLiteral("/unbind/");
     const bool isUnbind = path.startsWith(unbindPrefix) && path.size() > unbindPrefix.size();
@@ -158,12 +156,10 @@ HttpReply AccountService::route(const HttpRequest& request) {
     if (found == routes.constEnd() && !isUnbind)
         return answer(404, QStringLiteral("no such endpoint."));
     const QByteArray method = isUnbind ? QByteArray("POST") : found->first;
-    if (request.method != method)
-        return answer(405, QStringLiteral("method not allowed."));
+    if (request.method != method) return answer(405, QStringLiteral("method not allowed."));
     if (method != "GET" && !call.body)
         return badRequest(QStringLiteral("the body is not a JSON object."));
-    if (!call.body)
-        call.body = QJsonObject();
+    if (!call.body) call.body = QJsonObject();
 
     if (isUnbind) {
         const QString segment = path.mid(unbindPrefix.size());
@@ -191,16 +187,15 @@ HttpReply AccountService::signedIn(const Account& account, const QString& token)
         members.insert(QStringLiteral("identity"), QStringLiteral("nothing"));
     }
     HttpReply reply = answer(200, QStringLiteral("login successfully"), members);
-    reply.headers.append({"Set-Cookie", QByteArray(kCookieName) + '=' + token.toLatin1() +
-                                            "; HttpOnly; Path=/"});
+    reply.headers.append(
+        {"Set-Cookie", QByteArray(kCookieName) + '=' + token.toLatin1() + "; HttpOnly; Path=/"});
     return reply;
 }
 
 HttpReply AccountService::login(Call& call) {
     HttpReply error;
     const QString email = call.text(QStringLiteral("email"), &error);
-    if (error.status != 200)
-        return error;
+    if (error.status != 200) return error;
     const QJsonObject& body = *call.body;
     const QJsonValue passwordValue = body.value(QStringLiteral("password"));
     const QJsonValue codeValue = body.value(QStringLiteral("verification_code"));
@@ -213,8 +208,7 @@ HttpReply AccountService::login(Call& call) {
         for (const auto& [name, out] : {std::pair{QStringLiteral("apnsId"), &apns},
                                         std::pair{QStringLiteral("gcmId"), &gcm}}) {
             const QJsonValue v = body.value(name);
-            if (v.isUndefined() || v.isNull())
-                continue;
+            if (v.isUndefined() || v.isNull()) continue;
             if (!v.isString() || v.toString().size() > kTokenMax)
                 return badRequest(QStringLiteral("%1 must be a text of at most %2 characters.")
                                       .arg(name)
@@ -222,8 +216,7 @@ HttpReply AccountService::login(Call& call) {
             *out = v.toString();
         }
         const auto account = m_db.accountByEmail(email);
-        if (!account)
-            return answer(2, QStringLiteral("the email did not exist."));
+        if (!account) return answer(2, QStringLiteral("the email did not exist."));
         if (passwordValue.toString().size() > kPasswordMax * 4 ||
             !verifyPassword(account->passwordHash, passwordValue.toString()))
             return answer(1, QStringLiteral("password is wrong."));
@@ -231,8 +224,7 @@ HttpReply AccountService::login(Call& call) {
             return answer(403, QStringLiteral("please confirm your email first: open the link "
                                               "in the mail we sent you."));
         const QString token = m_db.createSession(account->id);
-        if (token.isEmpty())
-            return answer(500, QStringLiteral("cannot sign in now."));
+        if (token.isEmpty()) return answer(500, QStringLiteral("cannot sign in now."));
         // The app sends the token of its own platform and "" for the other one.
         if (!body.value(QStringLiteral("apnsId")).isUndefined())
             m_db.setPushToken(account->id, QStringLiteral("apns"), apns);
@@ -250,8 +242,7 @@ HttpReply AccountService::login(Call& call) {
         !m_db.useVerificationCode(account->id, code))
         return answer(1, QStringLiteral("verification code is wrong."));
     const QString token = m_db.createSession(account->id);
-    if (token.isEmpty())
-        return answer(500, QStringLiteral("cannot sign in now."));
+    if (token.isEmpty()) return answer(500, QStringLiteral("cannot sign in now."));
     qCInfo(lcAccount, "signed in with a verification code: %s", qPrintable(account->email));
     return signedIn(*account, token);
 }
@@ -261,20 +252,16 @@ HttpReply AccountService::registerAccount(Call& call) {
     const QString email = call.text(QStringLiteral("email"), &error).trimmed();
     const QString pw = call.text(QStringLiteral("password"), &error);
     const QString locale = knownLocale(call.text(QStringLiteral("locale"), &error, false));
-    if (error.status != 200)
-        return error;
-    if (!validEmail(email))
-        return badRequest(QStringLiteral("the email address is not valid."));
+    if (error.status != 200) return error;
+    if (!validEmail(email)) return badRequest(QStringLiteral("the email address is not valid."));
     const auto existing = m_db.accountByEmail(email);
-    if (existing && existing->confirmed)
-        return answer(304, QStringLiteral("Already auth."));
+    if (existing && existing->confirmed) return answer(304, QStringLiteral("Already auth."));
     if (pw.size() < kPasswordMin || pw.size() > kPasswordMax)
         return badRequest(QStringLiteral("the password must have %1 to %2 characters.")
                               .arg(kPasswordMin)
                               .arg(kPasswordMax));
     const QString hash = hashPassword(pw);
-    if (hash.isEmpty())
-        return answer(500, QStringLiteral("cannot register now."));
+    if (hash.isEmpty()) return answer(500, QStringLiteral("cannot register now."));
     qint64 id = 0;
     if (existing) {
         // Registering again before confirming: the newer password counts and a new link goes out.
@@ -283,8 +270,7 @@ HttpReply AccountService::registerAccount(Call& call) {
             return answer(500, QStringLiteral("cannot register now."));
     } else {
         id = m_db.createAccount(email, hash, locale);
-        if (id == 0)
-            return answer(500, QStringLiteral("cannot register now."));
+        if (id == 0) return answer(500, QStringLiteral("cannot register now."));
     }
     const QString token = m_db.createConfirmation(id);
     const QString link = m_baseUrl + QStringLiteral("/confirm?token=") + token;
@@ -316,14 +302,12 @@ HttpReply AccountService::verificationCode(Call& call) {
     HttpReply error;
     const QString email = call.text(QStringLiteral("email"), &error).trimmed();
     call.text(QStringLiteral("locale"), &error, false);
-    if (error.status != 200)
-        return error;
+    if (error.status != 200) return error;
     const auto account = m_db.accountByEmail(email);
     if (!account || !account->confirmed)
         return answer(304, QStringLiteral("Wrong email to generate verification code."));
     const QString code = m_db.createVerificationCode(account->id);
-    if (code.isEmpty())
-        return answer(500, QStringLiteral("cannot send a code now."));
+    if (code.isEmpty()) return answer(500, QStringLiteral("cannot send a code now."));
     sendMail(account->email, QStringLiteral("Your Vigil verification code"),
              QStringLiteral("Hello,\n\nyour verification code is %1\n\nEnter it in the app within "
                             "15 minutes to set a new password. If you did not ask for it, ignore "
@@ -333,12 +317,10 @@ HttpReply AccountService::verificationCode(Call& call) {
 }
 
 HttpReply AccountService::password(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     HttpReply error;
     const QString pw = call.text(QStringLiteral("password"), &error);
-    if (error.status != 200)
-        return error;
+    if (error.status != 200) return error;
     if (pw.size() < kPasswordMin || pw.size() > kPasswordMax)
         return badRequest(QStringLiteral("the password must have %1 to %2 characters.")
                               .arg(kPasswordMin)
@@ -352,8 +334,7 @@ HttpReply AccountService::password(Call& call) {
 }
 
 HttpReply AccountService::checkLogin(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     return answer(200, QStringLiteral("logged in"),
                   {{QStringLiteral("email"), call.account->email}});
 }
@@ -361,8 +342,7 @@ HttpReply AccountService::checkLogin(Call& call) {
 // --- notifications ---
 
 HttpReply AccountService::pushNotes(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     int page = 1;
     if (call.request.query.hasQueryItem(QStringLiteral("page"))) {
         bool ok = false;
@@ -371,11 +351,12 @@ HttpReply AccountService::pushNotes(Call& call) {
             return badRequest(QStringLiteral("page must be a whole number from 1."));
     }
     bool last = true;
-    const QList<Notification> notes = m_db.notificationPage(call.account->id, page, kPageSize, &last);
+    const QList<Notification> notes =
+        m_db.notificationPage(call.account->id, page, kPageSize, &last);
     QJsonArray data;
     for (const Notification& n : notes)
-        data.append(QJsonObject{{QStringLiteral("message"), n.message},
-                                {QStringLiteral("read"), n.read}});
+        data.append(
+            QJsonObject{{QStringLiteral("message"), n.message}, {QStringLiteral("read"), n.read}});
     return answer(200, QStringLiteral("ok"),
                   {{QStringLiteral("page"), page},
                    {QStringLiteral("isLastPage"), last},
@@ -383,23 +364,20 @@ HttpReply AccountService::pushNotes(Call& call) {
 }
 
 HttpReply AccountService::unread(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     return answer(200, QStringLiteral("ok"),
                   {{QStringLiteral("count"), m_db.unreadCount(call.account->id)}});
 }
 
 void AccountService::panelEvent(const QString& panelId, const QString& text) {
-    if (!m_db.isOpen())
-        return;
+    if (!m_db.isOpen()) return;
     // A panel's words are short; a runaway text must not fill the store.
     const QString clipped = text.left(200);
     const QList<Binding> bound = m_db.bindingsOf(panelId);
-    if (m_db.addPanelEvent(panelId, clipped) == 0)
-        return;
-    const QString message =
-        QDateTime::fromMSecsSinceEpoch(m_db.nowMs()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-        QLatin1Char(' ') + clipped;
+    if (m_db.addPanelEvent(panelId, clipped) == 0) return;
+    const QString message = QDateTime::fromMSecsSinceEpoch(m_db.nowMs())
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                            QLatin1Char(' ') + clipped;
     for (const Binding& b : bound)
         if (const auto account = m_db.accountByIdentity(b.userId))
             Q_EMIT notificationStored(account->id, message);
@@ -408,36 +386,29 @@ void AccountService::panelEvent(const QString& panelId, const QString& text) {
 // --- binding ---
 
 HttpReply AccountService::qrCode(Call& call) {
-    if (!call.account)
-        return HttpReply::text("notLogin");
+    if (!call.account) return HttpReply::text("notLogin");
     const auto binding = m_db.bindingOfAccount(call.account->id);
-    if (!binding || binding->slot != 1)
-        return HttpReply::text("notMaster");
+    if (!binding || binding->slot != 1) return HttpReply::text("notMaster");
     const QString token = m_db.createInvitation(binding->panelId, call.account->id);
-    if (token.isEmpty())
-        return HttpReply::text("error", 500);
+    if (token.isEmpty()) return HttpReply::text("error", 500);
     // The app keeps the first 16 characters of a scanned invitation as the panel's identity.
     return HttpReply::text((binding->panelId + QLatin1Char(':') + token).toLatin1());
 }
 
 HttpReply AccountService::registerMaster(Call& call) {
-    if (!call.account)
-        return answer(401, QStringLiteral("please sign in again."));
+    if (!call.account) return answer(401, QStringLiteral("please sign in again."));
     HttpReply error;
     const QString deviceId = call.text(QStringLiteral("deviceID"), &error).toUpper();
-    if (error.status != 200)
-        return error;
+    if (error.status != 200) return error;
     static const QRegularExpression hex16(QStringLiteral("^[0-9A-F]{16}$"));
     if (!hex16.match(deviceId).hasMatch())
         return badRequest(QStringLiteral("the device ID must be 16 hexadecimal digits."));
     if (m_db.bindingOfAccount(call.account->id))
         return answer(409, QStringLiteral("you are already bound to a panel; leave it first."));
     const auto panel = m_db.panel(deviceId);
-    if (!panel)
-        return answer(404, QStringLiteral("no such device."));
+    if (!panel) return answer(404, QStringLiteral("no such device."));
     const QList<Binding> bound = m_db.bindingsOf(panel->id);
-    if (!bound.isEmpty())
-        return answer(409, QStringLiteral("this device already has a master."));
+    if (!bound.isEmpty()) return answer(409, QStringLiteral("this device already has a master."));
     if (!m_db.bind(call.account->id, panel->id, 1))
         return answer(500, QStringLiteral("cannot bind now."));
     qCInfo(lcAccount, "%s is the master of %s", qPrintable(call.account->email),
@@ -446,12 +417,10 @@ HttpReply AccountService::registerMaster(Call& call) {
 }
 
 HttpReply AccountService::registerMember(Call& call) {
-    if (!call.account)
-        return answer(401, QStringLiteral("please sign in again."));
+    if (!call.account) return answer(401, QStringLiteral("please sign in again."));
     HttpReply error;
     const QString qr = call.text(QStringLiteral("qrcode"), &error);
-    if (error.status != 200)
-        return error;
+    if (error.status != 200) return error;
     static const QRegularExpression invitation(
         QStringLiteral("^([0-9A-Fa-f]{16}):([0-9A-Fa-f]{32})$"));
     const auto m = invitation.match(qr.trimmed());
@@ -465,8 +434,7 @@ HttpReply AccountService::registerMember(Call& call) {
     if (!panel || !m_db.invitationValid(panelId, token))
         return answer(404, QStringLiteral("the invitation is not valid or has expired."));
     const int slot = m_db.freeMemberSlot(panelId);
-    if (slot == 0)
-        return answer(409, QStringLiteral("this panel already has five members."));
+    if (slot == 0) return answer(409, QStringLiteral("this panel already has five members."));
     if (!m_db.consumeInvitation(panelId, token))
         return answer(404, QStringLiteral("the invitation is not valid or has expired."));
     if (!m_db.bind(call.account->id, panelId, slot))
@@ -479,11 +447,9 @@ HttpReply AccountService::registerMember(Call& call) {
 }
 
 HttpReply AccountService::unbindSelf(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     const auto binding = m_db.bindingOfAccount(call.account->id);
-    if (!binding)
-        return notBound();
+    if (!binding) return notBound();
     if (binding->slot == 1) {
         // The master leaving frees the panel: its members go too, so that the next master never
         // inherits members it did not invite.
@@ -499,8 +465,7 @@ HttpReply AccountService::unbindSelf(Call& call) {
 }
 
 HttpReply AccountService::unbindMember(Call& call, const QString& email) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     const auto mine = m_db.bindingOfAccount(call.account->id);
     if (!mine || mine->slot != 1)
         return answer(403, QStringLiteral("only the panel's master can remove members."));
@@ -510,8 +475,7 @@ HttpReply AccountService::unbindMember(Call& call, const QString& email) {
     const auto theirs = member ? m_db.bindingOfAccount(member->id) : std::nullopt;
     if (!theirs || theirs->panelId != mine->panelId)
         return answer(404, QStringLiteral("no such member on this panel."));
-    if (!m_db.unbind(member->id, true))
-        return answer(500, QStringLiteral("cannot unbind now."));
+    if (!m_db.unbind(member->id, true)) return answer(500, QStringLiteral("cannot unbind now."));
     qCInfo(lcAccount, "%s removed %s from %s", qPrintable(call.account->email),
            qPrintable(member->email), qPrintable(mine->panelId));
     return answer(200, QStringLiteral("unbind successfully"),
@@ -519,48 +483,41 @@ HttpReply AccountService::unbindMember(Call& call, const QString& email) {
 }
 
 HttpReply AccountService::members(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     const auto binding = m_db.bindingOfAccount(call.account->id);
     if (!binding)
         return answer(404, QStringLiteral("you are not bound to a panel."),
                       {{QStringLiteral("data"), QJsonArray()}});
     QJsonArray data;
     for (const Binding& b : m_db.bindingsOf(binding->panelId))
-        data.append(QJsonObject{{QStringLiteral("email"), b.email},
-                                {QStringLiteral("userId"), b.userId}});
+        data.append(
+            QJsonObject{{QStringLiteral("email"), b.email}, {QStringLiteral("userId"), b.userId}});
     return answer(200, QStringLiteral("ok"), {{QStringLiteral("data"), data}});
 }
 
 // --- panel settings kept by the service ---
 
 HttpReply AccountService::sensorList(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     const auto binding = m_db.bindingOfAccount(call.account->id);
-    if (!binding)
-        return notBound();
+    if (!binding) return notBound();
     QJsonArray list;
     const QStringList nicks = m_db.nicknames(binding->panelId);
     for (int i = 0; i < nicks.size(); ++i)
-        list.append(QJsonObject{{QStringLiteral("num"), i + 1},
-                                {QStringLiteral("nickname"), nicks.at(i)}});
+        list.append(
+            QJsonObject{{QStringLiteral("num"), i + 1}, {QStringLiteral("nickname"), nicks.at(i)}});
     return HttpReply::json(list);
 }
 
 HttpReply AccountService::updateNickname(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     const auto binding = m_db.bindingOfAccount(call.account->id);
-    if (!binding)
-        return notBound();
+    if (!binding) return notBound();
     const auto num = wholeNumber(call.body->value(QStringLiteral("num")), 1, 64);
-    if (!num)
-        return badRequest(QStringLiteral("num must be a whole number from 1 to 64."));
+    if (!num) return badRequest(QStringLiteral("num must be a whole number from 1 to 64."));
     HttpReply error;
     const QString nickname = call.text(QStringLiteral("nickname"), &error);
-    if (error.status != 200)
-        return error;
+    if (error.status != 200) return error;
     if (nickname.size() > SimDatabase::kNicknameMax || hasControl(nickname))
         return badRequest(QStringLiteral("the nickname must be at most %1 characters on one line.")
                               .arg(SimDatabase::kNicknameMax));
@@ -570,11 +527,9 @@ HttpReply AccountService::updateNickname(Call& call) {
 }
 
 HttpReply AccountService::pushConfig(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     const auto binding = m_db.bindingOfAccount(call.account->id);
-    if (!binding)
-        return notBound();
+    if (!binding) return notBound();
     const PushConfig c = m_db.pushConfig(binding->panelId);
     return answer(200, QStringLiteral("ok"),
                   {{QStringLiteral("isPushNotificationRepeat"), c.repeat},
@@ -583,11 +538,9 @@ HttpReply AccountService::pushConfig(Call& call) {
 }
 
 HttpReply AccountService::updateDevice(Call& call) {
-    if (!call.account)
-        return notSignedIn();
+    if (!call.account) return notSignedIn();
     const auto binding = m_db.bindingOfAccount(call.account->id);
-    if (!binding)
-        return notBound();
+    if (!binding) return notBound();
     const QJsonObject& body = *call.body;
     PushConfig c = m_db.pushConfig(binding->panelId);
     const QJsonValue repeat = body.value(QStringLiteral("isPushNotificationRepeat"));
@@ -618,18 +571,17 @@ HttpReply AccountService::updateDevice(Call& call) {
 
 void AccountService::sendMail(const QString& to, const QString& subject, const QString& body) {
     m_db.addMail(to, subject, body);
-    const QString text = QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n----\n")
-                             .arg(to, subject,
-                                  QDateTime::fromMSecsSinceEpoch(m_db.nowMs()).toString(Qt::ISODate),
-                                  body);
+    const QString text =
+        QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n----\n")
+            .arg(to, subject, QDateTime::fromMSecsSinceEpoch(m_db.nowMs()).toString(Qt::ISODate),
+                 body);
     const QString path = m_db.directory() + QStringLiteral("/outbox.txt");
     QFile file(path);
     if (file.size() > kOutboxFileMax) {
         QFile::remove(path + QStringLiteral(".1"));
         QFile::rename(path, path + QStringLiteral(".1"));
     }
-    if (file.open(QIODevice::Append | QIODevice::Text))
-        file.write(text.toUtf8());
+    if (file.open(QIODevice::Append | QIODevice::Text)) file.write(text.toUtf8());
     qCInfo(lcAccount).noquote() << "mail\n" + text;
     Q_EMIT mailSent(to, subject, body);
 }

@@ -15,35 +15,58 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
 QByteArray methodName(QHttpServerRequest::Method method) {
     using M = QHttpServerRequest::Method;
     switch (method) {
-    case M::Get: return "GET";
-    case M::Put: return "PUT";
-    case M::Delete: return "DELETE";
-    case M::Post: return "POST";
-    case M::Head: return "HEAD";
-    case M::Options: return "OPTIONS";
-    case M::Patch: return "PATCH";
-    case M::Connect: return "CONNECT";
-    case M::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case M::Get:
+        return "GET";
+    case M::Put:
+        return "PUT";
+    case M::Delete:
+        return "DELETE";
+    case M::Post:
+        return "POST";
+    case M::Head:
+        return "HEAD";
+    case M::Options:
+        return "OPTIONS";
+    case M::Patch:
+        return "PATCH";
+    case M::Connect:
+        return "CONNECT";
+    case M::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -143,8 +166,7 @@ quint16 HttpServerBase::port() const {
 }
 
 void HttpServerBase::close() {
-    if (m_listener)
-        m_listener->close();
+    if (m_listener) m_listener->close();
     m_sweep->stop();
     const auto sockets = m_connections.keys();
     for (QTcpSocket* socket : sockets)
@@ -166,13 +188,13 @@ void HttpServerBase::accept(QTcpSocket* socket) {
     m_connections.insert(socket, c);
     connect(socket, &QIODevice::readyRead, this, [this, socket] { guardRead(socket); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this, socket] { delete m_connections.take(socket); });
+    connect(socket, &QObject::destroyed, this,
+            [this, socket] { delete m_connections.take(socket); });
 }
 
 void HttpServerBase::guardRead(QTcpSocket* socket) {
     Connection* c = m_connections.value(socket);
-    if (!c)
-        return;
+    if (!c) return;
     c->idle.restart();
     if (c->discarding) {
         c->discardLeft -= socket->read(socket->bytesAvailable()).size();
@@ -225,8 +247,7 @@ void HttpServerBase::refuse(QTcpSocket* socket, int status, const QString& messa
     Connection* c = m_connections.value(socket);
     // Qt's parser must not see this request: take the socket away from it.
     disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
-    if (socket->isTransactionStarted())
-        socket->commitTransaction();
+    if (socket->isTransactionStarted()) socket->commitTransaction();
     socket->read(socket->bytesAvailable());
     const HttpReply reply = errorReply(status, message);
     if (!c || discard <= 0 || discard > kMaxDiscard) {
@@ -241,9 +262,8 @@ void HttpServerBase::refuse(QTcpSocket* socket, int status, const QString& messa
 }
 
 HttpReply HttpServerBase::errorReply(int status, const QString& message) const {
-    return HttpReply::json(QJsonObject{{QStringLiteral("code"), status},
-                                       {QStringLiteral("msg"), message}},
-                           status);
+    return HttpReply::json(
+        QJsonObject{{QStringLiteral("code"), status}, {QStringLiteral("msg"), message}}, status);
 }
 
 bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -300,8 +320,8 @@ void HttpServerBase::missingHandler(const QHttpServerRequest&, QTcpSocket* socke
 }
 
 void HttpServerBase::write(QTcpSocket* socket, const HttpReply& reply, bool close) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                     reasonPhrase(reply.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers)
@@ -310,15 +330,13 @@ void HttpServerBase::write(QTcpSocket* socket, const HttpReply& reply, bool clos
     out += "\r\n";
     out += reply.body;
     socket->write(out);
-    if (close)
-        socket->disconnectFromHost();
+    if (close) socket->disconnectFromHost();
 }
 
 void HttpServerBase::sweep() {
     const auto all = m_connections;
     for (auto it = all.begin(); it != all.end(); ++it)
-        if (it.value()->idle.elapsed() > kIdleMs)
-            it.key()->abort();
+        if (it.value()->idle.elapsed() > kIdleMs) it.key()->abort();
 }
 
 } // namespace vigil::sim

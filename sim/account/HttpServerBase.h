@@ -43,8 +43,8 @@ struct HttpReply {
 };
 
 struct HttpFaults {
-    int slowMs = 0;     // hold every answer this long
-    bool down = false;  // close every connection as soon as it opens
+    int slowMs = 0;       // hold every answer this long
+    bool down = false;    // close every connection as soon as it opens
     bool nonJson = false; // the account service answers an HTML error page instead of JSON
 };
 

@@ -97,11 +97,9 @@ public:
         return *this;
     }
     bool exec() {
-        if (!m_ok)
-            return false;
+        if (!m_ok) return false;
         m_ok = m_query.exec();
-        if (!m_ok)
-            qWarning("vigil-sim: SQL failed: %s", qPrintable(m_query.lastError().text()));
+        if (!m_ok) qWarning("vigil-sim: SQL failed: %s", qPrintable(m_query.lastError().text()));
         return m_ok;
     }
     bool next() { return m_query.next(); }
@@ -126,8 +124,7 @@ QString randomHex(int bytes) {
 }
 
 QString hashPassword(const QString& password) {
-    if (!sodiumReady())
-        return {};
+    if (!sodiumReady()) return {};
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
@@ -138,8 +135,7 @@ QString hashPassword(const QString& password) {
 }
 
 bool verifyPassword(const QString& hash, const QString& password) {
-    if (!sodiumReady() || hash.isEmpty())
-        return false;
+    if (!sodiumReady() || hash.isEmpty()) return false;
     const QByteArray h = hash.toLatin1();
     const QByteArray utf8 = password.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), utf8.constData(), quint64(utf8.size())) == 0;
@@ -147,13 +143,14 @@ bool verifyPassword(const QString& hash, const QString& password) {
 
 SimDatabase::SimDatabase() : m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
-SimDatabase::~SimDatabase() { close(); }
+SimDatabase::~SimDatabase() {
+    close();
+}
 
 bool SimDatabase::open(const QString& dir, QString* error) {
     close();
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         close();
         return false;
     };
@@ -164,8 +161,7 @@ bool SimDatabase::open(const QString& dir, QString* error) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_dir + QStringLiteral("/vigil-sim.sqlite"));
-        if (!db.open())
-            return fail(db.lastError().text());
+        if (!db.open()) return fail(db.lastError().text());
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -176,8 +172,7 @@ bool SimDatabase::open(const QString& dir, QString* error) {
         return false;
     }
     Query seeded(connection(), QStringLiteral("SELECT value FROM meta WHERE key = 'seeded'"));
-    if (!seeded.exec())
-        return fail(QStringLiteral("cannot read the database"));
+    if (!seeded.exec()) return fail(QStringLiteral("cannot read the database"));
     if (!seeded.next() && !seed(error)) {
         close();
         return false;
@@ -186,18 +181,18 @@ bool SimDatabase::open(const QString& dir, QString* error) {
 }
 
 void SimDatabase::close() {
-    if (m_connectionName.isEmpty())
-        return;
+    if (m_connectionName.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen())
-            db.close();
+        if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
 }
 
-bool SimDatabase::isOpen() const { return !m_connectionName.isEmpty() && connection().isOpen(); }
+bool SimDatabase::isOpen() const {
+    return !m_connectionName.isEmpty() && connection().isOpen();
+}
 
 QSqlDatabase SimDatabase::connection() const {
     return QSqlDatabase::database(m_connectionName, false);
@@ -207,7 +202,9 @@ void SimDatabase::setClock(std::function<qint64()> nowMs) {
     m_clock = nowMs ? std::move(nowMs) : [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
-qint64 SimDatabase::nowMs() const { return m_clock(); }
+qint64 SimDatabase::nowMs() const {
+    return m_clock();
+}
 
 bool SimDatabase::createSchema(QString* error) {
     static const char* const statements[] = {
@@ -298,8 +295,7 @@ bool SimDatabase::createSchema(QString* error) {
     QSqlQuery q(db);
     for (const char* sql : statements) {
         if (!q.exec(QString::fromLatin1(sql))) {
-            if (error)
-                *error = q.lastError().text();
+            if (error) *error = q.lastError().text();
             return false;
         }
     }
@@ -317,30 +313,28 @@ QString SimDatabase::newIdentityBase() const {
                     QStringLiteral("SELECT 1 FROM accounts WHERE identity_base = ? UNION ALL "
                                    "SELECT 1 FROM panels WHERE substr(id, 1, 15) = ?"));
         taken.bind(base).bind(base);
-        if (taken.exec() && !taken.next())
-            return base;
+        if (taken.exec() && !taken.next()) return base;
     }
 }
 
 bool SimDatabase::seed(QString* error) {
     QSqlDatabase db = connection();
     if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
+        if (error) *error = db.lastError().text();
         return false;
     }
     bool ok = true;
     const qint64 now = nowMs();
     for (const SeedPanel& p : seedPanels()) {
-        Query insert(db, QStringLiteral("INSERT INTO panels (id, name, device_type) VALUES (?,?,?)"));
+        Query insert(db,
+                     QStringLiteral("INSERT INTO panels (id, name, device_type) VALUES (?,?,?)"));
         ok = ok && insert.bind(p.id).bind(p.name).bind(p.deviceType).exec();
         for (int num = 1; num <= 64; ++num) {
             QString nick;
             for (const auto& [n, text] : p.nicknames)
-                if (n == num)
-                    nick = QString::fromUtf8(text);
-            Query setNick(db, QStringLiteral(
-                                  "INSERT INTO nicknames (panel_id, num, nickname) VALUES (?,?,COALESCE(?, ''))"));
+                if (n == num) nick = QString::fromUtf8(text);
+            Query setNick(db, QStringLiteral("INSERT INTO nicknames (panel_id, num, nickname) "
+                                             "VALUES (?,?,COALESCE(?, ''))"));
             ok = ok && setNick.bind(p.id).bind(num).bind(nick).exec();
         }
     }
@@ -366,16 +360,15 @@ bool SimDatabase::seed(QString* error) {
             Query n(db, QStringLiteral("INSERT INTO notifications (account_id, panel_id, message, "
                                        "created_ms, read) SELECT id, ?, ?, ?, ? FROM accounts "
                                        "WHERE email = ?"));
-            ok = ok && n.bind(e.panelId).bind(message).bind(at).bind(e.read ? 1 : 0).bind(b.email)
-                           .exec();
+            ok = ok &&
+                 n.bind(e.panelId).bind(message).bind(at).bind(e.read ? 1 : 0).bind(b.email).exec();
         }
     }
     Query mark(db, QStringLiteral("INSERT INTO meta (key, value) VALUES ('seeded', ?)"));
     ok = ok && mark.bind(QString::number(now)).exec();
     if (!ok || !db.commit()) {
         db.rollback();
-        if (error)
-            *error = QStringLiteral("cannot seed the demo data");
+        if (error) *error = QStringLiteral("cannot seed the demo data");
         return false;
     }
     return true;
@@ -401,8 +394,7 @@ std::optional<PanelInfo> SimDatabase::panel(const QString& panelId) const {
 }
 
 std::optional<Binding> SimDatabase::bindingOf(const QString& identity) const {
-    if (identity.size() < 15)
-        return std::nullopt;
+    if (identity.size() < 15) return std::nullopt;
     Query q(connection(),
             QStringLiteral("SELECT b.panel_id, b.slot, a.identity_base, a.email FROM bindings b "
                            "JOIN accounts a ON a.id = b.account_id WHERE a.identity_base = ?"));
@@ -430,14 +422,12 @@ QList<Binding> SimDatabase::bindingsOf(const QString& panelId) const {
 }
 
 bool SimDatabase::wasRecentlyRemoved(const QString& identity, const QString& panelId) const {
-    if (identity.size() < 15)
-        return false;
+    if (identity.size() < 15) return false;
     Query q(connection(), QStringLiteral("SELECT r.removed_ms FROM removals r JOIN accounts a ON "
                                          "a.id = r.account_id WHERE a.identity_base = ? AND "
                                          "r.panel_id = ?"));
     q.bind(identity.left(15).toUpper()).bind(panelId.toUpper());
-    if (!q.exec() || !q.next())
-        return false;
+    if (!q.exec() || !q.next()) return false;
     const qint64 age = nowMs() - q.value(0).toLongLong();
     return age >= 0 && age <= kRemovalMemoryMs;
 }
@@ -445,8 +435,7 @@ bool SimDatabase::wasRecentlyRemoved(const QString& identity, const QString& pan
 QByteArray SimDatabase::panelState(const QString& panelId) const {
     Query q(connection(), QStringLiteral("SELECT state FROM panels WHERE id = ?"));
     q.bind(panelId.toUpper());
-    if (q.exec() && q.next())
-        return q.value(0).toByteArray();
+    if (q.exec() && q.next()) return q.value(0).toByteArray();
     return {};
 }
 
@@ -468,45 +457,42 @@ QString SimDatabase::identityOfEmail(const QString& email) const {
 // --- accounts ---
 
 namespace {
-const QString kAccountColumns =
-    QStringLiteral("SELECT id, email, password_hash, confirmed, identity_base, locale FROM accounts ");
+const QString kAccountColumns = QStringLiteral(
+    "SELECT id, email, password_hash, confirmed, identity_base, locale FROM accounts ");
 
 Account accountFrom(const Query& q) {
     return Account{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                   q.value(3).toInt() != 0, q.value(4).toString(),  q.value(5).toString()};
+                   q.value(3).toInt() != 0, q.value(4).toString(), q.value(5).toString()};
 }
 } // namespace
 
 std::optional<Account> SimDatabase::accountByEmail(const QString& email) const {
     Query q(connection(), kAccountColumns + QStringLiteral("WHERE email = ?"));
     q.bind(email.trimmed());
-    if (q.exec() && q.next())
-        return accountFrom(q);
+    if (q.exec() && q.next()) return accountFrom(q);
     return std::nullopt;
 }
 
 std::optional<Account> SimDatabase::accountById(qint64 id) const {
     Query q(connection(), kAccountColumns + QStringLiteral("WHERE id = ?"));
     q.bind(id);
-    if (q.exec() && q.next())
-        return accountFrom(q);
+    if (q.exec() && q.next()) return accountFrom(q);
     return std::nullopt;
 }
 
 std::optional<Account> SimDatabase::accountByIdentity(const QString& identity) const {
-    if (identity.size() < 15)
-        return std::nullopt;
+    if (identity.size() < 15) return std::nullopt;
     Query q(connection(), kAccountColumns + QStringLiteral("WHERE identity_base = ?"));
     q.bind(identity.left(15).toUpper());
-    if (q.exec() && q.next())
-        return accountFrom(q);
+    if (q.exec() && q.next()) return accountFrom(q);
     return std::nullopt;
 }
 
 qint64 SimDatabase::createAccount(const QString& email, const QString& passwordHash,
                                   const QString& locale) {
-    Query q(connection(), QStringLiteral("INSERT INTO accounts (email, password_hash, confirmed, "
-                                         "identity_base, locale, created_ms) VALUES (?,?,0,?,?,?)"));
+    Query q(connection(),
+            QStringLiteral("INSERT INTO accounts (email, password_hash, confirmed, "
+                           "identity_base, locale, created_ms) VALUES (?,?,0,?,?,?)"));
     q.bind(email.trimmed()).bind(passwordHash).bind(newIdentityBase()).bind(locale).bind(nowMs());
     return q.exec() ? q.lastInsertId().toLongLong() : 0;
 }
@@ -518,8 +504,7 @@ bool SimDatabase::setPasswordHash(qint64 accountId, const QString& passwordHash,
                 ? QStringLiteral("UPDATE accounts SET password_hash = ? WHERE id = ?")
                 : QStringLiteral("UPDATE accounts SET password_hash = ?, locale = ? WHERE id = ?"));
     q.bind(passwordHash);
-    if (!locale.isEmpty())
-        q.bind(locale);
+    if (!locale.isEmpty()) q.bind(locale);
     q.bind(accountId);
     return q.exec() && q.rowsAffected() == 1;
 }
@@ -542,25 +527,23 @@ std::optional<Binding> SimDatabase::bindingOfAccount(qint64 accountId) const {
 }
 
 bool SimDatabase::bind(qint64 accountId, const QString& panelId, int slot) {
-    if (slot < 1 || slot > 6)
-        return false;
+    if (slot < 1 || slot > 6) return false;
     QSqlDatabase db = connection();
     db.transaction();
-    Query q(db, QStringLiteral(
-                    "INSERT INTO bindings (account_id, panel_id, slot, bound_ms) VALUES (?,?,?,?)"));
+    Query q(db,
+            QStringLiteral(
+                "INSERT INTO bindings (account_id, panel_id, slot, bound_ms) VALUES (?,?,?,?)"));
     bool ok = q.bind(accountId).bind(panelId.toUpper()).bind(slot).bind(nowMs()).exec();
     Query forget(db, QStringLiteral("DELETE FROM removals WHERE account_id = ? AND panel_id = ?"));
     ok = ok && forget.bind(accountId).bind(panelId.toUpper()).exec();
-    if (ok && db.commit())
-        return true;
+    if (ok && db.commit()) return true;
     db.rollback();
     return false;
 }
 
 bool SimDatabase::unbind(qint64 accountId, bool recordRemoval) {
     const auto b = bindingOfAccount(accountId);
-    if (!b)
-        return false;
+    if (!b) return false;
     QSqlDatabase db = connection();
     db.transaction();
     Query del(db, QStringLiteral("DELETE FROM bindings WHERE account_id = ?"));
@@ -573,8 +556,7 @@ bool SimDatabase::unbind(qint64 accountId, bool recordRemoval) {
                                    "removed_ms) VALUES (?,?,?)"));
         ok = ok && r.bind(accountId).bind(b->panelId).bind(nowMs()).exec();
     }
-    if (ok && db.commit())
-        return true;
+    if (ok && db.commit()) return true;
     db.rollback();
     return false;
 }
@@ -584,8 +566,7 @@ int SimDatabase::freeMemberSlot(const QString& panelId) const {
     for (const Binding& b : bindingsOf(panelId))
         taken.append(b.slot);
     for (int slot = 2; slot <= 6; ++slot)
-        if (!taken.contains(slot))
-            return slot;
+        if (!taken.contains(slot)) return slot;
     return 0;
 }
 
@@ -597,8 +578,7 @@ QString SimDatabase::createSession(qint64 accountId) {
     QSqlDatabase db = connection();
     Query q(db, QStringLiteral("INSERT INTO sessions (token_hash, account_id, created_ms, last_ms) "
                                "VALUES (?,?,?,?)"));
-    if (!q.bind(tokenHash(token)).bind(accountId).bind(now).bind(now).exec())
-        return {};
+    if (!q.bind(tokenHash(token)).bind(accountId).bind(now).bind(now).exec()) return {};
     // Old and idle sessions go, so that repeated sign-ins cannot grow the table.
     Query idle(db, QStringLiteral("DELETE FROM sessions WHERE last_ms < ?"));
     idle.bind(now - kSessionIdleMs).exec();
@@ -610,21 +590,20 @@ QString SimDatabase::createSession(qint64 accountId) {
 }
 
 std::optional<qint64> SimDatabase::touchSession(const QString& token) {
-    if (token.isEmpty() || token.size() > 64)
-        return std::nullopt;
+    if (token.isEmpty() || token.size() > 64) return std::nullopt;
     const QString hash = tokenHash(token);
     Query q(connection(), QStringLiteral("SELECT account_id, last_ms FROM sessions WHERE "
                                          "token_hash = ?"));
     q.bind(hash);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    if (!q.exec() || !q.next()) return std::nullopt;
     const qint64 account = q.value(0).toLongLong();
     const qint64 now = nowMs();
     if (now - q.value(1).toLongLong() > kSessionIdleMs) {
         dropSession(token);
         return std::nullopt;
     }
-    Query touch(connection(), QStringLiteral("UPDATE sessions SET last_ms = ? WHERE token_hash = ?"));
+    Query touch(connection(),
+                QStringLiteral("UPDATE sessions SET last_ms = ? WHERE token_hash = ?"));
     touch.bind(now).bind(hash).exec();
     return account;
 }
@@ -646,36 +625,36 @@ QString SimDatabase::createConfirmation(qint64 accountId) {
     const QString token = randomHex(16);
     QSqlDatabase db = connection();
     // A new link replaces the earlier ones of the account.
-    Query del(db, QStringLiteral("DELETE FROM confirmations WHERE account_id = ? OR expires_ms < ?"));
+    Query del(db,
+              QStringLiteral("DELETE FROM confirmations WHERE account_id = ? OR expires_ms < ?"));
     del.bind(accountId).bind(nowMs()).exec();
-    Query q(db, QStringLiteral(
-                    "INSERT INTO confirmations (token_hash, account_id, expires_ms) VALUES (?,?,?)"));
+    Query q(db,
+            QStringLiteral(
+                "INSERT INTO confirmations (token_hash, account_id, expires_ms) VALUES (?,?,?)"));
     return q.bind(tokenHash(token)).bind(accountId).bind(nowMs() + kConfirmationMs).exec()
                ? token
                : QString();
 }
 
 std::optional<qint64> SimDatabase::useConfirmation(const QString& token) {
-    if (token.isEmpty() || token.size() > 64)
-        return std::nullopt;
+    if (token.isEmpty() || token.size() > 64) return std::nullopt;
     const QString hash = tokenHash(token);
-    Query q(connection(),
-            QStringLiteral("SELECT account_id, expires_ms FROM confirmations WHERE token_hash = ?"));
+    Query q(
+        connection(),
+        QStringLiteral("SELECT account_id, expires_ms FROM confirmations WHERE token_hash = ?"));
     q.bind(hash);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    if (!q.exec() || !q.next()) return std::nullopt;
     const qint64 account = q.value(0).toLongLong();
     const bool fresh = nowMs() <= q.value(1).toLongLong();
     Query del(connection(), QStringLiteral("DELETE FROM confirmations WHERE token_hash = ?"));
     del.bind(hash).exec();
-    if (!fresh)
-        return std::nullopt;
+    if (!fresh) return std::nullopt;
     return account;
 }
 
 QString SimDatabase::createVerificationCode(qint64 accountId) {
-    const QString code =
-        QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6,
+                                                  10, QLatin1Char('0'));
     Query q(connection(), QStringLiteral("INSERT OR REPLACE INTO verification_codes (account_id, "
                                          "code, expires_ms, tries) VALUES (?,?,?,0)"));
     return q.bind(accountId).bind(code).bind(nowMs() + kVerificationMs).exec() ? code : QString();
@@ -685,12 +664,12 @@ bool SimDatabase::useVerificationCode(qint64 accountId, const QString& code) {
     Query q(connection(), QStringLiteral("SELECT code, expires_ms, tries FROM verification_codes "
                                          "WHERE account_id = ?"));
     q.bind(accountId);
-    if (!q.exec() || !q.next())
-        return false;
+    if (!q.exec() || !q.next()) return false;
     const bool fresh = nowMs() <= q.value(1).toLongLong();
     const bool match = fresh && q.value(0).toString() == code.trimmed();
     if (match || !fresh || q.value(2).toInt() + 1 >= 5) {
-        Query del(connection(), QStringLiteral("DELETE FROM verification_codes WHERE account_id = ?"));
+        Query del(connection(),
+                  QStringLiteral("DELETE FROM verification_codes WHERE account_id = ?"));
         del.bind(accountId).exec();
     } else {
         Query miss(connection(),
@@ -711,7 +690,10 @@ QString SimDatabase::createInvitation(const QString& panelId, qint64 masterId) {
     purge.bind(now).exec();
     Query q(db, QStringLiteral("INSERT INTO invitations (token_hash, panel_id, master_id, "
                                "created_ms, expires_ms) VALUES (?,?,?,?,?)"));
-    if (!q.bind(tokenHash(token)).bind(panelId.toUpper()).bind(masterId).bind(now)
+    if (!q.bind(tokenHash(token))
+             .bind(panelId.toUpper())
+             .bind(masterId)
+             .bind(now)
              .bind(now + kInvitationMs)
              .exec())
         return {};
@@ -723,8 +705,7 @@ QString SimDatabase::createInvitation(const QString& panelId, qint64 masterId) {
 }
 
 bool SimDatabase::invitationValid(const QString& panelId, const QString& token) const {
-    if (token.isEmpty() || token.size() > 64)
-        return false;
+    if (token.isEmpty() || token.size() > 64) return false;
     Query q(connection(), QStringLiteral("SELECT i.expires_ms FROM invitations i JOIN bindings b "
                                          "ON b.account_id = i.master_id AND b.panel_id = "
                                          "i.panel_id AND b.slot = 1 WHERE i.token_hash = ? AND "
@@ -734,8 +715,7 @@ bool SimDatabase::invitationValid(const QString& panelId, const QString& token) 
 }
 
 bool SimDatabase::consumeInvitation(const QString& panelId, const QString& token) {
-    if (!invitationValid(panelId, token))
-        return false;
+    if (!invitationValid(panelId, token)) return false;
     Query q(connection(), QStringLiteral("UPDATE invitations SET used = 1 WHERE token_hash = ? AND "
                                          "used = 0"));
     return q.bind(tokenHash(token)).exec() && q.rowsAffected() == 1;
@@ -752,12 +732,10 @@ int SimDatabase::addPanelEvent(const QString& panelId, const QString& text) {
     QSqlDatabase db = connection();
     for (const Binding& b : bindingsOf(panelId)) {
         const auto account = accountByIdentity(b.userId);
-        if (!account)
-            continue;
+        if (!account) continue;
         Query q(db, QStringLiteral("INSERT INTO notifications (account_id, panel_id, message, "
                                    "created_ms) VALUES (?,?,?,?)"));
-        if (!q.bind(account->id).bind(panelId.toUpper()).bind(message).bind(now).exec())
-            continue;
+        if (!q.bind(account->id).bind(panelId.toUpper()).bind(message).bind(now).exec()) continue;
         ++stored;
         Query trim(db, QStringLiteral("DELETE FROM notifications WHERE account_id = ? AND id NOT "
                                       "IN (SELECT id FROM notifications WHERE account_id = ? "
@@ -770,26 +748,21 @@ int SimDatabase::addPanelEvent(const QString& panelId, const QString& text) {
 QList<Notification> SimDatabase::notificationPage(qint64 accountId, int page, int pageSize,
                                                   bool* isLast) {
     QList<Notification> out;
-    if (isLast)
-        *isLast = true;
-    if (page < 1 || pageSize < 1)
-        return out;
+    if (isLast) *isLast = true;
+    if (page < 1 || pageSize < 1) return out;
     Query q(connection(), QStringLiteral("SELECT id, message, read FROM notifications WHERE "
                                          "account_id = ? ORDER BY created_ms DESC, id DESC "
                                          "LIMIT ? OFFSET ?"));
     q.bind(accountId).bind(pageSize + 1).bind(qint64(page - 1) * pageSize);
-    if (!q.exec())
-        return out;
+    if (!q.exec()) return out;
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt() != 0});
     if (out.size() > pageSize) {
         out.removeLast();
-        if (isLast)
-            *isLast = false;
+        if (isLast) *isLast = false;
     }
     for (const Notification& n : out) {
-        if (n.read)
-            continue;
+        if (n.read) continue;
         Query mark(connection(), QStringLiteral("UPDATE notifications SET read = 1 WHERE id = ?"));
         mark.bind(n.id).exec();
     }
@@ -813,15 +786,13 @@ QStringList SimDatabase::nicknames(const QString& panelId) const {
     if (q.exec())
         while (q.next()) {
             const int num = q.value(0).toInt();
-            if (num >= 1 && num <= 64)
-                out[num - 1] = q.value(1).toString();
+            if (num >= 1 && num <= 64) out[num - 1] = q.value(1).toString();
         }
     return out;
 }
 
 bool SimDatabase::setNickname(const QString& panelId, int num, const QString& nickname) {
-    if (num < 1 || num > 64 || nickname.size() > kNicknameMax || !panel(panelId))
-        return false;
+    if (num < 1 || num > 64 || nickname.size() > kNicknameMax || !panel(panelId)) return false;
     Query q(connection(), QStringLiteral("INSERT OR REPLACE INTO nicknames (panel_id, num, "
                                          "nickname) VALUES (?,?,COALESCE(?, ''))"));
     return q.bind(panelId.toUpper()).bind(num).bind(nickname).exec();
@@ -841,15 +812,16 @@ PushConfig SimDatabase::pushConfig(const QString& panelId) const {
 bool SimDatabase::setPushConfig(const QString& panelId, const PushConfig& config) {
     Query q(connection(), QStringLiteral("UPDATE panels SET push_repeat = ?, push_times = ?, "
                                          "push_interval = ? WHERE id = ?"));
-    return q.bind(config.repeat ? 1 : 0).bind(config.times).bind(config.interval)
+    return q.bind(config.repeat ? 1 : 0)
+               .bind(config.times)
+               .bind(config.interval)
                .bind(panelId.toUpper())
                .exec() &&
            q.rowsAffected() == 1;
 }
 
 bool SimDatabase::setPushToken(qint64 accountId, const QString& kind, const QString& token) {
-    if (kind != QLatin1String("apns") && kind != QLatin1String("gcm"))
-        return false;
+    if (kind != QLatin1String("apns") && kind != QLatin1String("gcm")) return false;
     QSqlDatabase db = connection();
     if (token.isEmpty()) {
         Query q(db, QStringLiteral("DELETE FROM push_tokens WHERE account_id = ? AND kind = ?"));
@@ -880,8 +852,7 @@ std::optional<qint64> SimDatabase::accountOfPushToken(const QString& kind,
     Query q(connection(),
             QStringLiteral("SELECT account_id FROM push_tokens WHERE kind = ? AND token = ?"));
     q.bind(kind).bind(token);
-    if (q.exec() && q.next())
-        return q.value(0).toLongLong();
+    if (q.exec() && q.next()) return q.value(0).toLongLong();
     return std::nullopt;
 }
 
@@ -891,8 +862,7 @@ bool SimDatabase::addMail(const QString& recipient, const QString& subject, cons
     QSqlDatabase db = connection();
     Query q(db, QStringLiteral(
                     "INSERT INTO outbox (recipient, subject, body, created_ms) VALUES (?,?,?,?)"));
-    if (!q.bind(recipient).bind(subject).bind(body).bind(nowMs()).exec())
-        return false;
+    if (!q.bind(recipient).bind(subject).bind(body).bind(nowMs()).exec()) return false;
     Query trim(db, QStringLiteral("DELETE FROM outbox WHERE id NOT IN (SELECT id FROM outbox "
                                   "ORDER BY id DESC LIMIT ?)"));
     trim.bind(kOutboxKept).exec();
@@ -901,8 +871,9 @@ bool SimDatabase::addMail(const QString& recipient, const QString& subject, cons
 
 QList<OutboxMail> SimDatabase::outbox() const {
     QList<OutboxMail> out;
-    Query q(connection(),
-            QStringLiteral("SELECT id, recipient, subject, body, created_ms FROM outbox ORDER BY id"));
+    Query q(
+        connection(),
+        QStringLiteral("SELECT id, recipient, subject, body, created_ms FROM outbox ORDER BY id"));
     if (q.exec())
         while (q.next())
             out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),

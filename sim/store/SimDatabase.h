@@ -85,7 +85,8 @@ public:
     // --- panels and bindings (read by the relay on every frame) ---
     QList<PanelInfo> panels() const;
     std::optional<PanelInfo> panel(const QString& panelId) const;
-    // Users are told apart by the first 15 hex digits of their relay identity; the 16th is the slot.
+    // Users are told apart by the first 15 hex digits of their relay identity; the 16th is the
+    // slot.
     std::optional<Binding> bindingOf(const QString& identity) const; // uses identity.left(15)
     QList<Binding> bindingsOf(const QString& panelId) const;         // slot order
     // True for a user removed from this panel within the last 10 minutes (the master's removal
@@ -125,9 +126,9 @@ public:
     void dropOtherSessions(qint64 accountId, const QString& keepToken);
 
     // --- confirmation links and verification codes ---
-    QString createConfirmation(qint64 accountId); // token, valid 48 h
+    QString createConfirmation(qint64 accountId);                // token, valid 48 h
     std::optional<qint64> useConfirmation(const QString& token); // the account; single use
-    QString createVerificationCode(qint64 accountId); // 6 digits, valid 15 min
+    QString createVerificationCode(qint64 accountId);            // 6 digits, valid 15 min
     // Checks a code; wrong tries count, and after five the code is void.
     bool useVerificationCode(qint64 accountId, const QString& code);
 
@@ -138,7 +139,8 @@ public:
     bool consumeInvitation(const QString& panelId, const QString& token);
 
     // --- notifications ---
-    // Stores "yyyy-MM-dd HH:mm:ss text" (local time of the clock) for every user bound to the panel.
+    // Stores "yyyy-MM-dd HH:mm:ss text" (local time of the clock) for every user bound to the
+    // panel.
     int addPanelEvent(const QString& panelId, const QString& text);
     // Newest first; marks the returned entries read (the answer shows how they were before).
     QList<Notification> notificationPage(qint64 accountId, int page, int pageSize, bool* isLast);

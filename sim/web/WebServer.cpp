@@ -21,16 +21,14 @@ QByteArray qrPng(const QByteArray& text, int moduleSize) {
     QRcode* code = QRcode_encodeData(int(text.size()),
                                      reinterpret_cast<const unsigned char*>(text.constData()), 0,
                                      QR_ECLEVEL_M);
-    if (!code)
-        return {};
+    if (!code) return {};
     const int width = code->width;
     const int side = (width + 2 * kQuietZone) * moduleSize;
     QImage image(side, side, QImage::Format_Grayscale8);
     image.fill(255);
     for (int y = 0; y < width; ++y)
         for (int x = 0; x < width; ++x) {
-            if (!(code->data[y * width + x] & 1))
-                continue;
+            if (!(code->data[y * width + x] & 1)) continue;
             for (int dy = 0; dy < moduleSize; ++dy) {
                 uchar* line = image.scanLine((y + kQuietZone) * moduleSize + dy);
                 std::fill_n(line + (x + kQuietZone) * moduleSize, moduleSize, uchar(0));
@@ -40,8 +38,7 @@ QByteArray qrPng(const QByteArray& text, int moduleSize) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
+    if (!image.save(&buffer, "PNG")) return {};
     return png;
 }
 
@@ -80,13 +77,10 @@ HttpReply WebServer::handle(const HttpRequest& request) {
 HttpReply WebServer::makePicture(const HttpRequest& request) {
     const QByteArray data =
         request.query.queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded).toUtf8();
-    if (data.isEmpty())
-        return errorReply(400, QStringLiteral("data is missing."));
-    if (data.size() > kMaxQrText)
-        return errorReply(400, QStringLiteral("data is too long."));
+    if (data.isEmpty()) return errorReply(400, QStringLiteral("data is missing."));
+    if (data.size() > kMaxQrText) return errorReply(400, QStringLiteral("data is too long."));
     const QByteArray png = qrPng(data);
-    if (png.isEmpty())
-        return errorReply(500, QStringLiteral("cannot make the picture."));
+    if (png.isEmpty()) return errorReply(500, QStringLiteral("cannot make the picture."));
     // Random names: a picture carries an invitation, so its name must not be guessable.
     const QString name = randomHex(16).toLower();
     QSaveFile file(m_pictureDir + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -104,8 +98,7 @@ HttpReply WebServer::makePicture(const HttpRequest& request) {
 HttpReply WebServer::picture(const QString& fileName) {
     static const QRegularExpression plain(QStringLiteral("^([A-Za-z0-9_-]{1,64})\\.png$"));
     const auto m = plain.match(fileName);
-    if (!m.hasMatch())
-        return errorReply(404, QStringLiteral("not found."));
+    if (!m.hasMatch()) return errorReply(404, QStringLiteral("not found."));
     QFile file(m_pictureDir + QLatin1Char('/') + m.captured(1) + QStringLiteral(".png"));
     if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * 1024 * 1024)
         return errorReply(404, QStringLiteral("not found."));

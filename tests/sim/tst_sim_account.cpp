@@ -16,11 +16,14 @@ const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
 const QString kOffice = QStringLiteral("01D1B2C3D4E5F604");
 
 QString linkIn(const QString& body) {
-    const auto m = QRegularExpression(QStringLiteral("(http://\\S+/confirm\\?token=\\S+)")).match(body);
+    const auto m =
+        QRegularExpression(QStringLiteral("(http://\\S+/confirm\\?token=\\S+)")).match(body);
     return m.captured(1);
 }
 // JSON written with single quotes, to keep the tables readable.
-QByteArray js(const char* text) { return QByteArray(text).replace('\'', '"'); }
+QByteArray js(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
 QString codeIn(const QString& body) {
     return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(body).captured(1);
 }
@@ -41,12 +44,13 @@ public:
         });
         m_socket.connectToHost(QHostAddress::LocalHost, port);
     }
-    void send(const QString& text) { m_socket.write(vigil::codec::encodeFunc(text, 16).toLatin1()); }
+    void send(const QString& text) {
+        m_socket.write(vigil::codec::encodeFunc(text, 16).toLatin1());
+    }
     // The first received text from position 33 on (code and data) that starts with prefix.
     bool saw(const QString& prefix) const {
         for (const QString& l : lines)
-            if (l.mid(32).startsWith(prefix) || l == prefix)
-                return true;
+            if (l.mid(32).startsWith(prefix) || l == prefix) return true;
         return false;
     }
     QStringList lines;
@@ -65,8 +69,7 @@ class TstSimAccount : public QObject {
 
     std::unique_ptr<Fixture> started() {
         auto f = std::make_unique<Fixture>();
-        if (!f->start(m_seed))
-            return nullptr;
+        if (!f->start(m_seed)) return nullptr;
         return f;
     }
 
@@ -82,24 +85,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("deviceName");
         QTest::addColumn<QString>("deviceType");
         QTest::addColumn<QString>("slot");
-        QTest::newRow("master") << "demo@vigil.test" << "demo1234" << 200 << "master" << kHome
-                                << "Home" << "T" << "1";
-        QTest::newRow("member") << "member@vigil.test" << "member1234" << 200 << "member" << kHome
-                                << "Home" << "T" << "2";
-        QTest::newRow("RL940") << "cabin@vigil.test" << "cabin1234" << 200 << "master"
-                               << "01B1B2C3D4E5F602" << "Cabin" << "S" << "1";
-        QTest::newRow("S1") << "shed@vigil.test" << "shed1234" << 200 << "master"
-                            << "02C1B2C3D4E5F603" << "Shed" << "S1" << "1";
-        QTest::newRow("no panel") << "new@vigil.test" << "new12345" << 200 << "nothing"
-                                  << QString() << QString() << QString() << "0";
-        QTest::newRow("address in capitals") << "Demo@Vigil.TEST" << "demo1234" << 200
-                                             << "master" << kHome << "Home" << "T" << "1";
-        QTest::newRow("wrong password") << "demo@vigil.test" << "demo12345" << 1 << QString()
-                                        << QString() << QString() << QString() << QString();
-        QTest::newRow("empty password") << "demo@vigil.test" << "" << 1 << QString() << QString()
-                                        << QString() << QString() << QString();
-        QTest::newRow("unknown address") << "nobody@vigil.test" << "demo1234" << 2 << QString()
-                                         << QString() << QString() << QString() << QString();
+        QTest::newRow("master") << "demo@vigil.test"
+                                << "demo1234" << 200 << "master" << kHome << "Home"
+                                << "T"
+                                << "1";
+        QTest::newRow("member") << "member@vigil.test"
+                                << "member1234" << 200 << "member" << kHome << "Home"
+                                << "T"
+                                << "2";
+        QTest::newRow("RL940") << "cabin@vigil.test"
+                               << "cabin1234" << 200 << "master"
+                               << "01B1B2C3D4E5F602"
+                               << "Cabin"
+                               << "S"
+                               << "1";
+        QTest::newRow("S1") << "shed@vigil.test"
+                            << "shed1234" << 200 << "master"
+                            << "02C1B2C3D4E5F603"
+                            << "Shed"
+                            << "S1"
+                            << "1";
+        QTest::newRow("no panel") << "new@vigil.test"
+                                  << "new12345" << 200 << "nothing" << QString() << QString()
+                                  << QString() << "0";
+        QTest::newRow("address in capitals") << "Demo@Vigil.TEST"
+                                             << "demo1234" << 200 << "master" << kHome << "Home"
+                                             << "T"
+                                             << "1";
+        QTest::newRow("wrong password")
+            << "demo@vigil.test"
+            << "demo12345" << 1 << QString() << QString() << QString() << QString() << QString();
+        QTest::newRow("empty password")
+            << "demo@vigil.test"
+            << "" << 1 << QString() << QString() << QString() << QString() << QString();
+        QTest::newRow("unknown address")
+            << "nobody@vigil.test"
+            << "demo1234" << 2 << QString() << QString() << QString() << QString() << QString();
     }
     void signIn() {
         QFETCH(QString, email);
@@ -113,10 +134,9 @@ private Q_SLOTS:
         auto f = started();
         QVERIFY(f);
         auto c = f->client();
-        const Reply r = c->post("/login", {{"email", email},
-                                           {"password", password},
-                                           {"apnsId", "apns-" + email},
-                                           {"gcmId", ""}});
+        const Reply r = c->post(
+            "/login",
+            {{"email", email}, {"password", password}, {"apnsId", "apns-" + email}, {"gcmId", ""}});
         QVERIFY(r.answered);
         QCOMPARE(r.code(), code);
         const QJsonObject j = r.json();
@@ -167,7 +187,7 @@ private Q_SLOTS:
         f->now += SimDatabase::kSessionIdleMs - 1;
         QCOMPARE(first->post("/checklogin", {{"email", ""}}).code(), 200);
         f->now += 2;
-        QCOMPARE(first->post("/checklogin", {{"email", ""}}).code(), 200); // refreshed by use
+        QCOMPARE(first->post("/checklogin", {{"email", ""}}).code(), 200);  // refreshed by use
         QCOMPARE(second->post("/checklogin", {{"email", ""}}).code(), 401); // idle for a day
         QCOMPARE(second->get("/pushnote/unread").code(), 401);
     }
@@ -177,17 +197,17 @@ private Q_SLOTS:
         QVERIFY(f);
         auto c = f->client();
         const QString email = QStringLiteral("fresh@vigil.test");
-        QCOMPARE(c->post("/register", {{"email", "not an address"},
-                                       {"password", "pass1234"},
-                                       {"locale", "en"}})
+        QCOMPARE(c->post("/register",
+                         {{"email", "not an address"}, {"password", "pass1234"}, {"locale", "en"}})
                      .code(),
                  400);
-        QCOMPARE(c->post("/register", {{"email", email}, {"password", ""}, {"locale", "en"}})
-                     .code(),
-                 400);
+        QCOMPARE(
+            c->post("/register", {{"email", email}, {"password", ""}, {"locale", "en"}}).code(),
+            400);
         QVERIFY(f->sim.outbox().isEmpty());
 
-        Reply r = c->post("/register", {{"email", email}, {"password", "first1"}, {"locale", "fr"}});
+        Reply r =
+            c->post("/register", {{"email", email}, {"password", "first1"}, {"locale", "fr"}});
         QCOMPARE(r.code(), 200);
         QVERIFY(r.header("Set-Cookie").isEmpty()); // registering does not sign in
         QCOMPARE(f->sim.outbox().size(), 1);
@@ -219,9 +239,8 @@ private Q_SLOTS:
         QCOMPARE(c->post("/register", {{"email", email}, {"password", "x1234"}, {"locale", "en"}})
                      .code(),
                  304);
-        QCOMPARE(c->post("/register", {{"email", "DEMO@vigil.test"},
-                                       {"password", "x1234"},
-                                       {"locale", "en"}})
+        QCOMPARE(c->post("/register",
+                         {{"email", "DEMO@vigil.test"}, {"password", "x1234"}, {"locale", "en"}})
                      .code(),
                  304);
 
@@ -306,8 +325,14 @@ private Q_SLOTS:
         QCOMPARE(data.at(19).toObject().value("message").toString().mid(20),
                  QStringLiteral("#Alarm! Zone 11"));
         QCOMPARE(demo->get("/pushnote/unread").json().value("count").toInt(), unread - 20);
-        QCOMPARE(demo->get("/pushnote?page=1").json().value("data").toArray().at(0)
-                     .toObject().value("read").toBool(),
+        QCOMPARE(demo->get("/pushnote?page=1")
+                     .json()
+                     .value("data")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("read")
+                     .toBool(),
                  true);
 
         r = demo->get("/pushnote?page=2");
@@ -381,7 +406,8 @@ private Q_SLOTS:
         QCOMPARE(r.code(), 200);
         QJsonArray data = r.json().value("data").toArray();
         QCOMPARE(data.size(), 3);
-        QCOMPARE(data.at(0).toObject().value("email").toString(), QStringLiteral("demo@vigil.test"));
+        QCOMPARE(data.at(0).toObject().value("email").toString(),
+                 QStringLiteral("demo@vigil.test"));
         QCOMPARE(data.at(0).toObject().value("userId").toString().right(1), QStringLiteral("1"));
         QCOMPARE(data.at(2).toObject().value("userId").toString(), userId);
         QCOMPARE(f->client()->get("/device/members").code(), 401);
@@ -442,9 +468,9 @@ private Q_SLOTS:
         QVERIFY(f->sim.database().wasRecentlyRemoved(memberId, kHome));
         QCOMPARE(member->get("/device/members").code(), 404);
         QCOMPARE(member->get("/getSensorList").code(), 404);
-        QCOMPARE(member->login("member@vigil.test", "member1234").json().value("identity")
-                     .toString(),
-                 QStringLiteral("nothing"));
+        QCOMPARE(
+            member->login("member@vigil.test", "member1234").json().value("identity").toString(),
+            QStringLiteral("nothing"));
         QCOMPARE(demo->get("/device/members").json().value("data").toArray().size(), 1);
 
         // The master leaving frees the panel and takes its members with it.
@@ -475,9 +501,9 @@ private Q_SLOTS:
         QCOMPARE(list.at(2).toObject().value("nickname").toString(), QStringLiteral("Back door"));
         QVERIFY(list.at(40).toObject().value("nickname").isString());
 
-        QCOMPARE(member->post("/updateSensorNickname", {{"num", 3}, {"nickname", "Patio 門"}})
-                     .code(),
-                 200);
+        QCOMPARE(
+            member->post("/updateSensorNickname", {{"num", 3}, {"nickname", "Patio 門"}}).code(),
+            200);
         QCOMPARE(demo->post("/updateSensorNickname", {{"num", 64}, {"nickname", "Attic"}}).code(),
                  200);
         QCOMPARE(demo->post("/updateSensorNickname", {{"num", 1}, {"nickname", ""}}).code(), 200);
@@ -521,16 +547,17 @@ private Q_SLOTS:
         auto demo = f->signedIn("demo@vigil.test", "demo1234");
         auto member = f->signedIn("member@vigil.test", "member1234");
         QCOMPARE(f->client()->get("/getPushNotificationConfig").code(), 401);
-        QCOMPARE(f->signedIn("new@vigil.test", "new12345")->get("/getPushNotificationConfig").code(),
-                 404);
+        QCOMPARE(
+            f->signedIn("new@vigil.test", "new12345")->get("/getPushNotificationConfig").code(),
+            404);
         QJsonObject c = demo->get("/getPushNotificationConfig").json();
         QCOMPARE(c.value("isPushNotificationRepeat").toBool(true), false);
         QCOMPARE(c.value("pushNotificationTimes").toInt(), 3);
         QCOMPARE(c.value("pushNotificationInterval").toInt(), 5);
 
         QCOMPARE(demo->post("/updateDevice", {{"isPushNotificationRepeat", true}}).code(), 200);
-        QCOMPARE(demo->post("/updateDevice", {{"pushNotificationTimes", 10},
-                                              {"pushNotificationInterval", 3}})
+        QCOMPARE(demo->post("/updateDevice",
+                            {{"pushNotificationTimes", 10}, {"pushNotificationInterval", 3}})
                      .code(),
                  200);
         const QList<QJsonObject> refused = {
@@ -559,47 +586,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("code");
-        QTest::newRow("unknown path") << QByteArray("GET") << "/nothing/here" << QByteArray() << 404;
-        QTest::newRow("unknown path, POST") << QByteArray("POST") << "/admin" << QByteArray("{}")
-                                            << 404;
+        QTest::newRow("unknown path")
+            << QByteArray("GET") << "/nothing/here" << QByteArray() << 404;
+        QTest::newRow("unknown path, POST")
+            << QByteArray("POST") << "/admin" << QByteArray("{}") << 404;
         QTest::newRow("wrong method") << QByteArray("GET") << "/login" << QByteArray() << 405;
         QTest::newRow("PUT for POST") << QByteArray("PUT") << "/register/master"
                                       << js("{'deviceID':'01D1B2C3D4E5F604'}") << 405;
-        QTest::newRow("login not JSON") << QByteArray("POST") << "/login"
-                                        << QByteArray("email=demo@vigil.test") << 400;
-        QTest::newRow("login a list") << QByteArray("POST") << "/login" << QByteArray("[1,2]")
-                                      << 400;
-        QTest::newRow("login a string") << QByteArray("POST") << "/login" << QByteArray("\"x\"")
-                                        << 400;
-        QTest::newRow("login no email") << QByteArray("POST") << "/login"
-                                        << js("{'password':'demo1234'}") << 400;
+        QTest::newRow("login not JSON")
+            << QByteArray("POST") << "/login" << QByteArray("email=demo@vigil.test") << 400;
+        QTest::newRow("login a list")
+            << QByteArray("POST") << "/login" << QByteArray("[1,2]") << 400;
+        QTest::newRow("login a string")
+            << QByteArray("POST") << "/login" << QByteArray("\"x\"") << 400;
+        QTest::newRow("login no email")
+            << QByteArray("POST") << "/login" << js("{'password':'demo1234'}") << 400;
         QTest::newRow("login email a number")
-            << QByteArray("POST") << "/login" << js("{'email':5,'password':'x'}")
-            << 400;
+            << QByteArray("POST") << "/login" << js("{'email':5,'password':'x'}") << 400;
         QTest::newRow("login password a list")
             << QByteArray("POST") << "/login"
             << js("{'email':'demo@vigil.test','password':['demo1234']}") << 400;
         QTest::newRow("login token a number")
             << QByteArray("POST") << "/login"
-            << js("{'email':'demo@vigil.test','password':'demo1234','gcmId':1}")
-            << 400;
+            << js("{'email':'demo@vigil.test','password':'demo1234','gcmId':1}") << 400;
         QTest::newRow("register no password")
-            << QByteArray("POST") << "/register" << js("{'email':'a@vigil.test'}")
-            << 400;
+            << QByteArray("POST") << "/register" << js("{'email':'a@vigil.test'}") << 400;
         QTest::newRow("register deep nesting")
-            << QByteArray("POST") << "/register"
-            << QByteArray(2000, '[') + QByteArray(2000, ']') << 400;
-        QTest::newRow("code request email null")
-            << QByteArray("POST") << "/verification-code" << js("{'email':null}")
+            << QByteArray("POST") << "/register" << QByteArray(2000, '[') + QByteArray(2000, ']')
             << 400;
+        QTest::newRow("code request email null")
+            << QByteArray("POST") << "/verification-code" << js("{'email':null}") << 400;
         QTest::newRow("member qrcode a number")
             << QByteArray("POST") << "/register/member" << js("{'qrcode':12}") << 400;
         QTest::newRow("broken JSON") << QByteArray("POST") << "/register/master"
                                      << js("{'deviceID':'01D1B2C3D4E5F604'") << 400;
-        QTest::newRow("10 MB body") << QByteArray("POST") << "/register/master"
-                                    << js("{'deviceID':'") + QByteArray(10 * 1024 * 1024, '0') +
-                                           "\"}"
-                                    << 413;
+        QTest::newRow("10 MB body")
+            << QByteArray("POST") << "/register/master"
+            << js("{'deviceID':'") + QByteArray(10 * 1024 * 1024, '0') + "\"}" << 413;
         QTest::newRow("body just over the cap")
             << QByteArray("POST") << "/updateSensorNickname"
             << js("{'num':1,'nickname':'") + QByteArray(HttpServerBase::kMaxBody, 'x') + "\"}"
@@ -629,14 +652,16 @@ private Q_SLOTS:
     void junkOnTheWire_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("answer"); // how the answer begins; empty: none
-        QTest::newRow("not HTTP") << QByteArray("hello there\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        QTest::newRow("not HTTP") << QByteArray("hello there\r\n\r\n")
+                                  << QByteArray("HTTP/1.1 400");
         QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\r\n\r\n", 8)
                                 << QByteArray("HTTP/1.1 400");
         QTest::newRow("endless request line")
             << QByteArray(200 * 1024, 'A') << QByteArray("HTTP/1.1 400");
-        QTest::newRow("huge header") << "GET /checklogin HTTP/1.1\r\nHost: x\r\nX-Junk: " +
-                                            QByteArray(200 * 1024, 'j') + "\r\n\r\n"
-                                     << QByteArray("HTTP/1.1 413");
+        QTest::newRow("huge header")
+            << "GET /checklogin HTTP/1.1\r\nHost: x\r\nX-Junk: " + QByteArray(200 * 1024, 'j') +
+                   "\r\n\r\n"
+            << QByteArray("HTTP/1.1 413");
         QTest::newRow("length of a gigabyte")
             << QByteArray("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n{")
             << QByteArray("HTTP/1.1 413");
@@ -649,8 +674,7 @@ private Q_SLOTS:
         QVERIFY(f);
         const QByteArray got = rawExchange(f->sim.apiPort(), bytes, answer.isEmpty() ? 300 : 20000);
         QVERIFY2(got.startsWith(answer), got.left(100).constData());
-        if (!answer.isEmpty())
-            QVERIFY(got.contains("\r\n\r\n{\"code\":4"));
+        if (!answer.isEmpty()) QVERIFY(got.contains("\r\n\r\n{\"code\":4"));
         auto c = f->client();
         QCOMPARE(c->post("/checklogin", {{"email", ""}}).code(), 401);
     }
@@ -663,7 +687,8 @@ private Q_SLOTS:
         QVERIFY(f->sim.relay());
         QVERIFY(f->sim.relayPort() > 0);
         auto demo = f->client();
-        const QString demoId = demo->login("demo@vigil.test", "demo1234").json().value("myID").toString();
+        const QString demoId =
+            demo->login("demo@vigil.test", "demo1234").json().value("myID").toString();
         auto member = f->client();
         const QString memberId =
             member->login("member@vigil.test", "member1234").json().value("myID").toString();
@@ -675,14 +700,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(watcher.saw("7C06"), 10000);
         RelayLink master(f->sim.relayPort());
         master.send(demoId + "0000000000000000" + "770100");
-        master.send(demoId + kHome + "310103"); // arm
+        master.send(demoId + kHome + "310103");              // arm
         QTRY_VERIFY_WITH_TIMEOUT(watcher.saw("310"), 10000); // the member sees the master's arming
-        QTRY_VERIFY_WITH_TIMEOUT(member->get("/pushnote/unread").json().value("count").toInt() >
-                                     unread,
-                                 10000);
-        const QString note =
-            member->get("/pushnote?page=1").json().value("data").toArray().at(0).toObject()
-                .value("message").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            member->get("/pushnote/unread").json().value("count").toInt() > unread, 10000);
+        const QString note = member->get("/pushnote?page=1")
+                                 .json()
+                                 .value("data")
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value("message")
+                                 .toString();
         QVERIFY2(note.mid(20).contains("demo@vigil.test"), qPrintable(note));
 
         SimFaults faults;
@@ -748,14 +777,16 @@ private Q_SLOTS:
         QCOMPARE(demo->post("/updateSensorNickname", {{"num", 7}, {"nickname", "Cellar"}}).code(),
                  200);
         QCOMPARE(demo->post("/updateDevice", {{"isPushNotificationRepeat", true}}).code(), 200);
-        QCOMPARE(f->client()->post("/register", {{"email", "later@vigil.test"},
-                                                 {"password", "later1"},
-                                                 {"locale", "it"}})
-                     .code(),
-                 200);
+        QCOMPARE(
+            f->client()
+                ->post("/register",
+                       {{"email", "later@vigil.test"}, {"password", "later1"}, {"locale", "it"}})
+                .code(),
+            200);
         const QString link = linkIn(f->sim.outbox().last().body);
         f->sim.account()->panelEvent(kHome, QStringLiteral("Armed by demo@vigil.test"));
-        const QString myID = demo->login("demo@vigil.test", "demo1234").json().value("myID").toString();
+        const QString myID =
+            demo->login("demo@vigil.test", "demo1234").json().value("myID").toString();
 
         f->sim.stop();
         QVERIFY(!f->sim.isRunning());
@@ -769,10 +800,19 @@ private Q_SLOTS:
         QCOMPARE(again->login("demo@vigil.test", "demo1234").json().value("myID").toString(), myID);
         QCOMPARE(again->get("/getSensorList").array().at(6).toObject().value("nickname").toString(),
                  QStringLiteral("Cellar"));
-        QVERIFY(again->get("/getPushNotificationConfig").json().value("isPushNotificationRepeat")
+        QVERIFY(again->get("/getPushNotificationConfig")
+                    .json()
+                    .value("isPushNotificationRepeat")
                     .toBool());
-        QVERIFY(again->get("/pushnote?page=1").json().value("data").toArray().at(0).toObject()
-                    .value("message").toString().endsWith(" Armed by demo@vigil.test"));
+        QVERIFY(again->get("/pushnote?page=1")
+                    .json()
+                    .value("data")
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value("message")
+                    .toString()
+                    .endsWith(" Armed by demo@vigil.test"));
         QCOMPARE(again->login("new@vigil.test", "new12345").json().value("deviceID").toString(),
                  kOffice);
         QCOMPARE(again->send("GET", link.mid(link.indexOf("/confirm"))).status, 200);

@@ -39,8 +39,7 @@ struct Reply {
     QString msg() const { return json().value(QStringLiteral("msg")).toString(); }
     QByteArray header(const QByteArray& name) const {
         for (const auto& [n, v] : headers)
-            if (n.compare(name, Qt::CaseInsensitive) == 0)
-                return v;
+            if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
         return {};
     }
 };
@@ -62,14 +61,11 @@ public:
         QNetworkRequest request(QUrl(m_base + path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
-        if (json)
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        if (!cookie.isEmpty())
-            request.setRawHeader("Cookie", cookie);
+        if (json) request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (!cookie.isEmpty()) request.setRawHeader("Cookie", cookie);
         QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!reply->isFinished())
-            finished.wait(20000);
+        if (!reply->isFinished()) finished.wait(20000);
         Reply r;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         r.answered = reply->isFinished() && status.isValid();
@@ -77,8 +73,7 @@ public:
         r.body = reply->readAll();
         r.headers = reply->rawHeaderPairs();
         const QByteArray set = r.header("Set-Cookie");
-        if (!set.isEmpty())
-            cookie = set;
+        if (!set.isEmpty()) cookie = set;
         reply->deleteLater();
         return r;
     }
@@ -91,10 +86,8 @@ public:
     Reply get(const QString& path) { return send("GET", path, {}, false); }
 
     Reply login(const QString& email, const QString& password) {
-        return post(QStringLiteral("/login"), {{"email", email},
-                                               {"password", password},
-                                               {"apnsId", ""},
-                                               {"gcmId", ""}});
+        return post(QStringLiteral("/login"),
+                    {{"email", email}, {"password", password}, {"apnsId", ""}, {"gcmId", ""}});
     }
 
 private:
@@ -108,28 +101,24 @@ inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int timeout
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     QSignalSpy connected(&socket, &QTcpSocket::connected);
-    if (socket.state() != QAbstractSocket::ConnectedState && !connected.wait(timeoutMs))
-        return {};
+    if (socket.state() != QAbstractSocket::ConnectedState && !connected.wait(timeoutMs)) return {};
     socket.write(bytes);
     QByteArray got;
     QElapsedTimer t;
     t.start();
     auto complete = [&got] {
         const int end = got.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
+        if (end < 0) return false;
         const QByteArray head = got.left(end).toLower();
         const int at = head.indexOf("content-length:");
-        if (at < 0)
-            return false;
+        if (at < 0) return false;
         const int eol = head.indexOf("\r\n", at);
         const int length = head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toInt();
         return got.size() >= end + 4 + length;
     };
     while (t.elapsed() < timeoutMs && !complete()) {
         if (socket.bytesAvailable() == 0) {
-            if (socket.state() != QAbstractSocket::ConnectedState)
-                break;
+            if (socket.state() != QAbstractSocket::ConnectedState) break;
             QSignalSpy ready(&socket, &QTcpSocket::readyRead);
             ready.wait(100);
         }
@@ -144,11 +133,9 @@ inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int timeout
 class SeededData {
 public:
     bool make() {
-        if (!m_dir.isValid())
-            return false;
+        if (!m_dir.isValid()) return false;
         vigil::sim::SimDatabase db;
-        if (!db.open(m_dir.path()))
-            return false;
+        if (!db.open(m_dir.path())) return false;
         db.close();
         return true;
     }
@@ -169,12 +156,10 @@ struct Fixture {
     qint64 now = QDateTime::currentMSecsSinceEpoch();
 
     bool start(const SeededData& seed) {
-        if (!dir.isValid() || !seed.copyTo(dir.path()))
-            return false;
+        if (!dir.isValid() || !seed.copyTo(dir.path())) return false;
         vigil::sim::SimulatorOptions options;
         options.dataDir = dir.path();
-        if (!sim.start(options))
-            return false;
+        if (!sim.start(options)) return false;
         sim.database().setClock([this] { return now; });
         return true;
     }

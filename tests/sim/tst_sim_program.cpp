@@ -36,7 +36,8 @@ private Q_SLOTS:
         Client api(m.captured(2));
         const Reply r = api.login("demo@vigil.test", "demo1234");
         QCOMPARE(r.code(), 200);
-        QCOMPARE(api.post("/updateSensorNickname", {{"num", 5}, {"nickname", "Stairs"}}).code(), 200);
+        QCOMPARE(api.post("/updateSensorNickname", {{"num", 5}, {"nickname", "Stairs"}}).code(),
+                 200);
         QCOMPARE(Client(m.captured(3)).get("/appVer.php").status, 200);
 
         ::kill(pid_t(sim.processId()), SIGTERM);
@@ -77,8 +78,8 @@ private Q_SLOTS:
         QVERIFY(sim.waitForFinished(30000));
         QCOMPARE(sim.exitCode(), 0);
         const QByteArray out = sim.readAllStandardOutput();
-        for (const char* option : {"--listen", "--relay-port", "--api-port", "--web-port", "--data",
-                                   "--fault"})
+        for (const char* option :
+             {"--listen", "--relay-port", "--api-port", "--web-port", "--data", "--fault"})
             QVERIFY2(out.contains(option), option);
     }
 };

@@ -32,11 +32,9 @@ class TstSimStore : public QObject {
     std::unique_ptr<Fresh> fresh() {
         auto f = std::make_unique<Fresh>();
         const QString name = QStringLiteral("/vigil-sim.sqlite");
-        if (!QFile::copy(m_template.path() + name, f->dir.path() + name))
-            return nullptr;
+        if (!QFile::copy(m_template.path() + name, f->dir.path() + name)) return nullptr;
         f->db.setClock([this] { return m_now; });
-        if (!f->db.open(f->dir.path()))
-            return nullptr;
+        if (!f->db.open(f->dir.path())) return nullptr;
         return f;
     }
     qint64 accountId(SimDatabase& db, const char* email) {
@@ -61,12 +59,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("panelId");
         QTest::addColumn<int>("slot");
-        QTest::newRow("master of Home") << "demo@vigil.test" << "demo1234" << kHome << 1;
-        QTest::newRow("member of Home") << "member@vigil.test" << "member1234" << kHome << 2;
-        QTest::newRow("master of Cabin") << "cabin@vigil.test" << "cabin1234" << kCabin << 1;
-        QTest::newRow("master of Shed") << "shed@vigil.test" << "shed1234" << "02C1B2C3D4E5F603"
-                                        << 1;
-        QTest::newRow("no panel") << "new@vigil.test" << "new12345" << QString() << 0;
+        QTest::newRow("master of Home") << "demo@vigil.test"
+                                        << "demo1234" << kHome << 1;
+        QTest::newRow("member of Home") << "member@vigil.test"
+                                        << "member1234" << kHome << 2;
+        QTest::newRow("master of Cabin") << "cabin@vigil.test"
+                                         << "cabin1234" << kCabin << 1;
+        QTest::newRow("master of Shed") << "shed@vigil.test"
+                                        << "shed1234"
+                                        << "02C1B2C3D4E5F603" << 1;
+        QTest::newRow("no panel") << "new@vigil.test"
+                                  << "new12345" << QString() << 0;
     }
     void demoAccounts() {
         QFETCH(QString, email);

@@ -19,8 +19,7 @@ namespace {
 // What a phone's scanner would read from the picture.
 QString scan(const QByteArray& png) {
     QImage image;
-    if (!image.loadFromData(png, "PNG"))
-        return {};
+    if (!image.loadFromData(png, "PNG")) return {};
     image = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(image.constBits(), image.width(), image.height(),
                                 ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
@@ -31,7 +30,8 @@ QString scan(const QByteArray& png) {
 }
 
 QByteArray get(quint16 port, const QByteArray& target, const QByteArray& method = "GET") {
-    return rawExchange(port, method + ' ' + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+    return rawExchange(port,
+                       method + ' ' + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
 }
 
 } // namespace
@@ -62,9 +62,12 @@ private Q_SLOTS:
     void invitationPicture_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("text");
-        QTest::newRow("as the app builds it") << "//qr/qrcode.php" << "01A1B2C3D4E5F601:0123ABCD";
-        QTest::newRow("one slash") << "/qr/qrcode.php" << "01A1B2C3D4E5F601:0123ABCD";
-        QTest::newRow("characters to encode") << "//qr/qrcode.php" << "a b&c=d/e?f#g+h%i 門";
+        QTest::newRow("as the app builds it") << "//qr/qrcode.php"
+                                              << "01A1B2C3D4E5F601:0123ABCD";
+        QTest::newRow("one slash") << "/qr/qrcode.php"
+                                   << "01A1B2C3D4E5F601:0123ABCD";
+        QTest::newRow("characters to encode") << "//qr/qrcode.php"
+                                              << "a b&c=d/e?f#g+h%i 門";
     }
     void invitationPicture() {
         QFETCH(QString, path);
@@ -75,7 +78,8 @@ private Q_SLOTS:
         const Reply named = c.get(path + "?data=" + query);
         QCOMPARE(named.status, 200);
         const QString name = QString::fromLatin1(named.body);
-        QVERIFY2(QRegularExpression("^[a-z0-9]{32}$").match(name).hasMatch(), named.body.constData());
+        QVERIFY2(QRegularExpression("^[a-z0-9]{32}$").match(name).hasMatch(),
+                 named.body.constData());
 
         Client download(m_f->web());
         const Reply picture = download.send("POST", "/qr/temp/" + name + ".png", {}, false);
@@ -91,12 +95,12 @@ private Q_SLOTS:
     void refusedPictures_data() {
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("status");
-        QTest::newRow("unknown name") << QByteArray("/qr/temp/0123456789abcdef.png")
-                                      << QByteArray("404");
+        QTest::newRow("unknown name")
+            << QByteArray("/qr/temp/0123456789abcdef.png") << QByteArray("404");
         QTest::newRow("escape, encoded")
             << QByteArray("/qr/temp/..%2F..%2Fetc%2Fpasswd.png") << QByteArray("404");
-        QTest::newRow("escape, plain") << QByteArray("/qr/temp/../../etc/passwd.png")
-                                       << QByteArray("404");
+        QTest::newRow("escape, plain")
+            << QByteArray("/qr/temp/../../etc/passwd.png") << QByteArray("404");
         QTest::newRow("escape to the database")
             << QByteArray("/qr/temp/..%2Fvigil-sim.sqlite") << QByteArray("404");
         QTest::newRow("the data folder's own file")
@@ -104,7 +108,8 @@ private Q_SLOTS:
         QTest::newRow("dots encoded")
             << QByteArray("/qr/temp/%2e%2e%2fsecret.png") << QByteArray("404");
         QTest::newRow("backslash") << QByteArray("/qr/temp/..%5Csecret.png") << QByteArray("404");
-        QTest::newRow("absolute") << QByteArray("/qr/temp/%2Fetc%2Fpasswd.png") << QByteArray("404");
+        QTest::newRow("absolute") << QByteArray("/qr/temp/%2Fetc%2Fpasswd.png")
+                                  << QByteArray("404");
         QTest::newRow("name too long")
             << QByteArray("/qr/temp/" + QByteArray(65, 'a') + ".png") << QByteArray("404");
         QTest::newRow("not a picture") << QByteArray("/qr/temp/secret.txt") << QByteArray("404");

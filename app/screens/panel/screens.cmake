@@ -1,0 +1,5 @@
+list(APPEND VIGIL_SCREEN_SOURCES
+    screens/panel/PanelScreens.cpp
+)
+list(APPEND VIGIL_SCREEN_QML
+)
