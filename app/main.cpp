@@ -15,28 +15,32 @@ Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
 namespace {
 bool haveDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         std::fputs(vigil::Settings::help().toLocal8Bit().constData(), stdout);
         return 0;
     }
     vigil::Settings settings;
     if (auto problem = settings.parse(arguments)) {
-        std::fprintf(stderr, "vigil: %s\n%s", qPrintable(*problem), qPrintable(vigil::Settings::help()));
+        std::fprintf(stderr, "vigil: %s\n%s", qPrintable(*problem),
+                     qPrintable(vigil::Settings::help()));
         return 2;
     }
     if (!haveDisplay()) {
         if (!settings.drive) {
-            std::fputs("vigil: no display found (DISPLAY is not set). Start it on a desktop, under an X "
-                       "server such as xvfb-run, or with --drive for automation.\n",
-                       stderr);
+            std::fputs(
+                "vigil: no display found (DISPLAY is not set). Start it on a desktop, under an X "
+                "server such as xvfb-run, or with --drive for automation.\n",
+                stderr);
             return 1;
         }
         // Automation needs no screen: draw offscreen.
@@ -59,10 +63,12 @@ int main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     // The app's own module lives in the resources under qrc:/Vigil.
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(&app))}});
+    engine.setInitialProperties(
+        {{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(&app))}});
     engine.load(QUrl(QStringLiteral("qrc:/Vigil/Main.qml")));
-    auto* window = engine.rootObjects().isEmpty() ? nullptr
-                                                  : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) {
         std::fputs("vigil: the window could not be built\n", stderr);
         return 1;

@@ -12,10 +12,15 @@
 using namespace vigil;
 
 namespace {
-const QString kMessage = QStringLiteral("01A1B2C3D4E5F6011A2B3C4D5E6F7081310203") + QStringLiteral("04");
+const QString kMessage =
+    QStringLiteral("01A1B2C3D4E5F6011A2B3C4D5E6F7081310203") + QStringLiteral("04");
 
-__attribute__((noinline)) int decodeOnce(const QString& body) { return int(codec::decodeFunc(body).size()); }
-__attribute__((noinline)) void pollOnce(MySocket& soc) { soc.poll(); }
+__attribute__((noinline)) int decodeOnce(const QString& body) {
+    return int(codec::decodeFunc(body).size());
+}
+__attribute__((noinline)) void pollOnce(MySocket& soc) {
+    soc.poll();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -27,7 +32,8 @@ int main(int argc, char** argv) {
 
     if (mode == QLatin1String("decode")) {
         long total = 0;
-        for (int i = 0; i < n; ++i) total += decodeOnce(body);
+        for (int i = 0; i < n; ++i)
+            total += decodeOnce(body);
         std::printf("decoded %d lines (%ld characters)\n", n, total);
         return 0;
     }
@@ -40,10 +46,12 @@ int main(int argc, char** argv) {
     long delivered = 0;
     soc.connect(QStringLiteral("127.0.0.1"), server.serverPort(),
                 [&](const QString& line, const QString&) { delivered += line.size(); });
-    while (!server.hasPendingConnections()) server.waitForNewConnection(100);
+    while (!server.hasPendingConnections())
+        server.waitForNewConnection(100);
     QTcpSocket* peer = server.nextPendingConnection();
     QByteArray lines;
-    for (int i = 0; i < n; ++i) lines += frame.toLatin1() + '\n';
+    for (int i = 0; i < n; ++i)
+        lines += frame.toLatin1() + '\n';
     peer->write(lines);
     peer->flush();
     // Let everything arrive before measuring.
@@ -51,9 +59,12 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         peer->waitForBytesWritten(10);
     }
-    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    for (int i = 0; i < n; ++i) pollOnce(soc);
-    for (int i = 0; i < n; ++i) pollOnce(soc);
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < n; ++i)
+        pollOnce(soc);
+    for (int i = 0; i < n; ++i)
+        pollOnce(soc);
     std::printf("polled %d lines (%ld characters delivered)\n", n, delivered);
     return 0;
 }

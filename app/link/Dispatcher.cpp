@@ -34,14 +34,17 @@ QString Dispatcher::dataOf(const QString& m) {
     return field(m, 37, 36 + 2 * (ok ? n : 0));
 }
 
-QString Dispatcher::dataByte(const QString& data, int k) { return data.mid(2 * (k - 1), 2); }
+QString Dispatcher::dataByte(const QString& data, int k) {
+    return data.mid(2 * (k - 1), 2);
+}
 
 void Dispatcher::SocCallBack(const QString& line, const QString& /*second*/) {
     if (line == kUnreachable) {
         const QString page = m_host.nowPage();
         if (page == QLatin1String("device_page_3")) return;
         if (page == QLatin1String("mainMenu"))
-            m_host.hooks().call(QStringLiteral("setValueFunc_mM"), {QStringLiteral("99"), QStringLiteral("00")});
+            m_host.hooks().call(QStringLiteral("setValueFunc_mM"),
+                                {QStringLiteral("99"), QStringLiteral("00")});
         else
             m_host.alert("can_not_connect_to_panel"_tk);
         return;
@@ -50,7 +53,8 @@ void Dispatcher::SocCallBack(const QString& line, const QString& /*second*/) {
     if (start < 0) return;
     const qsizetype bodyStart = start + 2;
     const qsizetype bodyLength = line.size() - bodyStart - 2;
-    const QString m = codec::decodeFunc(bodyLength > 0 ? line.mid(bodyStart, bodyLength) : QString());
+    const QString m =
+        codec::decodeFunc(bodyLength > 0 ? line.mid(bodyStart, bodyLength) : QString());
 
     const QString me = m_host.myID();
     if (me.isEmpty() || me.size() < 15 || field(m, 17, 31) != me.left(15)) return;
@@ -91,15 +95,18 @@ void Dispatcher::applyRules(const QString& m) {
     if (code == QLatin1String("6141")) {
         store(snapshot::zones);
         QStringList& zones = m_host.zoneTable();
-        for (int i = 1; i <= 64 && i <= zones.size(); ++i) zones[i - 1] = byte(i + 1);
+        for (int i = 1; i <= 64 && i <= zones.size(); ++i)
+            zones[i - 1] = byte(i + 1);
         if (page == QLatin1String("setting_page_1_zone_FF")) {
             call("setValueFunc_s1_zoneFF");
         } else if (page == QLatin1String("setting_page_1_zone_1")) {
-            for (int z = 1; z <= 5; ++z) m_host.hooks().call(QStringLiteral("setValueFunc_s1_zone%1").arg(z));
+            for (int z = 1; z <= 5; ++z)
+                m_host.hooks().call(QStringLiteral("setValueFunc_s1_zone%1").arg(z));
         } else if (page == QLatin1String("setting_page_8_zone_FF")) {
             call("setValueFunc_s8_zoneFF");
         } else if (page == QLatin1String("setting_page_8_zone_1")) {
-            for (int z = 1; z <= 4; ++z) m_host.hooks().call(QStringLiteral("setValueFunc_s8_zone%1").arg(z));
+            for (int z = 1; z <= 4; ++z)
+                m_host.hooks().call(QStringLiteral("setValueFunc_s8_zone%1").arg(z));
         }
     }
 
@@ -107,11 +114,13 @@ void Dispatcher::applyRules(const QString& m) {
     if (code == QLatin1String("6242")) {
         store(snapshot::actions);
         QStringList& actions = m_host.actionTable();
-        for (int i = 1; i <= 64 && i <= actions.size(); ++i) actions[i - 1] = byte(i + 2);
+        for (int i = 1; i <= 64 && i <= actions.size(); ++i)
+            actions[i - 1] = byte(i + 2);
         if (page == QLatin1String("setting_page_8_zone_FF")) {
             call("setValueFunc_s8_actionFF");
         } else if (page == QLatin1String("setting_page_8_zone_1")) {
-            for (int z = 1; z <= 4; ++z) m_host.hooks().call(QStringLiteral("setValueFunc_s8_action%1").arg(z));
+            for (int z = 1; z <= 4; ++z)
+                m_host.hooks().call(QStringLiteral("setValueFunc_s8_action%1").arg(z));
         }
     }
 
@@ -122,8 +131,10 @@ void Dispatcher::applyRules(const QString& m) {
         const int count = code == QLatin1String("300A") ? 9 : 12;
         for (int i = 1; i <= count; ++i) {
             const QString b = byte(i + 1);
-            if (b == QLatin1String("01")) call("setValueFunc_s3", {QString::number(i), QStringLiteral("1")});
-            else if (b == QLatin1String("02")) call("setValueFunc_s3", {QString::number(i), QStringLiteral("0")});
+            if (b == QLatin1String("01"))
+                call("setValueFunc_s3", {QString::number(i), QStringLiteral("1")});
+            else if (b == QLatin1String("02"))
+                call("setValueFunc_s3", {QString::number(i), QStringLiteral("0")});
         }
     }
 
@@ -138,7 +149,8 @@ void Dispatcher::applyRules(const QString& m) {
             for (int k = 1; k <= 3; ++k) {
                 bool ok = false;
                 const int seconds = byte(k).toInt(&ok, 16);
-                call("setValueFunc_s2", {QString::number(k + 1), ok ? QString::number(seconds) : QString()});
+                call("setValueFunc_s2",
+                     {QString::number(k + 1), ok ? QString::number(seconds) : QString()});
             }
         }
     }
@@ -157,7 +169,8 @@ void Dispatcher::applyRules(const QString& m) {
                 break;
             }
         }
-        if (!known && !stateReport) call("setValueFunc_mM", {QStringLiteral("50"), QStringLiteral("00")});
+        if (!known && !stateReport)
+            call("setValueFunc_mM", {QStringLiteral("50"), QStringLiteral("00")});
     }
 
     // 8: the panel left the disarmed state while another screen shows
@@ -168,7 +181,8 @@ void Dispatcher::applyRules(const QString& m) {
     }
 
     // 9, 10: unbinding notices
-    if ((code == QLatin1String("5F00") || code == QLatin1String("5F01")) && m_host.loginInInIn() == 1) {
+    if ((code == QLatin1String("5F00") || code == QLatin1String("5F01")) &&
+        m_host.loginInInIn() == 1) {
         m_host.settingTimerCancel();
         m_host.alert("unbind_by_device"_tk);
         m_host.goTo(QStringLiteral("sign_login"));
@@ -193,7 +207,8 @@ void Dispatcher::applyRules(const QString& m) {
     if (code == QLatin1String("1031") && page == QLatin1String("setting_page_4")) {
         store(snapshot::phones);
         for (int i = 1; i <= 6; ++i)
-            call("setValueFunc_s4", {QString::number(i), phoneNumberOf(data.mid(2 + (i - 1) * 16, 16))});
+            call("setValueFunc_s4",
+                 {QString::number(i), phoneNumberOf(data.mid(2 + (i - 1) * 16, 16))});
     }
 
     // 14: panel language
@@ -216,7 +231,8 @@ void Dispatcher::applyRules(const QString& m) {
     // 16: input contact types
     if (code == QLatin1String("6806") && page == QLatin1String("setting_page_7")) {
         store(snapshot::contacts);
-        for (int k = 2; k <= 6; ++k) call("setValueFunc_s7", {QString::number(48 + k), byte(k)});
+        for (int k = 2; k <= 6; ++k)
+            call("setValueFunc_s7", {QString::number(48 + k), byte(k)});
     }
 
     // 17: voice messages
@@ -262,8 +278,10 @@ void Dispatcher::applyRules(const QString& m) {
 
     // 21: a new code the panel will not take
     if (result == QLatin1String("AC01AB")) {
-        if (page == QLatin1String("device_page_1_1")) m_host.alert("program_code_error"_tk);
-        else if (page == QLatin1String("device_page_1_2")) m_host.alert("user_code_error"_tk);
+        if (page == QLatin1String("device_page_1_1"))
+            m_host.alert("program_code_error"_tk);
+        else if (page == QLatin1String("device_page_1_2"))
+            m_host.alert("user_code_error"_tk);
     }
 }
 

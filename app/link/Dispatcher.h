@@ -44,8 +44,8 @@ public:
     virtual QString snapshot(const QString& member) const = 0;
     virtual void storeSnapshot(const QString& member, const QString& message) = 0;
 
-    virtual void checkLogin() = 0;                 // `func_checklogin`
-    virtual void cancelResponseTimeouts() = 0;     // tag `transTag_code_time`
+    virtual void checkLogin() = 0;                  // `func_checklogin`
+    virtual void cancelResponseTimeouts() = 0;      // tag `transTag_code_time`
     virtual void endlessSpin(const QString& e) = 0; // `endless_spin`
     virtual void settingTimerCancel() = 0;
     virtual void alert(TextKey key, std::function<void()> onOk = {}) = 0;

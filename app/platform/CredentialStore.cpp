@@ -10,7 +10,8 @@ void KeychainCredentialStore::read(const QString& key, ReadDone done) {
     job->setKey(key);
     QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* j) {
         auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
-        if (done) done(r->error() == QKeychain::NoError ? std::optional(r->textData()) : std::nullopt);
+        if (done)
+            done(r->error() == QKeychain::NoError ? std::optional(r->textData()) : std::nullopt);
     });
     job->start();
 }

@@ -4,7 +4,9 @@ namespace vigil {
 
 LineConnection::LineConnection(QObject* parent) : QObject(parent) {}
 
-LineConnection::~LineConnection() { shutdown(); }
+LineConnection::~LineConnection() {
+    shutdown();
+}
 
 void LineConnection::open(const QString& host, quint16 port) {
     shutdown();
@@ -84,11 +86,12 @@ std::optional<QByteArray> LineConnection::takeLine() {
     QByteArray line = std::move(m_lines.front());
     m_lines.pop_front();
     m_pendingBytes -= line.size();
-    if (m_socket && m_socket->bytesAvailable() > 0 && m_pendingBytes < kMaxPending)
-        readAvailable();
+    if (m_socket && m_socket->bytesAvailable() > 0 && m_pendingBytes < kMaxPending) readAvailable();
     return line;
 }
 
-bool LineConnection::isClosed() const { return m_peerClosed && m_lines.empty(); }
+bool LineConnection::isClosed() const {
+    return m_peerClosed && m_lines.empty();
+}
 
 } // namespace vigil

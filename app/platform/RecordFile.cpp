@@ -21,7 +21,8 @@ int depthOf(const QJsonValue& v, int depth) {
         for (auto it = o.begin(); it != o.end(); ++it)
             deepest = std::max(deepest, depthOf(it.value(), depth + 1));
     } else if (v.isArray()) {
-        for (const auto& e : v.toArray()) deepest = std::max(deepest, depthOf(e, depth + 1));
+        for (const auto& e : v.toArray())
+            deepest = std::max(deepest, depthOf(e, depth + 1));
     }
     return deepest;
 }

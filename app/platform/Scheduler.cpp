@@ -38,13 +38,16 @@ Scheduler::Scheduler(Clock& clock) : m_clock(clock) {
     m_clock.setWakeHandler([this] { runDue(); });
 }
 
-Scheduler::~Scheduler() { m_clock.setWakeHandler({}); }
+Scheduler::~Scheduler() {
+    m_clock.setWakeHandler({});
+}
 
 qint64 Scheduler::nextFrameAfter(qint64 t) {
     // Frames fall on a fixed grid of 1000/60 ms so that every per-frame callback runs together.
     qint64 k = (t * kFramesPerSecond) / 1000 + 1;
     qint64 due = (k * 1000) / kFramesPerSecond;
-    while (due <= t) due = (++k * 1000) / kFramesPerSecond;
+    while (due <= t)
+        due = (++k * 1000) / kFramesPerSecond;
     return due;
 }
 

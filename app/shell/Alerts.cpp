@@ -2,11 +2,13 @@
 
 namespace vigil {
 
-void Alerts::show(const QString& title, const QString& text, const QStringList& buttons, Done done) {
+void Alerts::show(const QString& title, const QString& text, const QStringList& buttons,
+                  Done done) {
     QString shown = text;
     // A raw server answer can be a whole error page: show its start, not all of it.
     if (shown.size() > kMaxText) shown = shown.left(kMaxText) + QStringLiteral("…");
-    m_queue.push_back({title, shown, buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons,
+    m_queue.push_back({title, shown,
+                       buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons,
                        std::move(done)});
     if (m_queue.size() == 1) Q_EMIT changed();
 }

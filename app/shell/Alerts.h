@@ -20,7 +20,8 @@ public:
     // Called with the index of the pressed button (0 = the first).
     using Done = std::function<void(int button)>;
 
-    void show(const QString& title, const QString& text, const QStringList& buttons, Done done = {});
+    void show(const QString& title, const QString& text, const QStringList& buttons,
+              Done done = {});
 
     bool isOpen() const { return !m_queue.empty(); }
     QString title() const { return isOpen() ? m_queue.front().title : QString(); }

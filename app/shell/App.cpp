@@ -14,8 +14,10 @@ namespace {
 QStringList settingScreensOf(const QString& deviceType) {
     QStringList names;
     if (deviceType == QLatin1String("PN7214")) {
-        for (int z = 1; z <= 5; ++z) names << QStringLiteral("setting_page_1_zone_%1").arg(z);
-        for (int z = 1; z <= 4; ++z) names << QStringLiteral("setting_page_8_zone_%1").arg(z);
+        for (int z = 1; z <= 5; ++z)
+            names << QStringLiteral("setting_page_1_zone_%1").arg(z);
+        for (int z = 1; z <= 4; ++z)
+            names << QStringLiteral("setting_page_8_zone_%1").arg(z);
     }
     names << QStringLiteral("setting_page_2");
     return names;
@@ -26,8 +28,8 @@ App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStor
          PushService& push, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_scheduler(clock), m_platform(platform),
       m_credentials(credentials), m_push(push), m_record(m_settings.dataDir, credentials),
-      m_soc(m_scheduler), m_dispatcher(*this), m_cloud(m_http),
-      m_screens(*this, m_scheduler), m_busy(m_scheduler, m_state.mainMenuWaiting) {
+      m_soc(m_scheduler), m_dispatcher(*this), m_cloud(m_http), m_screens(*this, m_scheduler),
+      m_busy(m_scheduler, m_state.mainMenuWaiting) {
     m_cloud.setSettings({m_settings.api.toString(QUrl::StripTrailingSlash),
                          m_settings.web.toString(QUrl::StripTrailingSlash)});
     m_record.onSaveFailed([this](const QString& why) {
@@ -39,7 +41,9 @@ App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStor
     });
 }
 
-App::~App() { m_scheduler.cancel(kResponseTag); }
+App::~App() {
+    m_scheduler.cancel(kResponseTag);
+}
 
 // ---------------------------------------------------------------- start-up
 
@@ -80,23 +84,32 @@ void App::start(std::function<void()> ready) {
 
 void App::showFirstScreen() {
     if (m_state._myPlatform == QLatin1String("Mac OS X"))
-        m_screens.goTo(m_record.myLanguage == 0 ? QStringLiteral("firstLanguage") : QStringLiteral("sign_login"));
+        m_screens.goTo(m_record.myLanguage == 0 ? QStringLiteral("firstLanguage")
+                                                : QStringLiteral("sign_login"));
     else
         m_screens.goTo(QStringLiteral("theTitle_turnBack"));
 }
 
-void App::saveRecord() { m_record.save(); }
+void App::saveRecord() {
+    m_record.save();
+}
 
 // ---------------------------------------------------------------- texts
 
-QString App::text(TextKey key) const { return m_texts.text(key.name, m_state._l); }
-QString App::text(const QString& key) const { return m_texts.text(key, m_state._l); }
+QString App::text(TextKey key) const {
+    return m_texts.text(key.name, m_state._l);
+}
+QString App::text(const QString& key) const {
+    return m_texts.text(key, m_state._l);
+}
 
 QStringList App::languageNames() const {
-    const TextKey keys[] = {"setting_menu_list_9_L1"_tk, "setting_menu_list_9_L2"_tk, "setting_menu_list_9_L3"_tk,
-                            "setting_menu_list_9_L4"_tk, "setting_menu_list_9_L5"_tk, "setting_menu_list_9_L6"_tk};
+    const TextKey keys[] = {"setting_menu_list_9_L1"_tk, "setting_menu_list_9_L2"_tk,
+                            "setting_menu_list_9_L3"_tk, "setting_menu_list_9_L4"_tk,
+                            "setting_menu_list_9_L5"_tk, "setting_menu_list_9_L6"_tk};
     QStringList names;
-    for (int k = 1; k <= 6; ++k) names << m_texts.text(keys[k - 1], k);
+    for (int k = 1; k <= 6; ++k)
+        names << m_texts.text(keys[k - 1], k);
     return names;
 }
 
@@ -120,7 +133,8 @@ void App::loginFuncAuto() {
 }
 
 void App::sendMessage(const QString& text) {
-    const QString frame = codec::encodeFunc(text, [this](int a, int b) { return m_platform.random(a, b); });
+    const QString frame =
+        codec::encodeFunc(text, [this](int a, int b) { return m_platform.random(a, b); });
     if (frame.isEmpty()) {
         qWarning().noquote() << "vigil: not a message text, nothing sent:" << text.left(80);
         return;
@@ -134,8 +148,8 @@ QString App::panelMessage(const QString& codeAndData) const {
 
 QString App::askPanel(const QString& codeAndData, int turns, int timeoutMs,
                       std::function<void()> onTimeout) {
-    const QString frame = codec::encodeFunc(panelMessage(codeAndData),
-                                            [this](int a, int b) { return m_platform.random(a, b); });
+    const QString frame = codec::encodeFunc(
+        panelMessage(codeAndData), [this](int a, int b) { return m_platform.random(a, b); });
     if (!frame.isEmpty()) m_soc.send(frame);
     m_busy._spin_spin_spin(turns);
     if (onTimeout) m_scheduler.after(timeoutMs, kResponseTag, std::move(onTimeout));
@@ -151,7 +165,9 @@ void App::standardTimeout(const QString& snapshotMember) {
 
 // ---------------------------------------------------------------- record snapshots
 
-QString App::snapshot(const QString& member) const { return m_record.snapshotValue(member); }
+QString App::snapshot(const QString& member) const {
+    return m_record.snapshotValue(member);
+}
 
 void App::storeSnapshot(const QString& member, const QString& message) {
     QString* slot = m_record.snapshot(member);
@@ -182,7 +198,8 @@ void App::countdownTick() {
 }
 
 void App::discardSettingScreens() {
-    for (const QString& name : settingScreensOf(m_state._myDeviceType)) m_screens.discard(name);
+    for (const QString& name : settingScreensOf(m_state._myDeviceType))
+        m_screens.discard(name);
 }
 
 void App::settingTimer_cancel() {
@@ -194,15 +211,17 @@ void App::settingTimer_cancel() {
 // ---------------------------------------------------------------- login check
 
 void App::func_checklogin() {
-    m_cloud.checkLogin([this](const QString& answer) {
-        const auto decoded = UrlRequest::decode_back(answer);
-        if (!decoded || !decoded->isObject()) return;
-        if (decoded->toObject().value(QLatin1String("code")).toInt() != 401) return;
-        if (m_state._nowPage == QLatin1String("sign_login")) return;
-        m_state._myID.clear();
-        m_alerts.show(text("message"_tk), text("serverCode_401"_tk), {text("ok"_tk)},
-                      [this](int button) { onComplete_logOut(button); });
-    }, this);
+    m_cloud.checkLogin(
+        [this](const QString& answer) {
+            const auto decoded = UrlRequest::decode_back(answer);
+            if (!decoded || !decoded->isObject()) return;
+            if (decoded->toObject().value(QLatin1String("code")).toInt() != 401) return;
+            if (m_state._nowPage == QLatin1String("sign_login")) return;
+            m_state._myID.clear();
+            m_alerts.show(text("message"_tk), text("serverCode_401"_tk), {text("ok"_tk)},
+                          [this](int button) { onComplete_logOut(button); });
+        },
+        this);
 }
 
 void App::onComplete_logOut(int button) {
@@ -234,25 +253,30 @@ void App::onPushNotification(const QString& alertText) {
 
 void App::returnFromBackground() {
     if (m_state._pushGOT != 1 || m_state.loginInInIn != 1) return;
-    if (m_state._nowPage == QLatin1String("device_page_2") || m_state._nowPage == QLatin1String("device_page_6"))
+    if (m_state._nowPage == QLatin1String("device_page_2") ||
+        m_state._nowPage == QLatin1String("device_page_6"))
         return;
     settingTimer_cancel();
     manageTime();
     if (m_state._nowPage != QLatin1String("sign_login")) {
         m_state._nowPage = QStringLiteral("sign_login");
         // The sign-in screen may be showing already with another page name left by a sub-screen.
-        if (m_screens.currentName() != QLatin1String("sign_login")) m_screens.goTo(QStringLiteral("sign_login"));
+        if (m_screens.currentName() != QLatin1String("sign_login"))
+            m_screens.goTo(QStringLiteral("sign_login"));
     }
 }
 
 // ---------------------------------------------------------------- alerts and navigation
 
-void App::alert(TextKey key, std::function<void()> onOk) { alertText(text(key), std::move(onOk)); }
+void App::alert(TextKey key, std::function<void()> onOk) {
+    alertText(text(key), std::move(onOk));
+}
 
 void App::alertText(const QString& message, std::function<void()> onOk) {
-    m_alerts.show(text("message"_tk), message, {text("ok"_tk)}, [onOk = std::move(onOk)](int button) {
-        if (button == 0 && onOk) onOk();
-    });
+    m_alerts.show(text("message"_tk), message, {text("ok"_tk)},
+                  [onOk = std::move(onOk)](int button) {
+                      if (button == 0 && onOk) onOk();
+                  });
 }
 
 void App::confirm(TextKey key, TextKey first, TextKey second, std::function<void(bool)> done) {
@@ -262,6 +286,8 @@ void App::confirm(TextKey key, TextKey first, TextKey second, std::function<void
                   });
 }
 
-void App::goTo(const QString& page, Transition transition) { m_screens.goTo(page, transition); }
+void App::goTo(const QString& page, Transition transition) {
+    m_screens.goTo(page, transition);
+}
 
 } // namespace vigil

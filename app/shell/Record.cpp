@@ -10,7 +10,9 @@ namespace vigil {
 
 namespace {
 const QString kPasswordKey = QStringLiteral("myPassword");
-QString accountKey(const QString& mail) { return QStringLiteral("PW:") + mail; }
+QString accountKey(const QString& mail) {
+    return QStringLiteral("PW:") + mail;
+}
 
 QString textOf(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -22,11 +24,11 @@ struct SnapshotMember {
     QString Record::*member;
 };
 const SnapshotMember kSnapshots[] = {
-    {"mySave_page_mM", &Record::mySave_page_mM}, {"mySave_page_1", &Record::mySave_page_1},
-    {"mySave_page_2", &Record::mySave_page_2},   {"mySave_page_3", &Record::mySave_page_3},
-    {"mySave_page_4", &Record::mySave_page_4},   {"mySave_page_5", &Record::mySave_page_5},
+    {"mySave_page_mM", &Record::mySave_page_mM},   {"mySave_page_1", &Record::mySave_page_1},
+    {"mySave_page_2", &Record::mySave_page_2},     {"mySave_page_3", &Record::mySave_page_3},
+    {"mySave_page_4", &Record::mySave_page_4},     {"mySave_page_5", &Record::mySave_page_5},
     {"mySave_page_6_1", &Record::mySave_page_6_1}, {"mySave_page_6_2", &Record::mySave_page_6_2},
-    {"mySave_page_7", &Record::mySave_page_7},   {"mySave_page_8", &Record::mySave_page_8},
+    {"mySave_page_7", &Record::mySave_page_7},     {"mySave_page_8", &Record::mySave_page_8},
     {"mySave_page_9", &Record::mySave_page_9},
 };
 } // namespace
@@ -42,12 +44,14 @@ void Record::resetToDefaults() {
     myGCM.clear();
     myAPNS.clear();
     myUser.clear();
-    for (const auto& s : kSnapshots) (this->*s.member).clear();
+    for (const auto& s : kSnapshots)
+        (this->*s.member).clear();
 }
 
 QStringList Record::snapshotMembers() {
     QStringList names;
-    for (const auto& s : kSnapshots) names << QLatin1String(s.name);
+    for (const auto& s : kSnapshots)
+        names << QLatin1String(s.name);
     return names;
 }
 
@@ -103,11 +107,13 @@ void Record::fromJson(const QJsonObject& o) {
 
 QJsonObject Record::toJson() const {
     QJsonArray users;
-    for (const auto& u : myUser) users.append(QJsonObject{{"mail", u.mail}});
+    for (const auto& u : myUser)
+        users.append(QJsonObject{{"mail", u.mail}});
     QJsonObject o{{"myLanguage", myLanguage}, {"myForgetEmail", myForgetEmail},
                   {"myEmail", myEmail},       {"myGCM", myGCM},
                   {"myAPNS", myAPNS},         {"myUser", users}};
-    for (const auto& s : kSnapshots) o.insert(QLatin1String(s.name), this->*s.member);
+    for (const auto& s : kSnapshots)
+        o.insert(QLatin1String(s.name), this->*s.member);
     return o;
 }
 
@@ -116,8 +122,9 @@ void Record::load(std::function<void(LoadResult)> done) {
     LoadResult result = LoadResult::Absent;
     if (stored) {
         fromJson(*stored);
-        result = stored->value(QLatin1String("myUser")).isArray() ? LoadResult::Loaded
-                                                                   : LoadResult::LoadedWithoutAccounts;
+        result = stored->value(QLatin1String("myUser")).isArray()
+                     ? LoadResult::Loaded
+                     : LoadResult::LoadedWithoutAccounts;
     } else {
         resetToDefaults();
     }
@@ -128,7 +135,8 @@ void Record::load(std::function<void(LoadResult)> done) {
     }
     // Read every password; finish when the last answer is in.
     QStringList keys{kPasswordKey};
-    for (const auto& u : myUser) keys << accountKey(u.mail);
+    for (const auto& u : myUser)
+        keys << accountKey(u.mail);
     auto left = std::make_shared<int>(int(keys.size()));
     auto finish = std::make_shared<std::function<void(LoadResult)>>(std::move(done));
     for (const QString& key : keys) {

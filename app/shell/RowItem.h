@@ -18,7 +18,8 @@ class RowItem : public QObject {
     Q_PROPERTY(bool touchable READ touchable NOTIFY changed)
     Q_PROPERTY(QString id READ id CONSTANT)
 public:
-    explicit RowItem(QString id, QObject* parent = nullptr) : QObject(parent), m_id(std::move(id)) {}
+    explicit RowItem(QString id, QObject* parent = nullptr)
+        : QObject(parent), m_id(std::move(id)) {}
 
     const QString& id() const { return m_id; }
     QString text() const { return m_text; }

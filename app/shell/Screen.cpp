@@ -15,6 +15,8 @@ Scheduler::Id Screen::later(qint64 ms, const QString& tag, std::function<void()>
     });
 }
 
-QString Screen::t(const QString& key) const { return m_app.text(key); }
+QString Screen::t(const QString& key) const {
+    return m_app.text(key);
+}
 
 } // namespace vigil

@@ -20,8 +20,12 @@ void ScreenManager::registerScreen(const QString& name, Factory factory) {
     m_factories.insert(name, std::move(factory));
 }
 
-QObject* ScreenManager::currentObject() const { return m_current; }
-QString ScreenManager::currentName() const { return m_current ? m_current->name() : QString(); }
+QObject* ScreenManager::currentObject() const {
+    return m_current;
+}
+QString ScreenManager::currentName() const {
+    return m_current ? m_current->name() : QString();
+}
 
 bool ScreenManager::goTo(const QString& name, Transition transition) {
     if (m_current && m_current->name() == name) return true;

@@ -38,8 +38,7 @@ std::optional<QString> Settings::parse(const QStringList& arguments) {
             const qsizetype colon = v ? v->lastIndexOf(QLatin1Char(':')) : -1;
             bool ok = false;
             const uint port = colon > 0 ? v->mid(colon + 1).toUInt(&ok) : 0;
-            if (!ok || port == 0 || port > 65535)
-                return QStringLiteral("--relay needs HOST:PORT");
+            if (!ok || port == 0 || port > 65535) return QStringLiteral("--relay needs HOST:PORT");
             relayHost = v->left(colon);
             relayPort = quint16(port);
         } else if (a == QLatin1String("--api") || a == QLatin1String("--web")) {

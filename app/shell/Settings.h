@@ -16,7 +16,8 @@ struct Settings {
     QUrl web = QUrl(QStringLiteral("http://relay.vigil.example"));
     QString dataDir;
     QUrl appStorePage = QUrl(QStringLiteral("https://apps.apple.com/app/vigil/id0000000000"));
-    QUrl playStorePage = QUrl(QStringLiteral("https://play.google.com/store/apps/details?id=example.vigil"));
+    QUrl playStorePage =
+        QUrl(QStringLiteral("https://play.google.com/store/apps/details?id=example.vigil"));
     bool drive = false;
 
     // Reads --relay HOST:PORT, --api URL, --web URL, --data DIR, --drive; an error text or nothing.

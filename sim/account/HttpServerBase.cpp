@@ -127,6 +127,7 @@ private:
 };
 
 struct HttpServerBase::Connection {
+    QPointer<QTcpSocket> socket; // guards against a socket that went without telling us
     QElapsedTimer idle;
     qint64 requestBytes = 0;
     qint64 expectedTotal = -1; // head plus Content-Length, once known
@@ -168,22 +169,30 @@ quint16 HttpServerBase::port() const {
 void HttpServerBase::close() {
     if (m_listener) m_listener->close();
     m_sweep->stop();
-    const auto sockets = m_connections.keys();
-    for (QTcpSocket* socket : sockets)
-        socket->abort();
+    abortAll();
+}
+
+void HttpServerBase::abortAll() {
+    const auto connections = m_connections.values();
+    for (Connection* c : connections)
+        if (c->socket) c->socket->abort();
+}
+
+int HttpServerBase::connectionCount() const {
+    int n = 0;
+    for (const Connection* c : m_connections)
+        n += c->socket ? 1 : 0;
+    return n;
 }
 
 void HttpServerBase::setFaults(const HttpFaults& faults) {
     m_faults = faults;
-    if (faults.down) {
-        const auto sockets = m_connections.keys();
-        for (QTcpSocket* socket : sockets)
-            socket->abort();
-    }
+    if (faults.down) abortAll();
 }
 
 void HttpServerBase::accept(QTcpSocket* socket) {
     auto* c = new Connection;
+    c->socket = socket;
     c->idle.start();
     m_connections.insert(socket, c);
     connect(socket, &QIODevice::readyRead, this, [this, socket] { guardRead(socket); });
@@ -334,9 +343,22 @@ void HttpServerBase::write(QTcpSocket* socket, const HttpReply& reply, bool clos
 }
 
 void HttpServerBase::sweep() {
-    const auto all = m_connections;
-    for (auto it = all.begin(); it != all.end(); ++it)
-        if (it.value()->idle.elapsed() > kIdleMs) it.key()->abort();
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        Connection* c = it.value();
+        if (!c->socket) {
+            delete c;
+            it = m_connections.erase(it);
+            continue;
+        }
+        // Idle, or closed without its end being noticed (a parser that gave up on it): either
+        // way it must not hold one of the connection places.
+        if (c->idle.elapsed() > kIdleMs ||
+            c->socket->state() == QAbstractSocket::UnconnectedState) {
+            c->socket->abort();
+            c->socket->deleteLater();
+        }
+        ++it;
+    }
 }
 
 } // namespace vigil::sim

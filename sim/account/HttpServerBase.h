@@ -65,6 +65,7 @@ public:
     // Going down also ends the connections that are open now.
     void setFaults(const HttpFaults& faults);
     HttpFaults faults() const { return m_faults; }
+    int connectionCount() const;
 
     static constexpr qint64 kMaxBody = 64 * 1024;
     static constexpr qint64 kMaxRequest = kMaxBody + 16 * 1024; // body plus headers
@@ -88,6 +89,7 @@ private:
     void refuse(QTcpSocket* socket, int status, const QString& message, qint64 discard);
     void write(QTcpSocket* socket, const HttpReply& reply, bool close);
     void sweep();
+    void abortAll();
 
     Listener* m_listener = nullptr;
     QTimer* m_sweep = nullptr;

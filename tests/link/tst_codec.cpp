@@ -34,7 +34,8 @@ private Q_SLOTS:
             const QString f = encodeFunc(text, k0);
             QCOMPARE(f.size(), text.size() + 8);
             int sum = 0;
-            for (int i = 2; i < f.size() - 2; i += 2) sum += f.mid(i, 2).toInt(nullptr, 16);
+            for (int i = 2; i < f.size() - 2; i += 2)
+                sum += f.mid(i, 2).toInt(nullptr, 16);
             QCOMPARE(sum % 256, 0);
             QCOMPARE(decodeFunc(f.mid(2, f.size() - 4)).left(text.size()), text);
         }
@@ -61,14 +62,20 @@ private Q_SLOTS:
     void decodeEdgeCases_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain frame unchanged") << "0102030400AB" << "0102030400AB";
-        QTest::newRow("wrong checksum decodes") << "101112131415161718191A1B1C1D1E1F97222210FF"
-                                                << login + "EDDB";
-        QTest::newRow("lower case") << "101112131415161718191a1b1c1d1e1f972222109d" << login + "ED79";
-        QTest::newRow("odd length") << "1011121" << "";
-        QTest::newRow("two digits") << "10" << "";
-        QTest::newRow("not hex") << "10111213141516171819GG1B1C1D1E1F972222109D" << "";
-        QTest::newRow("blank inside") << "1011 2131" << "";
+        QTest::newRow("plain frame unchanged") << "0102030400AB"
+                                               << "0102030400AB";
+        QTest::newRow("wrong checksum decodes")
+            << "101112131415161718191A1B1C1D1E1F97222210FF" << login + "EDDB";
+        QTest::newRow("lower case")
+            << "101112131415161718191a1b1c1d1e1f972222109d" << login + "ED79";
+        QTest::newRow("odd length") << "1011121"
+                                    << "";
+        QTest::newRow("two digits") << "10"
+                                    << "";
+        QTest::newRow("not hex") << "10111213141516171819GG1B1C1D1E1F972222109D"
+                                 << "";
+        QTest::newRow("blank inside") << "1011 2131"
+                                      << "";
     }
     void decodeEdgeCases() {
         QFETCH(QString, body);

@@ -17,7 +17,9 @@ class TestMySocket : public QObject {
         QStringList got;
         void open() {
             soc.connect(QStringLiteral("127.0.0.1"), relay.port(),
-                        [this](const QString& a, const QString& b) { got << (b.isEmpty() ? a : a + "|" + b); });
+                        [this](const QString& a, const QString& b) {
+                            got << (b.isEmpty() ? a : a + "|" + b);
+                        });
             QVERIFY(relay.waitForConnections(relay.connections + 1));
         }
         // One displayed frame, after letting the socket deliver what has arrived.
@@ -41,7 +43,8 @@ private Q_SLOTS:
         r.frame();
         QCOMPARE(r.got, (QStringList{"first", "second"}));
         r.frame();
-        // "third" has its line end only now (sendLine adds it), carriage return dropped, empty line skipped.
+        // "third" has its line end only now (sendLine adds it), carriage return dropped, empty line
+        // skipped.
         QTRY_COMPARE_WITH_TIMEOUT((r.frame(), r.got.size()), 3, 5000);
         QCOMPARE(r.got.last(), QString("third"));
     }
@@ -63,7 +66,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((r.frame(), r.got.size() == 2), 5000);
         QCOMPARE(r.got, (QStringList{"last words", "status|closed"}));
         QVERIFY(!r.soc.isPolling());
-        for (int i = 0; i < 10; ++i) r.frame();
+        for (int i = 0; i < 10; ++i)
+            r.frame();
         QCOMPARE(r.got.size(), 2);
         r.soc.send("YY00ZZ"); // lost without notice
     }
@@ -97,7 +101,8 @@ private Q_SLOTS:
         const quint16 port = unused.serverPort();
         unused.close();
         soc.connect("127.0.0.1", port, [&](const QString& a, const QString& b) { got << a + b; });
-        QTRY_VERIFY_WITH_TIMEOUT((QCoreApplication::processEvents(), clock.advance(17), !got.isEmpty()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (QCoreApplication::processEvents(), clock.advance(17), !got.isEmpty()), 5000);
         QCOMPARE(got, QStringList{"statusclosed"});
     }
 };

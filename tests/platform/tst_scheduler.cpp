@@ -49,7 +49,7 @@ private Q_SLOTS:
         QList<qint64> at;
         s.after(10, "x", [&] {
             at << s.nowMs();
-            s.after(0, "x", [&] { at << s.nowMs(); });   // runs in the same instant
+            s.after(0, "x", [&] { at << s.nowMs(); }); // runs in the same instant
             s.after(5, "y", [&] { at << s.nowMs(); });
             s.cancel("z");
         });

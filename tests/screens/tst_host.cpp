@@ -14,8 +14,6 @@
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
-
-
 using namespace vigil;
 using vigil::test::TestApp;
 
@@ -43,7 +41,8 @@ class TestHost : public QObject {
             for (const char* n : {"one", "two"})
                 t->screens().registerScreen(n, [n](App& a) { return new PressScreen(a, n); });
             engine.addImportPath("qrc:/");
-            engine.setInitialProperties({{"app", QVariant::fromValue(static_cast<QObject*>(t.app.get()))}});
+            engine.setInitialProperties(
+                {{"app", QVariant::fromValue(static_cast<QObject*>(t.app.get()))}});
             engine.load(QUrl("qrc:/Vigil/Main.qml"));
             window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
             door = std::make_unique<DriveDoor>(*t, window);
@@ -55,11 +54,14 @@ class TestHost : public QObject {
                 answer = a;
                 done = true;
             });
-            if (!QTest::qWaitFor([&] { return done; }, 5000)) return {{"ok", false}, {"error", "no answer"}};
+            if (!QTest::qWaitFor([&] { return done; }, 5000))
+                return {{"ok", false}, {"error", "no answer"}};
             return answer;
         }
         PressScreen* current() { return static_cast<PressScreen*>(t->screens().current()); }
-        QString itemText(const QString& id) { return run({{"cmd", "text"}, {"id", id}}).value("text").toString(); }
+        QString itemText(const QString& id) {
+            return run({{"cmd", "text"}, {"id", id}}).value("text").toString();
+        }
     };
 
 private Q_SLOTS:
@@ -73,7 +75,8 @@ private Q_SLOTS:
         QCOMPARE(r.itemText("title"), QString("one"));
         const QJsonArray items = r.run({{"cmd", "items"}}).value("items").toArray();
         QStringList ids;
-        for (const auto& i : items) ids << i.toObject().value("id").toString();
+        for (const auto& i : items)
+            ids << i.toObject().value("id").toString();
         QCOMPARE(ids, (QStringList{"title", "press", "field", "secret"}));
         QVERIFY(r.run({{"cmd", "tap"}, {"id", "press"}}).value("ok").toBool());
         QCOMPARE(r.current()->presses, 1);
@@ -84,8 +87,9 @@ private Q_SLOTS:
     void typingRespectsTheFieldAndHidesPasswords() {
         Rig r;
         r.t->screens().goTo("one");
-        QCOMPARE(r.run({{"cmd", "type"}, {"id", "field"}, {"text", "1234567"}}).value("text").toString(),
-                 QString("123456"));
+        QCOMPARE(
+            r.run({{"cmd", "type"}, {"id", "field"}, {"text", "1234567"}}).value("text").toString(),
+            QString("123456"));
         r.run({{"cmd", "type"}, {"id", "secret"}, {"text", "hunter2"}});
         QVERIFY(!r.itemText("secret").contains("hunter2"));
         QCOMPARE(r.itemText("secret").size(), 7);

@@ -10,21 +10,44 @@ using vigil::test::TestRelay;
 namespace {
 const QString kMe = QStringLiteral("1A2B3C4D5E6F7081");
 const QString kPanel = QStringLiteral("01A1B2C3D4E5F601");
-const QStringList kPages = {"mainMenu", "sign_login", "eventList", "device_page_1", "device_page_1_1",
-                            "device_page_1_2", "device_page_3", "device_page_5", "code_check",
-                            "setting_menu", "setting_page_1_zone_FF", "setting_page_1_zone_1",
-                            "setting_page_8_zone_FF", "setting_page_8_zone_1", "setting_page_2",
-                            "setting_page_3", "setting_page_4", "setting_page_5", "setting_page_6",
-                            "setting_page_7", "setting_page_9"};
+const QStringList kPages = {"mainMenu",
+                            "sign_login",
+                            "eventList",
+                            "device_page_1",
+                            "device_page_1_1",
+                            "device_page_1_2",
+                            "device_page_3",
+                            "device_page_5",
+                            "code_check",
+                            "setting_menu",
+                            "setting_page_1_zone_FF",
+                            "setting_page_1_zone_1",
+                            "setting_page_8_zone_FF",
+                            "setting_page_8_zone_1",
+                            "setting_page_2",
+                            "setting_page_3",
+                            "setting_page_4",
+                            "setting_page_5",
+                            "setting_page_6",
+                            "setting_page_7",
+                            "setting_page_9"};
 QStringList hookNames() {
-    QStringList names{"setValueFunc_mM", "setValueFunc_mM_type", "setValueFunc_d5", "setValueFunc_s1_zoneFF",
-                      "setValueFunc_s8_zoneFF", "setValueFunc_s8_actionFF", "setValueFunc_s2", "setValueFunc_s3",
-                      "setValueFunc_s4", "setValueFunc_s5", "setValueFunc_s6", "setValueFunc_s7", "setValueFunc_s9"};
-    for (int z = 1; z <= 5; ++z) names << QStringLiteral("setValueFunc_s1_zone%1").arg(z);
-    for (int z = 1; z <= 4; ++z) names << QStringLiteral("setValueFunc_s8_zone%1").arg(z) << QStringLiteral("setValueFunc_s8_action%1").arg(z);
+    QStringList names{
+        "setValueFunc_mM",        "setValueFunc_mM_type",   "setValueFunc_d5",
+        "setValueFunc_s1_zoneFF", "setValueFunc_s8_zoneFF", "setValueFunc_s8_actionFF",
+        "setValueFunc_s2",        "setValueFunc_s3",        "setValueFunc_s4",
+        "setValueFunc_s5",        "setValueFunc_s6",        "setValueFunc_s7",
+        "setValueFunc_s9"};
+    for (int z = 1; z <= 5; ++z)
+        names << QStringLiteral("setValueFunc_s1_zone%1").arg(z);
+    for (int z = 1; z <= 4; ++z)
+        names << QStringLiteral("setValueFunc_s8_zone%1").arg(z)
+              << QStringLiteral("setValueFunc_s8_action%1").arg(z);
     return names;
 }
-QString bytes(const QString& b, int n) { return b.repeated(n); }
+QString bytes(const QString& b, int n) {
+    return b.repeated(n);
+}
 } // namespace
 
 class TestDispatcher : public QObject {
@@ -38,7 +61,8 @@ class TestDispatcher : public QObject {
             t.build();
             t.probes(kPages);
             for (const QString& h : hookNames())
-                t->hooks().set(h, [this, h](const QStringList& a) { calls << h + "(" + a.join(",") + ")"; });
+                t->hooks().set(
+                    h, [this, h](const QStringList& a) { calls << h + "(" + a.join(",") + ")"; });
             t->state()._myID = kMe;
             t->state()._myDeviceID = kPanel;
             t->record().writeDefaultSnapshots(kMe);
@@ -64,102 +88,214 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored"); // snapshot member that must now hold the message
 
         const QString zones = "6141FF" + QString("0A0B") + bytes("00", 62);
-        QTest::newRow("1 versions") << "device_page_5" << "7C06A1B2C3D4E5F6"
-                                    << QStringList{"setValueFunc_d5(A1B2C3D4E5F6)"} << "" << "device_page_5" << "";
-        QTest::newRow("1 versions elsewhere") << "device_page_3" << "7C06A1B2C3D4E5F6" << QStringList{} << ""
-                                              << "device_page_3" << "";
-        QTest::newRow("2 zones, five zone pages") << "setting_page_1_zone_1" << zones
-            << QStringList{"setValueFunc_s1_zone1()", "setValueFunc_s1_zone2()", "setValueFunc_s1_zone3()",
-                           "setValueFunc_s1_zone4()", "setValueFunc_s1_zone5()"}
-            << "" << "setting_page_1_zone_1" << "mySave_page_1";
-        QTest::newRow("2 zones on the main menu: stored, no hook") << "mainMenu" << zones << QStringList{} << ""
-                                                                  << "mainMenu" << "mySave_page_1";
-        QTest::newRow("2 zones on action pages") << "setting_page_8_zone_FF" << zones
-            << QStringList{"setValueFunc_s8_zoneFF()"} << "" << "setting_page_8_zone_FF" << "mySave_page_1";
-        QTest::newRow("3 actions") << "setting_page_8_zone_1" << "6242FFFF" + bytes("03", 64)
-            << QStringList{"setValueFunc_s8_action1()", "setValueFunc_s8_action2()", "setValueFunc_s8_action3()",
-                           "setValueFunc_s8_action4()"}
-            << "" << "setting_page_8_zone_1" << "mySave_page_8";
-        QTest::newRow("4 options 300A") << "setting_page_3" << "300AFF01020103010101020102"
+        QTest::newRow("1 versions")
+            << "device_page_5"
+            << "7C06A1B2C3D4E5F6" << QStringList{"setValueFunc_d5(A1B2C3D4E5F6)"} << ""
+            << "device_page_5"
+            << "";
+        QTest::newRow("1 versions elsewhere") << "device_page_3"
+                                              << "7C06A1B2C3D4E5F6" << QStringList{} << ""
+                                              << "device_page_3"
+                                              << "";
+        QTest::newRow("2 zones, five zone pages")
+            << "setting_page_1_zone_1" << zones
+            << QStringList{"setValueFunc_s1_zone1()", "setValueFunc_s1_zone2()",
+                           "setValueFunc_s1_zone3()", "setValueFunc_s1_zone4()",
+                           "setValueFunc_s1_zone5()"}
+            << ""
+            << "setting_page_1_zone_1"
+            << "mySave_page_1";
+        QTest::newRow("2 zones on the main menu: stored, no hook")
+            << "mainMenu" << zones << QStringList{} << ""
+            << "mainMenu"
+            << "mySave_page_1";
+        QTest::newRow("2 zones on action pages")
+            << "setting_page_8_zone_FF" << zones << QStringList{"setValueFunc_s8_zoneFF()"} << ""
+            << "setting_page_8_zone_FF"
+            << "mySave_page_1";
+        QTest::newRow("3 actions")
+            << "setting_page_8_zone_1"
+            << "6242FFFF" + bytes("03", 64)
+            << QStringList{"setValueFunc_s8_action1()", "setValueFunc_s8_action2()",
+                           "setValueFunc_s8_action3()", "setValueFunc_s8_action4()"}
+            << ""
+            << "setting_page_8_zone_1"
+            << "mySave_page_8";
+        QTest::newRow("4 options 300A")
+            << "setting_page_3"
+            << "300AFF01020103010101020102"
             << QStringList{"setValueFunc_s3(1,1)", "setValueFunc_s3(2,0)", "setValueFunc_s3(3,1)",
                            "setValueFunc_s3(5,1)", "setValueFunc_s3(6,1)", "setValueFunc_s3(7,1)",
                            "setValueFunc_s3(8,0)", "setValueFunc_s3(9,1)"}
-            << "" << "setting_page_3" << "mySave_page_3";
-        QTest::newRow("5 options 300D") << "setting_page_3" << "300DFF" + bytes("02", 11) + "01"
-            << QStringList{"setValueFunc_s3(1,0)", "setValueFunc_s3(2,0)", "setValueFunc_s3(3,0)",
-                           "setValueFunc_s3(4,0)", "setValueFunc_s3(5,0)", "setValueFunc_s3(6,0)",
-                           "setValueFunc_s3(7,0)", "setValueFunc_s3(8,0)", "setValueFunc_s3(9,0)",
-                           "setValueFunc_s3(10,0)", "setValueFunc_s3(11,0)", "setValueFunc_s3(12,1)"}
-            << "" << "setting_page_3" << "mySave_page_3";
-        QTest::newRow("5 options elsewhere") << "setting_menu" << "300AFF010201030101010201" << QStringList{}
-                                             << "" << "setting_menu" << "";
-        QTest::newRow("6 date") << "setting_page_2" << "000720261223093015"
-                                << QStringList{"setValueFunc_s2(1,20261223093015)"} << "" << "setting_page_2" << "";
-        QTest::newRow("6 zone") << "setting_page_2" << "000801" << QStringList{"setValueFunc_s2(9,01)"} << ""
-                                << "setting_page_2" << "";
-        QTest::newRow("6 delays") << "setting_page_2" << "01031E0A3C"
-            << QStringList{"setValueFunc_s2(2,30)", "setValueFunc_s2(3,10)", "setValueFunc_s2(4,60)"} << ""
-            << "setting_page_2" << "mySave_page_2";
-        QTest::newRow("7 armed, count 4") << "mainMenu" << "31020304" << QStringList{"setValueFunc_mM(3,04)"} << ""
-                                          << "mainMenu" << "";
-        QTest::newRow("7 disarmed, one byte") << "mainMenu" << "310101" << QStringList{"setValueFunc_mM(1,)"} << ""
-                                              << "mainMenu" << "";
-        QTest::newRow("7 panic via 32") << "mainMenu" << "32020902" << QStringList{} << "" << "mainMenu" << "";
-        QTest::newRow("7 command 50 unknown state") << "mainMenu" << "500107"
-                                                    << QStringList{"setValueFunc_mM(50,00)"} << "" << "mainMenu" << "";
-        QTest::newRow("7 command 51 home") << "mainMenu" << "51020201" << QStringList{"setValueFunc_mM(2,01)"}
-                                           << "" << "mainMenu" << "";
-        QTest::newRow("7 3101 unknown state") << "mainMenu" << "310107" << QStringList{} << "" << "mainMenu" << "";
-        QTest::newRow("8 armed on the date screen") << "setting_page_2" << "31020304" << QStringList{}
-                                                    << "please_disarm" << "mainMenu" << "";
-        QTest::newRow("8 disarmed on the date screen") << "setting_page_2" << "310101" << QStringList{} << ""
-                                                       << "setting_page_2" << "";
-        QTest::newRow("8 armed on the event list") << "eventList" << "310103" << QStringList{} << "" << "eventList"
+            << ""
+            << "setting_page_3"
+            << "mySave_page_3";
+        QTest::newRow("5 options 300D")
+            << "setting_page_3"
+            << "300DFF" + bytes("02", 11) + "01"
+            << QStringList{"setValueFunc_s3(1,0)",  "setValueFunc_s3(2,0)",
+                           "setValueFunc_s3(3,0)",  "setValueFunc_s3(4,0)",
+                           "setValueFunc_s3(5,0)",  "setValueFunc_s3(6,0)",
+                           "setValueFunc_s3(7,0)",  "setValueFunc_s3(8,0)",
+                           "setValueFunc_s3(9,0)",  "setValueFunc_s3(10,0)",
+                           "setValueFunc_s3(11,0)", "setValueFunc_s3(12,1)"}
+            << ""
+            << "setting_page_3"
+            << "mySave_page_3";
+        QTest::newRow("5 options elsewhere") << "setting_menu"
+                                             << "300AFF010201030101010201" << QStringList{} << ""
+                                             << "setting_menu"
+                                             << "";
+        QTest::newRow("6 date") << "setting_page_2"
+                                << "000720261223093015"
+                                << QStringList{"setValueFunc_s2(1,20261223093015)"} << ""
+                                << "setting_page_2"
+                                << "";
+        QTest::newRow("6 zone") << "setting_page_2"
+                                << "000801" << QStringList{"setValueFunc_s2(9,01)"} << ""
+                                << "setting_page_2"
+                                << "";
+        QTest::newRow("6 delays") << "setting_page_2"
+                                  << "01031E0A3C"
+                                  << QStringList{"setValueFunc_s2(2,30)", "setValueFunc_s2(3,10)",
+                                                 "setValueFunc_s2(4,60)"}
+                                  << ""
+                                  << "setting_page_2"
+                                  << "mySave_page_2";
+        QTest::newRow("7 armed, count 4")
+            << "mainMenu"
+            << "31020304" << QStringList{"setValueFunc_mM(3,04)"} << ""
+            << "mainMenu"
+            << "";
+        QTest::newRow("7 disarmed, one byte")
+            << "mainMenu"
+            << "310101" << QStringList{"setValueFunc_mM(1,)"} << ""
+            << "mainMenu"
+            << "";
+        QTest::newRow("7 panic via 32") << "mainMenu"
+                                        << "32020902" << QStringList{} << ""
+                                        << "mainMenu"
+                                        << "";
+        QTest::newRow("7 command 50 unknown state")
+            << "mainMenu"
+            << "500107" << QStringList{"setValueFunc_mM(50,00)"} << ""
+            << "mainMenu"
+            << "";
+        QTest::newRow("7 command 51 home")
+            << "mainMenu"
+            << "51020201" << QStringList{"setValueFunc_mM(2,01)"} << ""
+            << "mainMenu"
+            << "";
+        QTest::newRow("7 3101 unknown state") << "mainMenu"
+                                              << "310107" << QStringList{} << ""
+                                              << "mainMenu"
+                                              << "";
+        QTest::newRow("8 armed on the date screen")
+            << "setting_page_2"
+            << "31020304" << QStringList{} << "please_disarm"
+            << "mainMenu"
+            << "";
+        QTest::newRow("8 disarmed on the date screen") << "setting_page_2"
+                                                       << "310101" << QStringList{} << ""
+                                                       << "setting_page_2"
+                                                       << "";
+        QTest::newRow("8 armed on the event list") << "eventList"
+                                                   << "310103" << QStringList{} << ""
+                                                   << "eventList"
                                                    << "";
-        QTest::newRow("9 unbound by the panel") << "device_page_1" << "5F00" << QStringList{} << "unbind_by_device"
-                                                << "sign_login" << "";
-        QTest::newRow("10 unbound by the master") << "mainMenu" << "5F02FFFF" << QStringList{}
-                                                  << "unbind_by_master" << "sign_login" << "";
-        QTest::newRow("12 areas") << "mainMenu" << "6307FF030003030303"
-                                  << QStringList{"setValueFunc_mM_type(03,00,03,03)"} << "" << "mainMenu"
+        QTest::newRow("9 unbound by the panel") << "device_page_1"
+                                                << "5F00" << QStringList{} << "unbind_by_device"
+                                                << "sign_login"
+                                                << "";
+        QTest::newRow("10 unbound by the master")
+            << "mainMenu"
+            << "5F02FFFF" << QStringList{} << "unbind_by_master"
+            << "sign_login"
+            << "";
+        QTest::newRow("12 areas") << "mainMenu"
+                                  << "6307FF030003030303"
+                                  << QStringList{"setValueFunc_mM_type(03,00,03,03)"} << ""
+                                  << "mainMenu"
                                   << "mySave_page_mM";
-        QTest::newRow("12 areas elsewhere") << "device_page_5" << "6307FF030003030303" << QStringList{} << ""
-                                            << "device_page_5" << "";
-        QTest::newRow("13 phone numbers") << "setting_page_4" << "1031FF" + QString("0912AB3CD4FFFFFF") +
-                                                                    bytes("F", 16 * 5)
-            << QStringList{"setValueFunc_s4(1,0912*#3,+4FFFFFF)", "setValueFunc_s4(2,FFFFFFFFFFFFFFFF)",
-                           "setValueFunc_s4(3,FFFFFFFFFFFFFFFF)", "setValueFunc_s4(4,FFFFFFFFFFFFFFFF)",
-                           "setValueFunc_s4(5,FFFFFFFFFFFFFFFF)", "setValueFunc_s4(6,FFFFFFFFFFFFFFFF)"}
-            << "" << "setting_page_4" << "mySave_page_4";
-        QTest::newRow("14 panel language") << "setting_page_9" << "780103" << QStringList{"setValueFunc_s9(03)"}
-                                           << "" << "setting_page_9" << "mySave_page_9";
-        QTest::newRow("15 siren mode") << "setting_page_6" << "180101" << QStringList{"setValueFunc_s6(1,01)"} << ""
-                                       << "setting_page_6" << "mySave_page_6_1";
-        QTest::newRow("15 siren time") << "setting_page_6" << "190105" << QStringList{"setValueFunc_s6(2,05)"} << ""
-                                       << "setting_page_6" << "mySave_page_6_2";
-        QTest::newRow("16 contact types") << "setting_page_7" << "6806FF0102010201"
-            << QStringList{"setValueFunc_s7(50,01)", "setValueFunc_s7(51,02)", "setValueFunc_s7(52,01)",
-                           "setValueFunc_s7(53,02)", "setValueFunc_s7(54,01)"}
-            << "" << "setting_page_7" << "mySave_page_7";
-        QTest::newRow("17 voice") << "setting_page_5" << "9C020201" << QStringList{"setValueFunc_s5(02,01)"} << ""
-                                  << "setting_page_5" << "";
-        QTest::newRow("18 code accepted") << "code_check" << "AC01AC" << QStringList{} << "" << "setting_menu" << "";
-        QTest::newRow("18 message deleted") << "setting_page_5" << "AC01AC" << QStringList{} << "=Delete Message OK"
-                                            << "setting_page_5" << "";
-        QTest::newRow("19 delete failed") << "setting_page_5" << "AC01AF" << QStringList{}
-                                          << "=Delete Message Failed" << "setting_page_5" << "";
-        QTest::newRow("20 code refused") << "code_check" << "AC01AE" << QStringList{} << "code_error" << "code_check"
+        QTest::newRow("12 areas elsewhere") << "device_page_5"
+                                            << "6307FF030003030303" << QStringList{} << ""
+                                            << "device_page_5"
+                                            << "";
+        QTest::newRow("13 phone numbers")
+            << "setting_page_4"
+            << "1031FF" + QString("0912AB3CD4FFFFFF") + bytes("F", 16 * 5)
+            << QStringList{"setValueFunc_s4(1,0912*#3,+4FFFFFF)",
+                           "setValueFunc_s4(2,FFFFFFFFFFFFFFFF)",
+                           "setValueFunc_s4(3,FFFFFFFFFFFFFFFF)",
+                           "setValueFunc_s4(4,FFFFFFFFFFFFFFFF)",
+                           "setValueFunc_s4(5,FFFFFFFFFFFFFFFF)",
+                           "setValueFunc_s4(6,FFFFFFFFFFFFFFFF)"}
+            << ""
+            << "setting_page_4"
+            << "mySave_page_4";
+        QTest::newRow("14 panel language") << "setting_page_9"
+                                           << "780103" << QStringList{"setValueFunc_s9(03)"} << ""
+                                           << "setting_page_9"
+                                           << "mySave_page_9";
+        QTest::newRow("15 siren mode") << "setting_page_6"
+                                       << "180101" << QStringList{"setValueFunc_s6(1,01)"} << ""
+                                       << "setting_page_6"
+                                       << "mySave_page_6_1";
+        QTest::newRow("15 siren time") << "setting_page_6"
+                                       << "190105" << QStringList{"setValueFunc_s6(2,05)"} << ""
+                                       << "setting_page_6"
+                                       << "mySave_page_6_2";
+        QTest::newRow("16 contact types")
+            << "setting_page_7"
+            << "6806FF0102010201"
+            << QStringList{"setValueFunc_s7(50,01)", "setValueFunc_s7(51,02)",
+                           "setValueFunc_s7(52,01)", "setValueFunc_s7(53,02)",
+                           "setValueFunc_s7(54,01)"}
+            << ""
+            << "setting_page_7"
+            << "mySave_page_7";
+        QTest::newRow("17 voice") << "setting_page_5"
+                                  << "9C020201" << QStringList{"setValueFunc_s5(02,01)"} << ""
+                                  << "setting_page_5"
+                                  << "";
+        QTest::newRow("18 code accepted") << "code_check"
+                                          << "AC01AC" << QStringList{} << ""
+                                          << "setting_menu"
+                                          << "";
+        QTest::newRow("18 message deleted") << "setting_page_5"
+                                            << "AC01AC" << QStringList{} << "=Delete Message OK"
+                                            << "setting_page_5"
+                                            << "";
+        QTest::newRow("19 delete failed") << "setting_page_5"
+                                          << "AC01AF" << QStringList{} << "=Delete Message Failed"
+                                          << "setting_page_5"
+                                          << "";
+        QTest::newRow("20 code refused") << "code_check"
+                                         << "AC01AE" << QStringList{} << "code_error"
+                                         << "code_check"
                                          << "";
-        QTest::newRow("20 refused in settings") << "setting_page_3" << "AC01AE" << QStringList{} << "code_time_out"
-                                                << "mainMenu" << "";
-        QTest::newRow("20 area refused") << "mainMenu" << "AC01AE"
-                                         << QStringList{"setValueFunc_mM_type(03,03,03,03)"} << "inArmHome"
-                                         << "mainMenu" << "";
-        QTest::newRow("20 refused on sign-in") << "sign_login" << "AC01AE" << QStringList{} << "" << "sign_login" << "";
-        QTest::newRow("21 installer code refused") << "device_page_1_1" << "AC01AB" << QStringList{}
-                                                   << "program_code_error" << "device_page_1_1" << "";
-        QTest::newRow("21 user code refused") << "device_page_1_2" << "AC01AB" << QStringList{} << "user_code_error"
-                                              << "device_page_1_2" << "";
+        QTest::newRow("20 refused in settings") << "setting_page_3"
+                                                << "AC01AE" << QStringList{} << "code_time_out"
+                                                << "mainMenu"
+                                                << "";
+        QTest::newRow("20 area refused")
+            << "mainMenu"
+            << "AC01AE" << QStringList{"setValueFunc_mM_type(03,03,03,03)"} << "inArmHome"
+            << "mainMenu"
+            << "";
+        QTest::newRow("20 refused on sign-in") << "sign_login"
+                                               << "AC01AE" << QStringList{} << ""
+                                               << "sign_login"
+                                               << "";
+        QTest::newRow("21 installer code refused")
+            << "device_page_1_1"
+            << "AC01AB" << QStringList{} << "program_code_error"
+            << "device_page_1_1"
+            << "";
+        QTest::newRow("21 user code refused") << "device_page_1_2"
+                                              << "AC01AB" << QStringList{} << "user_code_error"
+                                              << "device_page_1_2"
+                                              << "";
     }
     void rules() {
         QFETCH(QString, page);
@@ -174,8 +310,9 @@ private Q_SLOTS:
         const QString m = kPanel + kMe + message;
         r.t->dispatcher().setValueFunc(m);
         QCOMPARE(r.calls, calls);
-        const QString expectedAlert =
-            alert.isEmpty() ? QString() : alert.startsWith('=') ? alert.mid(1) : r.t->text(alert);
+        const QString expectedAlert = alert.isEmpty()         ? QString()
+                                      : alert.startsWith('=') ? alert.mid(1)
+                                                              : r.t->text(alert);
         QCOMPARE(r.alertText(), expectedAlert);
         QCOMPARE(r.t->screens().currentName(), pageAfter);
         if (!stored.isEmpty()) QCOMPARE(r.t->snapshot(stored), m);
@@ -192,7 +329,11 @@ private Q_SLOTS:
         QCOMPARE(r.t->state()._action_FF.first(), QString("02"));
         QCOMPARE(r.t->state()._action_FF.last(), QString("04"));
         // The stored record holds them too.
-        QVERIFY(RecordFile(r.t->record().path()).load()->value("mySave_page_8").toString().endsWith("04"));
+        QVERIFY(RecordFile(r.t->record().path())
+                    .load()
+                    ->value("mySave_page_8")
+                    .toString()
+                    .endsWith("04"));
     }
 
     void acceptedCodeReturnsToTheCodesMenuOnOk() {
@@ -241,19 +382,25 @@ private Q_SLOTS:
         const auto frame = [](const QString& dest, const QString& m) {
             return QString("junk before ") + codec::encodeFunc(kPanel + dest + m, 0x42);
         };
-        QTest::newRow("unreachable on the main menu") << "mainMenu" << "msg:success 0"
-                                                      << QStringList{"setValueFunc_mM(99,00)"} << "";
-        QTest::newRow("unreachable elsewhere") << "device_page_1" << "msg:success 0" << QStringList{}
-                                               << "can_not_connect_to_panel";
-        QTest::newRow("unreachable on the members screen") << "device_page_3" << "msg:success 0" << QStringList{}
-                                                           << "";
-        QTest::newRow("closed notice") << "mainMenu" << "status" << QStringList{} << "";
+        QTest::newRow("unreachable on the main menu")
+            << "mainMenu"
+            << "msg:success 0" << QStringList{"setValueFunc_mM(99,00)"} << "";
+        QTest::newRow("unreachable elsewhere")
+            << "device_page_1"
+            << "msg:success 0" << QStringList{} << "can_not_connect_to_panel";
+        QTest::newRow("unreachable on the members screen")
+            << "device_page_3"
+            << "msg:success 0" << QStringList{} << "";
+        QTest::newRow("closed notice") << "mainMenu"
+                                       << "status" << QStringList{} << "";
         QTest::newRow("16th digit ignored") << "mainMenu" << frame(kMe.left(15) + "5", "310102")
                                             << QStringList{"setValueFunc_mM(2,)"} << "";
-        QTest::newRow("15th digit differs") << "mainMenu" << frame(kMe.left(14) + "F1", "310102") << QStringList{}
-                                            << "";
-        QTest::newRow("garbled body") << "mainMenu" << "YY10111213ZZ" << QStringList{} << "";
-        QTest::newRow("marks only") << "mainMenu" << "YYZZ" << QStringList{} << "";
+        QTest::newRow("15th digit differs")
+            << "mainMenu" << frame(kMe.left(14) + "F1", "310102") << QStringList{} << "";
+        QTest::newRow("garbled body") << "mainMenu"
+                                      << "YY10111213ZZ" << QStringList{} << "";
+        QTest::newRow("marks only") << "mainMenu"
+                                    << "YYZZ" << QStringList{} << "";
     }
     void receiveHandler() {
         QFETCH(QString, page);
@@ -282,7 +429,8 @@ private Q_SLOTS:
         QTest::newRow("sensor answer resets") << kPanel << "6141FF" + bytes("00", 64) << 60;
         QTest::newRow("state report does not") << kPanel << "310101" << 12;
         QTest::newRow("panic report does not") << kPanel << "320109" << 12;
-        QTest::newRow("broadcast does not") << QString("FFFFFFFFFFFFFFFF") << "000720261223093015" << 12;
+        QTest::newRow("broadcast does not")
+            << QString("FFFFFFFFFFFFFFFF") << "000720261223093015" << 12;
     }
     void countdownRefresh() {
         QFETCH(QString, source);
@@ -314,7 +462,8 @@ private Q_SLOTS:
         r.t->askPanel("FC00", 3, 3000, [&] { timedOut = true; });
         QVERIFY(r.t->busy().isVisible());
         r.t.clock.advance(1500);
-        r.t->dispatcher().setValueFunc(r.t->snapshot("mySave_page_mM")); // a snapshot redraw counts too
+        r.t->dispatcher().setValueFunc(
+            r.t->snapshot("mySave_page_mM")); // a snapshot redraw counts too
         QVERIFY(!r.t->busy().isVisible());
         r.t.clock.advance(5000);
         QVERIFY(!timedOut);

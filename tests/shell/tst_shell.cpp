@@ -16,9 +16,9 @@ private Q_SLOTS:
     // ---- busy indicator
     void busyIndicatorTurns_data() {
         QTest::addColumn<int>("turns");
-        QTest::addColumn<int>("ggAt");      // ms; -1 none
-        QTest::addColumn<int>("waiting");   // mainMenuWaiting while it runs
-        QTest::addColumn<int>("hiddenAt");  // ms; -1 still showing at 10 s
+        QTest::addColumn<int>("ggAt");     // ms; -1 none
+        QTest::addColumn<int>("waiting");  // mainMenuWaiting while it runs
+        QTest::addColumn<int>("hiddenAt"); // ms; -1 still showing at 10 s
         QTest::newRow("one turn by default") << 0 << -1 << 0 << 1000;
         QTest::newRow("five turns") << 5 << -1 << 0 << 5000;
         QTest::newRow("a frame ends it early") << 5 << 1500 << 0 << 1500;
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(first, QString("50"));
         t->settingTimer([&](const QString& s) { second = s; });
         QCOMPARE(second, QString("49")); // shared count, new label
-        t->setCodeTime(60);               // an answer in installer mode
+        t->setCodeTime(60);              // an answer in installer mode
         t.clock.advance(1000);
         QCOMPARE(second, QString("60"));
         QCOMPARE(first, QString("50"));
@@ -108,7 +108,8 @@ private Q_SLOTS:
         t->state()._myDeviceType = "PN7214";
         t.probes({"setting_page_2", "setting_page_1_zone_3", "setting_page_8_zone_2"}, true);
         t.probes({"setting_menu"});
-        for (const char* n : {"setting_page_2", "setting_page_1_zone_3", "setting_page_8_zone_2", "setting_menu"})
+        for (const char* n :
+             {"setting_page_2", "setting_page_1_zone_3", "setting_page_8_zone_2", "setting_menu"})
             t->screens().goTo(n);
         QVERIFY(t->screens().isCached("setting_page_2"));
         t->settingTimer_cancel();
@@ -127,8 +128,9 @@ private Q_SLOTS:
         QVERIFY(t->screens().goTo("kept", Transition::SlideLeft));
         QVERIFY(t->screens().goTo("b", Transition::CrossFade));
         QVERIFY(t->screens().goTo("kept", Transition::SlideRight));
-        QCOMPARE(t.screenLog, (QStringList{"create a", "show a", "hide a", "create kept", "show kept",
-                                           "hide kept", "create b", "show b", "hide b", "show kept"}));
+        QCOMPARE(t.screenLog,
+                 (QStringList{"create a", "show a", "hide a", "create kept", "show kept",
+                              "hide kept", "create b", "show b", "hide b", "show kept"}));
         QCOMPARE(t->screens().transition(), Transition::SlideRight);
         QVERIFY(!t->screens().goTo("missing"));
         QCOMPARE(t->screens().currentName(), QString("kept"));
@@ -141,14 +143,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstScreen");
         QTest::addColumn<int>("language");
         QTest::newRow("desktop, first start") << "Mac OS X" << QByteArray() << "firstLanguage" << 1;
-        QTest::newRow("desktop, language chosen") << "Mac OS X" << QByteArray(R"({"myLanguage":4,"myUser":[]})")
-                                                  << "sign_login" << 4;
+        QTest::newRow("desktop, language chosen")
+            << "Mac OS X" << QByteArray(R"({"myLanguage":4,"myUser":[]})") << "sign_login" << 4;
         QTest::newRow("phone") << "iPhone OS" << QByteArray() << "theTitle_turnBack" << 1;
-        QTest::newRow("damaged record") << "Mac OS X" << QByteArray("{\"myLanguage\":3,") << "firstLanguage" << 1;
-        QTest::newRow("wrong types") << "Mac OS X" << QByteArray(R"({"myLanguage":"6","myUser":{"a":1}})")
-                                     << "firstLanguage" << 1;
-        QTest::newRow("deep nesting") << "Mac OS X" << QByteArray(200, '[') + QByteArray(200, ']')
-                                      << "firstLanguage" << 1;
+        QTest::newRow("damaged record")
+            << "Mac OS X" << QByteArray("{\"myLanguage\":3,") << "firstLanguage" << 1;
+        QTest::newRow("wrong types")
+            << "Mac OS X" << QByteArray(R"({"myLanguage":"6","myUser":{"a":1}})") << "firstLanguage"
+            << 1;
+        QTest::newRow("deep nesting")
+            << "Mac OS X" << QByteArray(200, '[') + QByteArray(200, ']') << "firstLanguage" << 1;
     }
     void firstStartWritesADefaultRecord() {
         QFETCH(QString, platform);
@@ -225,9 +229,11 @@ private Q_SLOTS:
         QFile::setPermissions(t.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         t->record().myEmail = "lost@vigil.test";
         t->saveRecord();
-        QFile::setPermissions(t.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(t.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
         if (getuid() == 0) QSKIP("root writes into read-only folders");
-        QCOMPARE(RecordFile(t->record().path()).load()->value("myEmail").toString(), QString("kept@vigil.test"));
+        QCOMPARE(RecordFile(t->record().path()).load()->value("myEmail").toString(),
+                 QString("kept@vigil.test"));
         QVERIFY(t->alerts().isOpen());
     }
 
@@ -235,7 +241,8 @@ private Q_SLOTS:
         TestApp t;
         t.build();
         t->record().writeDefaultSnapshots("1A2B3C4D5E6F7081");
-        QCOMPARE(t->snapshot("mySave_page_mM"), QString("00000000000000001A2B3C4D5E6F70816307FF030303030303"));
+        QCOMPARE(t->snapshot("mySave_page_mM"),
+                 QString("00000000000000001A2B3C4D5E6F70816307FF030303030303"));
         QCOMPARE(t->snapshot("mySave_page_1").size(), 32 + 6 + 128);
         QCOMPARE(t->snapshot("mySave_page_4").size(), 32 + 4 + 98);
         QCOMPARE(t->snapshot("mySave_page_5"), QString("00000000000000001A2B3C4D5E6F7081"));
@@ -247,9 +254,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("gcm");
         QTest::addColumn<QString>("apns");
-        QTest::newRow("Android") << "Android" << "tok" << "";
-        QTest::newRow("iPhone") << "iPhone OS" << "" << "tok";
-        QTest::newRow("desktop") << "Mac OS X" << "" << "tok";
+        QTest::newRow("Android") << "Android"
+                                 << "tok"
+                                 << "";
+        QTest::newRow("iPhone") << "iPhone OS"
+                                << ""
+                                << "tok";
+        QTest::newRow("desktop") << "Mac OS X"
+                                 << ""
+                                 << "tok";
     }
     void pushTokenAndAlerts() {
         QFETCH(QString, platform);

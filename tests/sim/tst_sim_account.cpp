@@ -665,6 +665,8 @@ private Q_SLOTS:
         QTest::newRow("length of a gigabyte")
             << QByteArray("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n{")
             << QByteArray("HTTP/1.1 413");
+        QTest::newRow("broken header")
+            << QByteArray("GET /checklogin HTTP/1.1\r\nHost x\x01\r\n\r\n") << QByteArray();
         QTest::newRow("half a request") << QByteArray("POST /login HTT") << QByteArray();
     }
     void junkOnTheWire() {
@@ -674,7 +676,10 @@ private Q_SLOTS:
         QVERIFY(f);
         const QByteArray got = rawExchange(f->sim.apiPort(), bytes, answer.isEmpty() ? 300 : 20000);
         QVERIFY2(got.startsWith(answer), got.left(100).constData());
-        if (!answer.isEmpty()) QVERIFY(got.contains("\r\n\r\n{\"code\":4"));
+        if (!answer.isEmpty()) {
+            QVERIFY(got.contains("\r\n\r\n{\"code\":4"));
+            QTRY_COMPARE(f->sim.account()->connectionCount(), 0); // closed and forgotten
+        }
         auto c = f->client();
         QCOMPARE(c->post("/checklogin", {{"email", ""}}).code(), 401);
     }

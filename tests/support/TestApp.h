@@ -17,7 +17,9 @@ public:
     int nextRandom = 0x10 - 1; // encodeFunc adds one: offset 0x10
     QList<QUrl> opened;
     QString name() const override { return platformName; }
-    QDateTime localTime() const override { return QDateTime(QDate(2026, 12, 23), QTime(9, 30, 15)); }
+    QDateTime localTime() const override {
+        return QDateTime(QDate(2026, 12, 23), QTime(9, 30, 15));
+    }
     int random(int low, int high) override { return std::clamp(nextRandom, low, high); }
     bool openStorePage(const QUrl& page) override {
         opened << page;
@@ -72,7 +74,8 @@ struct TestApp {
     // Registers probe screens for these names.
     void probes(const QStringList& names, bool stays = false) {
         for (const QString& n : names)
-            app->screens().registerScreen(n, [this, n, stays](App& a) { return new ProbeScreen(a, n, &screenLog, stays); });
+            app->screens().registerScreen(
+                n, [this, n, stays](App& a) { return new ProbeScreen(a, n, &screenLog, stays); });
     }
     App& operator*() { return *app; }
     App* operator->() const { return app.get(); }

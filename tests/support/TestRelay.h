@@ -14,8 +14,8 @@ class TestRelay : public QObject {
 public:
     QTcpServer server;
     QList<QTcpSocket*> clients;
-    QStringList frames;    // every frame received, as sent
-    QStringList messages;  // the same, decoded, without the two trailing bytes
+    QStringList frames;   // every frame received, as sent
+    QStringList messages; // the same, decoded, without the two trailing bytes
     int connections = 0;
 
     TestRelay() {
@@ -56,10 +56,15 @@ public:
         sendLine(codec::encodeFunc(message, offset).toLatin1());
     }
     void dropAll() {
-        for (QTcpSocket* s : clients) s->disconnectFromHost();
+        for (QTcpSocket* s : clients)
+            s->disconnectFromHost();
     }
-    bool waitForMessages(int n, int ms = 5000) { return QTest::qWaitFor([&] { return messages.size() >= n; }, ms); }
-    bool waitForConnections(int n, int ms = 5000) { return QTest::qWaitFor([&] { return connections >= n; }, ms); }
+    bool waitForMessages(int n, int ms = 5000) {
+        return QTest::qWaitFor([&] { return messages.size() >= n; }, ms);
+    }
+    bool waitForConnections(int n, int ms = 5000) {
+        return QTest::qWaitFor([&] { return connections >= n; }, ms);
+    }
 
 private:
     QHash<QTcpSocket*, QByteArray> m_buffers;

@@ -35,7 +35,8 @@ struct UiRig {
     bool open() {
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(t.app.get()))}});
+        engine->setInitialProperties(
+            {{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(t.app.get()))}});
         engine->load(QUrl(QStringLiteral("qrc:/Vigil/Main.qml")));
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
         if (!window) return false;
@@ -57,7 +58,9 @@ struct UiRig {
     QString type(const QString& id, const QString& text) {
         return run({{"cmd", "type"}, {"id", id}, {"text", text}}).value("text").toString();
     }
-    QString text(const QString& id) { return run({{"cmd", "text"}, {"id", id}}).value("text").toString(); }
+    QString text(const QString& id) {
+        return run({{"cmd", "text"}, {"id", id}}).value("text").toString();
+    }
     QString page() { return t->screens().currentName(); }
     // Lets the views finish their transitions; drawing only, no behaviour waits on this.
     void settle(int ms = 400) { QTest::qWait(ms); }
@@ -80,7 +83,9 @@ struct UiRig {
         for (QQuickItem* i : door->namedItems())
             if (i->isVisible() && i->width() > 0 && i->height() > 0 && i->opacity() > 0) items << i;
         const QRectF windowRect(0, 0, window->width(), window->height());
-        auto rectOf = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        auto rectOf = [](QQuickItem* i) {
+            return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        };
         auto inScroller = [](QQuickItem* i) {
             for (QQuickItem* p = i->parentItem(); p; p = p->parentItem())
                 if (p->inherits("QQuickFlickable")) return true;
@@ -93,14 +98,16 @@ struct UiRig {
                 problems << QStringLiteral("%1 lies outside the window").arg(id);
             for (QQuickItem* text : textsOf(i))
                 if (text->property("truncated").toBool())
-                    problems << QStringLiteral("%1 is cut off: \"%2\"").arg(id, text->property("text").toString());
+                    problems << QStringLiteral("%1 is cut off: \"%2\"")
+                                    .arg(id, text->property("text").toString());
         }
         for (int a = 0; a < items.size(); ++a) {
             for (int b = a + 1; b < items.size(); ++b) {
                 if (related(items[a], items[b])) continue;
                 const QRectF overlap = rectOf(items[a]).intersected(rectOf(items[b]));
                 if (overlap.width() > 1 && overlap.height() > 1)
-                    problems << QStringLiteral("%1 overlaps %2").arg(items[a]->objectName(), items[b]->objectName());
+                    problems << QStringLiteral("%1 overlaps %2")
+                                    .arg(items[a]->objectName(), items[b]->objectName());
             }
         }
         return problems;

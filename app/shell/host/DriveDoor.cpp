@@ -26,7 +26,8 @@ QString textOf(const QQuickItem* item) {
     const QMetaObject* mo = item->metaObject();
     // A masked field shows its mask, never the password.
     const int echo = mo->indexOfProperty("echoMode");
-    if (echo >= 0 && item->property("echoMode").toInt() != 0 && mo->indexOfProperty("displayText") >= 0)
+    if (echo >= 0 && item->property("echoMode").toInt() != 0 &&
+        mo->indexOfProperty("displayText") >= 0)
         return item->property("displayText").toString();
     if (mo->indexOfProperty("text") >= 0) return item->property("text").toString();
     return {};
@@ -44,7 +45,8 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
     if (!item) return;
     if (!item->objectName().isEmpty() && !isQtInternal(item)) out.append(item);
     const auto children = item->childItems();
-    for (QQuickItem* child : children) collect(child, out);
+    for (QQuickItem* child : children)
+        collect(child, out);
 }
 } // namespace
 
@@ -56,7 +58,8 @@ void DriveDoor::listenOnStandardInput() {
     connect(m_stdin, &QSocketNotifier::activated, this, &DriveDoor::readInput);
 }
 
-void DriveDoor::addCommand(const QString& name, std::function<void(const QJsonObject&, Reply)> handler) {
+void DriveDoor::addCommand(const QString& name,
+                           std::function<void(const QJsonObject&, Reply)> handler) {
     m_extra.insert(name, std::move(handler));
 }
 
@@ -97,7 +100,8 @@ void DriveDoor::runNext() {
         const bool silent = command.value("silent").toBool();
         handle(command, [this, silent](const QJsonObject& answer) {
             if (!silent) {
-                const QByteArray bytes = QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n';
+                const QByteArray bytes =
+                    QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n';
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
                 std::fflush(stdout);
             }
@@ -107,7 +111,9 @@ void DriveDoor::runNext() {
     }
 }
 
-QJsonObject DriveDoor::error(const QString& why) { return {{"ok", false}, {"error", why}}; }
+QJsonObject DriveDoor::error(const QString& why) {
+    return {{"ok", false}, {"error", why}};
+}
 
 QQuickItem* DriveDoor::currentView() const {
     if (!m_window) return nullptr;
@@ -138,11 +144,11 @@ QQuickItem* DriveDoor::item(const QString& id) const {
 void DriveDoor::tap(QQuickItem* item) {
     const QPointF local = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     const QPointF global = m_window->mapToGlobal(local.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &release);
 }
 
@@ -157,7 +163,8 @@ bool DriveDoor::typeInto(QQuickItem* item, const QString& text) {
     };
     key(Qt::Key_A, Qt::ControlModifier, QString());
     key(Qt::Key_Backspace, Qt::NoModifier, QString());
-    for (const QChar c : text) key(0, Qt::NoModifier, QString(c));
+    for (const QChar c : text)
+        key(0, Qt::NoModifier, QString(c));
     return true;
 }
 
@@ -165,7 +172,8 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
     const QString cmd = command.value("cmd").toString();
     if (!m_window) return reply(error(QStringLiteral("no window")));
     if (cmd == QLatin1String("__bad"))
-        return reply(error(QStringLiteral("not a JSON object: ") + command.value("why").toString()));
+        return reply(
+            error(QStringLiteral("not a JSON object: ") + command.value("why").toString()));
 
     if (cmd == QLatin1String("page")) {
         const QString name = m_app.screens().currentName();
@@ -195,7 +203,9 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
     if (cmd == QLatin1String("items")) {
         QJsonArray items;
         for (QQuickItem* i : namedItems()) {
-            QJsonObject o{{"id", i->objectName()}, {"text", textOf(i)}, {"visible", i->isVisible()},
+            QJsonObject o{{"id", i->objectName()},
+                          {"text", textOf(i)},
+                          {"visible", i->isVisible()},
                           {"enabled", i->isEnabled()}};
             if (i->metaObject()->indexOfProperty("checked") >= 0)
                 o.insert("checked", i->property("checked").toBool());
@@ -203,10 +213,13 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
         }
         return reply({{"ok", true}, {"page", m_app.screens().currentName()}, {"items", items}});
     }
-    if (cmd == QLatin1String("tap") || cmd == QLatin1String("type") || cmd == QLatin1String("text")) {
+    if (cmd == QLatin1String("tap") || cmd == QLatin1String("type") ||
+        cmd == QLatin1String("text")) {
         const QString id = command.value("id").toString();
         QQuickItem* target = item(id);
-        if (!target) return reply(error(QStringLiteral("no item %1 on %2").arg(id, m_app.screens().currentName())));
+        if (!target)
+            return reply(
+                error(QStringLiteral("no item %1 on %2").arg(id, m_app.screens().currentName())));
         if (cmd == QLatin1String("text")) return reply({{"ok", true}, {"text", textOf(target)}});
         if (!target->isVisible() || target->width() <= 0 || target->height() <= 0)
             return reply(error(QStringLiteral("item %1 is not visible").arg(id)));
@@ -221,24 +234,30 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
     if (cmd == QLatin1String("alert")) {
         const Alerts& a = m_app.alerts();
         if (!a.isOpen()) return reply({{"ok", true}, {"alert", QJsonValue()}});
-        return reply({{"ok", true},
-                      {"alert", QJsonObject{{"title", a.title()}, {"text", a.text()},
-                                            {"buttons", QJsonArray::fromStringList(a.buttons())}}}});
+        return reply(
+            {{"ok", true},
+             {"alert", QJsonObject{{"title", a.title()},
+                                   {"text", a.text()},
+                                   {"buttons", QJsonArray::fromStringList(a.buttons())}}}});
     }
     if (cmd == QLatin1String("answer")) {
         const int button = command.value("button").toInt(-1);
         QQuickItem* target = item(QStringLiteral("alertButton%1").arg(button));
-        if (!m_app.alerts().isOpen() || !target) return reply(error(QStringLiteral("no such alert button")));
+        if (!m_app.alerts().isOpen() || !target)
+            return reply(error(QStringLiteral("no such alert button")));
         tap(target);
         return reply({{"ok", true}});
     }
-    if (cmd == QLatin1String("state")) return reply({{"ok", true}, {"state", m_app.state().toJson()}});
+    if (cmd == QLatin1String("state"))
+        return reply({{"ok", true}, {"state", m_app.state().toJson()}});
     if (cmd == QLatin1String("screenshot")) {
         const QString path = command.value("path").toString();
         if (path.isEmpty()) return reply(error(QStringLiteral("screenshot needs a path")));
         const QImage image = m_window->grabWindow();
-        if (image.isNull() || !image.save(path)) return reply(error(QStringLiteral("cannot write %1").arg(path)));
-        return reply({{"ok", true}, {"path", path}, {"width", image.width()}, {"height", image.height()}});
+        if (image.isNull() || !image.save(path))
+            return reply(error(QStringLiteral("cannot write %1").arg(path)));
+        return reply(
+            {{"ok", true}, {"path", path}, {"width", image.width()}, {"height", image.height()}});
     }
     if (cmd == QLatin1String("resume")) {
         m_app.returnFromBackground();
@@ -249,7 +268,8 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         return;
     }
-    if (auto extra = m_extra.constFind(cmd); extra != m_extra.constEnd()) return (*extra)(command, reply);
+    if (auto extra = m_extra.constFind(cmd); extra != m_extra.constEnd())
+        return (*extra)(command, reply);
     return reply(error(QStringLiteral("unknown command %1").arg(cmd)));
 }
 

@@ -29,4 +29,11 @@ QtObject {
     readonly property int captionSize: 13
 
     readonly property int transitionMs: 300
+
+    // `maxWidth`: an item wider than width is scaled down uniformly to that width.
+    function maxWidth(item: Item, width: real): Item {
+        if (item && item.width > width && item.width > 0)
+            item.scale = width / item.width;
+        return item;
+    }
 }
