@@ -7,13 +7,13 @@
 
 namespace vigil::sim {
 
-std::optional<SimFaults> SimFaults::parse(const QString& spec, QString* error) {
+std::optional<SimFaults> SimFaults::parse(const QString& switches, QString* error) {
     SimFaults f;
     auto fail = [&](const QString& why) -> std::optional<SimFaults> {
         if (error) *error = why;
         return std::nullopt;
     };
-    const QStringList items = spec.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList items = switches.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& item : items) {
         const QString name = item.section(QLatin1Char('='), 0, 0).trimmed();
         const bool hasValue = item.contains(QLatin1Char('='));

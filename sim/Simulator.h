@@ -36,7 +36,7 @@ struct SimFaults {
     bool httpNonJson = false; // the account service answers an HTML error page
 
     // "unreachable,drop-after=N,delay=MS,garble,bad-checksum,http-slow=MS,http-down,http-nonjson"
-    static std::optional<SimFaults> parse(const QString& spec, QString* error = nullptr);
+    static std::optional<SimFaults> parse(const QString& switches, QString* error = nullptr);
 };
 
 // The relay, the panels behind it, the account service and the relay web server on one event

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         QStringLiteral("fault"),
         QStringLiteral("Misbehave: a comma list of unreachable, drop-after=N, delay=MS, garble, "
                        "bad-checksum, http-slow=MS, http-down, http-nonjson."),
-        QStringLiteral("SPEC"));
+        QStringLiteral("LIST"));
     parser.addOptions({listen, relayPort, apiPort, webPort, data, fault});
     parser.process(app);
 

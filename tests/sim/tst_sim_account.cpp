@@ -386,7 +386,8 @@ private Q_SLOTS:
 
         QCOMPARE(f->client()->post("/register/member", {{"qrcode", qr}}).code(), 401);
         QCOMPARE(member->post("/register/member", {{"qrcode", qr}}).code(), 409); // bound already
-        for (const QString& bad : {kHome, QString(kHome + ":1234"), qr.left(qr.size() - 1) + "0",
+        for (const QString& bad : {kHome, QString(kHome + ":1234"),
+                                   qr.left(qr.size() - 1) + (qr.endsWith('0') ? "1" : "0"),
                                    QString("01B1B2C3D4E5F602") + qr.mid(16)}) {
             const Reply r = fresh->post("/register/member", {{"qrcode", bad}});
             QVERIFY2(r.code() == 400 || r.code() == 404, qPrintable(bad));
