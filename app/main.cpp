@@ -1,6 +1,9 @@
 // The app's start: deployment settings, the platform's services, the App context, the window.
 #include "App.h"
+#include "DesktopPush.h"
 #include "DriveDoor.h"
+#include "QrScannerCamera.h"
+#include "ScannerDoor.h"
 #include "ScreenRegistry.h"
 
 #include <QGuiApplication>
@@ -56,9 +59,13 @@ int main(int argc, char** argv) {
     vigil::RealClock clock;
     vigil::DesktopPlatform platform;
     vigil::KeychainCredentialStore credentials(QStringLiteral("vigil"));
-    vigil::ManualPushService push;
+    // Desktop push: a channel to the account service stands in for the phone's push service.
+    vigil::DesktopPushService push(settings.api, settings.dataDir);
     vigil::App app(settings, clock, platform, credentials, push);
+    push.attach(app.scheduler());
     vigil::registerScreens(app.screens());
+    // The camera where there is one; otherwise the scanner reads a picture file.
+    app.setScanner(std::make_unique<vigil::CameraQrScanner>());
 
     QQmlApplicationEngine engine;
     // The app's own module lives in the resources under qrc:/Vigil.
@@ -74,6 +81,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     vigil::DriveDoor door(app, window);
+    vigil::addScannerCommands(door, app);
     if (settings.drive) door.listenOnStandardInput();
 
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &app,

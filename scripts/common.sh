@@ -19,11 +19,18 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-# build_tree DIR BUILD_TYPE [extra cmake args...]
+# build_tree DIR BUILD_TYPE [cmake args...] [-- targets...]
 build_tree() {
   local dir="$1" type="$2"; shift 2
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift && targets=("$@")
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >&2
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${args[@]}" >&2
   fi
-  cmake --build "$dir" --parallel "$(nproc)" >&2
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" >&2
+  else
+    cmake --build "$dir" --parallel "$(nproc)" >&2
+  fi
 }

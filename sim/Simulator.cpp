@@ -1,6 +1,7 @@
 #include "Simulator.h"
 
 #include "AccountService.h"
+#include "PushChannel.h"
 #include "WebServer.h"
 
 #include "RelayServer.h"
@@ -72,6 +73,7 @@ bool Simulator::start(const SimulatorOptions& options, QString* error) {
         return false;
     }
     m_account = std::make_unique<AccountService>(m_db);
+    m_push = std::make_unique<PushChannel>(*m_account, m_db);
     m_web = std::make_unique<WebServer>(m_db.directory() + QStringLiteral("/qr"));
     m_relay = std::make_unique<RelayServer>(m_db, *m_account);
     if (!m_relay->listen(options.address, options.relayPort))
@@ -97,6 +99,7 @@ void Simulator::stop() {
     // The relay holds on to the database and the account service: it goes first.
     if (m_relay) m_relay->close();
     m_relay.reset();
+    m_push.reset();
     if (m_account) m_account->close();
     if (m_web) m_web->close();
     m_account.reset();

@@ -12,6 +12,7 @@
 namespace vigil::sim {
 
 class AccountService;
+class PushChannel;
 class WebServer;
 
 struct SimulatorOptions {
@@ -66,6 +67,7 @@ public:
     RelayServer* relay() const { return m_relay.get(); }
     AccountService* account() const { return m_account.get(); }
     WebServer* web() const { return m_web.get(); }
+    PushChannel* push() const { return m_push.get(); }
 
     void setFaults(const SimFaults& faults);
     SimFaults faults() const { return m_faults; }
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<AccountService> m_account;
     std::unique_ptr<WebServer> m_web;
     std::unique_ptr<RelayServer> m_relay;
+    std::unique_ptr<PushChannel> m_push; // desktop apps' notifications
     bool m_running = false;
 };
 

@@ -249,6 +249,9 @@ void App::onPushToken(const QString& token) {
 
 void App::onPushNotification(const QString& alertText) {
     if (alertText.startsWith(QLatin1Char('#'))) this->alertText(alertText);
+    // Every notification is a new unread event: the main menu's unread line asks again.
+    if (m_state._nowPage == QLatin1String("mainMenu"))
+        m_hooks.call(QStringLiteral("setValueFunc_mM_unread"));
 }
 
 void App::returnFromBackground() {

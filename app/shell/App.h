@@ -10,6 +10,7 @@
 #include "HttpTransport.h"
 #include "MySocket.h"
 #include "PlatformInfo.h"
+#include "QrScanner.h"
 #include "Record.h"
 #include "Scheduler.h"
 #include "ScreenManager.h"
@@ -19,6 +20,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 namespace vigil {
 
@@ -46,6 +48,12 @@ public:
     Scheduler& scheduler() { return m_scheduler; }
     PlatformInfo& platform() { return m_platform; }
     PushService& push() { return m_push; }
+    // The QR-code scanner; without a camera it reads picture files.
+    QrScanner& scanner() { return *m_scanner; }
+    // The platform's own scanner (main installs the camera one).
+    void setScanner(std::unique_ptr<QrScanner> scanner) {
+        if (scanner) m_scanner = std::move(scanner);
+    }
     AppState& state() { return m_state; }
     Record& record() { return m_record; }
     HookRegistry& hooks() override { return m_hooks; }
@@ -142,6 +150,7 @@ private:
     Alerts m_alerts;
     std::function<void(QString)> m_countdownLabel;
     bool m_reportingSaveFailure = false;
+    std::unique_ptr<QrScanner> m_scanner = std::make_unique<QrScanner>();
 };
 
 } // namespace vigil

@@ -230,6 +230,17 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
                 return;
             }
             c->rawTarget = line.split(' ').value(1);
+            // A WebSocket upgrade (the push channel) leaves this guard once its head is in:
+            // the WebSocket layer owns the socket from then on and bounds its frames itself.
+            static const QRegularExpression upgradeRe(
+                QStringLiteral("\\r\\nupgrade:[ \\t]*websocket[ \\t]*\\r\\n"),
+                QRegularExpression::CaseInsensitiveOption);
+            const int headEnd = head.indexOf("\r\n\r\n");
+            if (headEnd > 0 &&
+                upgradeRe.match(QString::fromLatin1(head.left(headEnd + 2))).hasMatch()) {
+                delete m_connections.take(socket);
+                return;
+            }
             const int end = head.indexOf("\r\n\r\n");
             if (end > 0) {
                 static const QRegularExpression lengthRe(
@@ -280,6 +291,9 @@ bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket
         QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
         return true;
     }
+    // A WebSocket upgrade (the push channel) is answered by the WebSocket layer, not here.
+    if (request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     HttpRequest r;
     r.method = methodName(request.method());
     r.peer = request.remoteAddress();

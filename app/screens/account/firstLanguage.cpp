@@ -25,13 +25,16 @@ void firstLanguage::create() {
 void firstLanguage::choose(int k) {
     if (k < 1 || k > 6) return;
     m_ticked = k;
-    for (int i = 0; i < m_rows.size(); ++i) m_rows[i]->setTicked(i + 1 == k);
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setTicked(i + 1 == k);
     Q_EMIT tickedChanged();
     app().record().myLanguage = k;
     app().saveRecord();
     app().setLanguage(k);
 }
 
-void firstLanguage::ok() { app().goTo(QStringLiteral("sign_login")); }
+void firstLanguage::ok() {
+    app().goTo(QStringLiteral("sign_login"));
+}
 
 } // namespace vigil

@@ -1,9 +1,13 @@
 #include "ScreenRegistry.h"
 
-#include <QtGlobal>
+#include "eventList.h"
+#include "mainMenu.h"
 
 namespace vigil {
 
-void registerPanelScreens(ScreenManager& screens) { Q_UNUSED(screens); }
+void registerPanelScreens(ScreenManager& screens) {
+    addScreen<mainMenu>(screens, QStringLiteral("mainMenu"));
+    addScreen<eventList>(screens, QStringLiteral("eventList"));
+}
 
 } // namespace vigil

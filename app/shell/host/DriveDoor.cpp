@@ -259,6 +259,18 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
         return reply(
             {{"ok", true}, {"path", path}, {"width", image.width()}, {"height", image.height()}});
     }
+    if (cmd == QLatin1String("frame")) {
+        // Answers once the window has drawn a frame with a screen in it (start-up benchmark).
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection =
+            connect(m_window, &QQuickWindow::frameSwapped, this, [this, connection, reply] {
+                if (!m_app.screens().current()) return;
+                disconnect(*connection);
+                reply({{"ok", true}, {"page", m_app.screens().currentName()}});
+            });
+        m_window->update();
+        return;
+    }
     if (cmd == QLatin1String("resume")) {
         m_app.returnFromBackground();
         return reply({{"ok", true}});

@@ -18,6 +18,9 @@ QtObject {
     readonly property color danger: "#ff6161"
     readonly property color scrim: "#000000"
     readonly property real scrimOpacity: 0.5
+    readonly property color switchOff: "#4a4f5a"
+    readonly property color knob: "#ffffff"
+    readonly property color link: "#8ab8ff"
 
     readonly property int grid: 8
     readonly property int touch: 48
@@ -27,6 +30,9 @@ QtObject {
     readonly property int titleSize: 22
     readonly property int bodySize: 16
     readonly property int captionSize: 13
+    readonly property int heroSize: 30
+    // Widest a form grows on a large screen.
+    readonly property int formWidth: 480
 
     readonly property int transitionMs: 300
 

@@ -7,6 +7,7 @@ Button {
     id: control
 
     property bool primary: true
+    // flat (Button's own): a text-only button for a way on that is not the screen's main action.
 
     implicitHeight: Theme.touch
     implicitWidth: Math.max(Theme.touch * 2, contentItem.implicitWidth + 2 * Theme.margin)
@@ -16,7 +17,7 @@ Button {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
-        color: control.primary ? Theme.accentText : Theme.text
+        color: control.flat ? Theme.link : control.primary ? Theme.accentText : Theme.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         fontSizeMode: Text.HorizontalFit
@@ -27,8 +28,10 @@ Button {
 
     background: Rectangle {
         radius: Theme.radius
-        color: control.primary ? (control.down ? Qt.darker(Theme.accent, 1.3) : Theme.accent)
-                               : (control.down ? Theme.outline : Theme.surfaceRaised)
-        border.color: control.primary ? "transparent" : Theme.outline
+        visible: !control.flat || control.down
+        color: control.flat ? Theme.surfaceRaised
+                            : control.primary ? (control.down ? Qt.darker(Theme.accent, 1.3) : Theme.accent)
+                                              : (control.down ? Theme.outline : Theme.surfaceRaised)
+        border.color: control.primary || control.flat ? "transparent" : Theme.outline
     }
 }

@@ -1,0 +1,72 @@
+#include "forget.h"
+
+#include "AccountForms.h"
+#include "App.h"
+
+#include <QJsonObject>
+
+namespace vigil {
+
+forget::forget(App& app) : Screen(app, QStringLiteral("forget")) {}
+
+void forget::create() {
+    m_email = app().record().myForgetEmail;
+}
+
+void forget::setEmail(const QString& v) {
+    m_email = v;
+    Q_EMIT changed();
+}
+void forget::setCode(const QString& v) {
+    m_code = v;
+    Q_EMIT changed();
+}
+
+void forget::getCode() {
+    if (!account::emailLooksValid(m_email)) return app().alert("email_format_wrong"_tk);
+    app().cloud().verificationCode(
+        m_email, CloudApi::localeFor(app().state()._l),
+        [this, email = m_email](const QString& answer) {
+            const auto decoded = UrlRequest::decode_back(answer);
+            if (!decoded || !decoded->isObject())
+                return app().alertText(account::answerText(answer));
+            const int code = decoded->toObject().value(QLatin1String("code")).toInt(-1);
+            if (code == 200) {
+                app().record().myForgetEmail = email;
+                app().saveRecord();
+                app().alert("serverCode_forget_200"_tk);
+            } else if (code == 304) {
+                app().alert("serverCode_forget_304"_tk);
+            }
+        },
+        this);
+}
+
+void forget::submit() {
+    // The code itself is for the service to judge.
+    if (!account::emailLooksValid(m_email)) return app().alert("no_enter"_tk);
+    app().cloud().loginWithCode(
+        m_email, m_code,
+        [this](const QString& answer) {
+            const auto decoded = UrlRequest::decode_back(answer);
+            if (!decoded || !decoded->isObject())
+                return app().alertText(account::answerText(answer));
+            const QJsonObject o = decoded->toObject();
+            const int code = o.value(QLatin1String("code")).toInt(-1);
+            const QString msg = o.value(QLatin1String("msg")).toString();
+            if (code == 200) {
+                app().goTo(QStringLiteral("newPW_forget"), Transition::SlideLeft);
+            } else if (code == 1 && msg == kNothingEntered) {
+                app().alert("no_enter"_tk);
+            } else if (code == 1 && msg == kCodeWrong) {
+                app().alert("verification_wrong"_tk);
+            }
+        },
+        this);
+}
+
+void forget::back() {
+    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+}
+
+} // namespace vigil

@@ -1,0 +1,40 @@
+#include "newPW_forget.h"
+
+#include "AccountForms.h"
+#include "App.h"
+
+#include <QJsonObject>
+
+namespace vigil {
+
+newPW_forget::newPW_forget(App& app) : Screen(app, QStringLiteral("newPW_forget")) {}
+
+void newPW_forget::setPassword(const QString& v) {
+    m_password = v;
+    Q_EMIT changed();
+}
+void newPW_forget::setPassword2(const QString& v) {
+    m_password2 = v;
+    Q_EMIT changed();
+}
+
+void newPW_forget::ok() {
+    if (m_password != m_password2) return app().alert("confirm_password_wrong"_tk);
+    if (m_password.size() < kMinLength) return app().alert("password_too_short"_tk);
+    app().cloud().setPassword(
+        m_password,
+        [this](const QString& answer) {
+            const auto decoded = UrlRequest::decode_back(answer);
+            if (!decoded || !decoded->isObject())
+                return app().alertText(account::answerText(answer));
+            if (decoded->toObject().value(QLatin1String("code")).toInt(-1) == 200)
+                app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+        },
+        this);
+}
+
+void newPW_forget::back() {
+    app().goTo(QStringLiteral("forget"), Transition::SlideRight);
+}
+
+} // namespace vigil

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property NewPasswordScreen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("device_menu_list_1_3_title")
+            backVisible: true
+            onBack: root.screen.back()
+        }
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: form.implicitHeight + Theme.grid * 4
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            ColumnLayout {
+                id: form
+                x: (parent.width - width) / 2
+                y: Theme.grid * 3
+                width: Math.min(root.width - 2 * Theme.margin * 1.5, Theme.formWidth)
+                spacing: Theme.grid * 2
+
+                Text {
+                    objectName: "program"
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: Theme.grid
+                    text: root.screen.t("device_menu_list_1_3_program")
+                    textFormat: Text.PlainText
+                    color: Theme.textDim
+                    font.pixelSize: Theme.bodySize
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+
+                // These two placeholders are the same in every language.
+                VTextField {
+                    objectName: "password"
+                    Layout.fillWidth: true
+                    placeholderText: "New password"
+                    echoMode: TextInput.Password
+                    text: root.screen.password
+                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    onTextEdited: root.screen.password = text
+                    onEditingFinished: focus = false
+                }
+
+                VTextField {
+                    objectName: "password2"
+                    Layout.fillWidth: true
+                    placeholderText: "Enter new password again"
+                    echoMode: TextInput.Password
+                    text: root.screen.password2
+                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    onTextEdited: root.screen.password2 = text
+                    onEditingFinished: focus = false
+                }
+
+                VButton {
+                    objectName: "ok"
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.grid
+                    text: "OK"
+                    onClicked: root.screen.ok()
+                }
+            }
+        }
+    }
+}

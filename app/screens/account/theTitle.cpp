@@ -1,0 +1,33 @@
+#include "theTitle.h"
+
+#include "App.h"
+
+namespace vigil {
+
+theTitle::theTitle(App& app) : Screen(app, QStringLiteral("theTitle")) {}
+
+void theTitle::create() {
+    app().state()._nowPage = name();
+    // The ring's turn is the screen's only wait; the view turns it in the same time.
+    later(kTurnMs, QStringLiteral("theTitle"), [this] { turnEnded(); });
+}
+
+void theTitle::turnEnded() {
+    AppState& s = app().state();
+    const Record& r = app().record();
+    const QString next =
+        r.myLanguage == 0 ? QStringLiteral("firstLanguage") : QStringLiteral("sign_login");
+    if (s._pushGOT == 1) {
+        app().goTo(next, Transition::CrossFade);
+    } else if (!r.myGCM.isEmpty() || !r.myAPNS.isEmpty()) {
+        // A token from an earlier run serves until this run's arrives.
+        s._myGCM = r.myGCM;
+        s._myAPNS = r.myAPNS;
+        s._pushGOT = 1;
+        app().goTo(QStringLiteral("sign_login"), Transition::CrossFade);
+    } else {
+        app().goTo(next, Transition::CrossFade);
+    }
+}
+
+} // namespace vigil

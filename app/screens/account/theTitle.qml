@@ -1,0 +1,75 @@
+import QtQuick
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property TitleScreen screen
+
+    color: Theme.background
+
+    Image {
+        anchors.fill: parent
+        source: "qrc:/Vigil/pic/title_bg.svg"
+        sourceSize.width: root.width
+        sourceSize.height: root.height
+        fillMode: Image.PreserveAspectCrop
+    }
+
+    Item {
+        id: badge
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -Theme.touch
+        width: Math.min(root.width - Theme.margin * 4, Theme.touch * 6)
+        height: width
+
+        Image {
+            anchors.fill: parent
+            source: "qrc:/Vigil/pic/ring_outer.svg"
+            sourceSize.width: width
+            sourceSize.height: height
+        }
+
+        Image {
+            objectName: "ring"
+            anchors.centerIn: parent
+            width: parent.width * 0.8
+            height: width
+            source: "qrc:/Vigil/pic/ring_inner.svg"
+            sourceSize.width: width
+            sourceSize.height: height
+
+            // The screen decides when the turn is over; this only shows it.
+            RotationAnimator on rotation {
+                from: 0
+                to: root.screen.turnDegrees
+                duration: root.screen.turnMs
+                easing.type: Easing.Linear
+                running: true
+            }
+        }
+
+        Image {
+            anchors.centerIn: parent
+            width: parent.width * 0.4
+            height: width
+            source: "qrc:/Vigil/pic/logo.svg"
+            sourceSize.width: width
+            sourceSize.height: height
+        }
+    }
+
+    Text {
+        objectName: "appName"
+        anchors.top: badge.bottom
+        anchors.topMargin: Theme.grid * 3
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: root.screen.t("app_name")
+        textFormat: Text.PlainText
+        color: Theme.text
+        font.pixelSize: Theme.heroSize
+        font.bold: true
+        font.letterSpacing: Theme.grid / 2
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace vigil::device {
+
+// The panel family after binding or joining: these two screens know no "S1" (the next sign-in
+// tells it apart).
+inline QString familyOf(const QString& deviceType) {
+    return deviceType == QLatin1String("S") ? QStringLiteral("RL940") : QStringLiteral("PN7214");
+}
+
+inline bool isHexIdentity(const QString& id) {
+    if (id.size() != 16) return false;
+    for (const QChar c : id)
+        if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('F')) &&
+            !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            return false;
+    return true;
+}
+
+inline bool isDigits(const QString& text) {
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// What a code or password field keeps of a typed text: at most max characters, and for the panel
+// codes only the digits 0-9 (each goes on the wire as one hex digit).
+inline QString keepTyped(const QString& text, int max, bool digitsOnly) {
+    QString kept;
+    for (const QChar c : text) {
+        if (kept.size() >= max) break;
+        if (digitsOnly && (c < QLatin1Char('0') || c > QLatin1Char('9'))) continue;
+        kept += c;
+    }
+    return kept;
+}
+
+} // namespace vigil::device

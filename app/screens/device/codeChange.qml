@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property CodeChangeScreen screen
+
+    color: Theme.background
+
+    // Touching the background takes the keyboard away.
+    TapHandler {
+        onTapped: root.forceActiveFocus()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.grid * 2
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("device_menu_list_1_1_title")
+            backVisible: true
+            onBack: root.screen.back()
+        }
+
+        Text {
+            objectName: "program"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            text: root.screen.program
+            textFormat: Text.PlainText
+            color: Theme.textDim
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+        }
+
+        VTextField {
+            id: current
+            objectName: "current"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            placeholderText: root.screen.t("current_password")
+            echoMode: TextInput.Password
+            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData
+            onTextEdited: {
+                const kept = root.screen.keep(current.text);
+                if (kept !== current.text)
+                    current.text = kept;
+            }
+        }
+
+        VTextField {
+            id: fresh
+            objectName: "new"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            placeholderText: root.screen.t("new_password")
+            echoMode: TextInput.Password
+            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData
+            onTextEdited: {
+                const kept = root.screen.keep(fresh.text);
+                if (kept !== fresh.text)
+                    fresh.text = kept;
+            }
+        }
+
+        VTextField {
+            id: confirm
+            objectName: "confirm"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            placeholderText: root.screen.t("confirm_password")
+            echoMode: TextInput.Password
+            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData
+            onTextEdited: {
+                const kept = root.screen.keep(confirm.text);
+                if (kept !== confirm.text)
+                    confirm.text = kept;
+            }
+        }
+
+        Text {
+            objectName: "rule"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            text: root.screen.t("password_too_short_2")
+            textFormat: Text.PlainText
+            color: Theme.textDim
+            font.pixelSize: Theme.captionSize
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+        }
+
+        VButton {
+            objectName: "ok"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            text: "OK"
+            onClicked: {
+                root.forceActiveFocus();
+                root.screen.ok(current.text, fresh.text, confirm.text);
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

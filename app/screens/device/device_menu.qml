@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property DeviceMenuScreen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("device_menu_title")
+            backVisible: root.screen.bound
+            onBack: root.screen.back()
+        }
+
+        Item {
+            Layout.preferredHeight: Theme.grid * 2
+        }
+
+        Repeater {
+            model: root.screen.rows
+
+            VRow {
+                required property RowItem modelData
+                objectName: modelData.id
+                Layout.fillWidth: true
+                text: modelData.text
+                arrow: modelData.touchable
+                touchable: modelData.touchable
+                onActivated: modelData.activate()
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        VButton {
+            objectName: "unbind"
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            Layout.bottomMargin: Theme.grid * 4
+            visible: root.screen.bound
+            enabled: root.screen.bound
+            primary: false
+            text: root.screen.t("device_menu_unbindDevice")
+            onClicked: root.screen.unbind()
+        }
+    }
+}

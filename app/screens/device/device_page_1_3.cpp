@@ -1,0 +1,53 @@
+#include "device_page_1_3.h"
+
+#include "App.h"
+#include "DeviceCommon.h"
+
+namespace vigil {
+
+device_page_1_3::device_page_1_3(App& app) : Screen(app, QStringLiteral("device_page_1_3")) {}
+
+QString device_page_1_3::keep(const QString& typed) const {
+    return device::keepTyped(typed, kMaxLength, false);
+}
+
+void device_page_1_3::back() {
+    Q_EMIT keyboardAway();
+    app().goTo(app().state()._myStatus == QLatin1String("member") ? QStringLiteral("device_menu")
+                                                                  : QStringLiteral("device_page_1"),
+               Transition::SlideRight);
+}
+
+void device_page_1_3::ok(const QString& current, const QString& fresh, const QString& confirm) {
+    if (current != app().state()._myPW) {
+        app().alert("password_wrong"_tk);
+        return;
+    }
+    if (fresh != confirm) {
+        app().alert("confirm_password_wrong"_tk);
+        return;
+    }
+    if (fresh.size() < kMinLength) {
+        app().alert("password_too_short"_tk);
+        return;
+    }
+    app().cloud().setPassword(
+        fresh,
+        [this](const QString& answer) {
+            const auto decoded = UrlRequest::decode_back(answer);
+            if (!decoded) {
+                app().alertText(answer);
+                return;
+            }
+            if (!decoded->isObject() ||
+                decoded->toObject().value(QLatin1String("code")).toInt() != 200)
+                return;
+            app().alert("change_pw_successfully"_tk);
+            Q_EMIT keyboardAway();
+            // The next sign-in, with the new password, sets everything afresh.
+            app().goTo(QStringLiteral("sign_login"));
+        },
+        this);
+}
+
+} // namespace vigil

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Screen.h"
+
+#include <QtQml/qqml.h>
+
+namespace vigil {
+
+// Changing the account's password on the service. It sets no page name; members come here
+// straight from the device menu, masters from the codes menu.
+class device_page_1_3 : public vigil::Screen {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DevicePage13Screen)
+    QML_UNCREATABLE("made by the screen manager")
+public:
+    static constexpr int kMaxLength = 20;
+    static constexpr int kMinLength = 4;
+
+    explicit device_page_1_3(App& app);
+    QUrl qmlUrl() const override {
+        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_1_3.qml"));
+    }
+
+    // What a password field keeps of a typed text: its first 20 characters.
+    Q_INVOKABLE QString keep(const QString& typed) const;
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void ok(const QString& current, const QString& fresh, const QString& confirm);
+
+Q_SIGNALS:
+    // The view takes the keyboard away.
+    void keyboardAway();
+};
+
+} // namespace vigil

@@ -1,0 +1,104 @@
+#include "device_page_2.h"
+
+#include "App.h"
+#include "DeviceCommon.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+namespace vigil {
+
+device_page_2::device_page_2(App& app) : Screen(app, QStringLiteral("device_page_2")) {}
+
+device_page_2::~device_page_2() {
+    // Each visit fetches a fresh invitation; the old picture is of no more use.
+    if (m_qrPicture.isLocalFile()) QFile::remove(m_qrPicture.toLocalFile());
+}
+
+QrScanner* device_page_2::scanner() const {
+    return &app().scanner();
+}
+
+void device_page_2::create() {
+    AppState& s = app().state();
+    s._nowPage = QStringLiteral("device_page_2");
+    m_master = s._myStatus == QLatin1String("master");
+    if (m_master) {
+        app().cloud().getQrCode([this](const QString& answer) { showInvitation(answer); }, this);
+        return;
+    }
+    if (s._myStatus == QLatin1String("nothing")) later(kScanDelayMs, kTag, [this] { scan(); });
+}
+
+void device_page_2::back() {
+    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+}
+
+void device_page_2::scan() {
+    if (m_master) return;
+    app().scanner().scan([this](const QString& text) { scanned(text); }, this);
+}
+
+void device_page_2::scanned(const QString& text) {
+    if (text.isEmpty()) return;
+    later(kScanDelayMs, kTag, [this, text] { join(text); });
+}
+
+void device_page_2::join(const QString& text) {
+    app().cloud().registerMember(
+        text, [this, text](const QString& answer) { joined(text, answer); }, this);
+}
+
+void device_page_2::joined(const QString& text, const QString& answer) {
+    const auto decoded = UrlRequest::decode_back(answer);
+    if (!decoded || !decoded->isObject()) {
+        app().alertText(answer);
+        return;
+    }
+    const QJsonObject o = decoded->toObject();
+    const QString msg = o.value(QLatin1String("msg")).toString();
+    if (msg != QLatin1String("insert member successfully")) {
+        app().alertText(msg.isEmpty() ? answer : msg);
+        return;
+    }
+    AppState& s = app().state();
+    // The user's identity on the relay changes with the binding: log the link in again.
+    s._myID = o.value(QLatin1String("userId")).toString();
+    app().loginFuncAuto();
+    s._myStatus = QStringLiteral("member");
+    s._myDeviceName = o.value(QLatin1String("deviceName")).toString();
+    s._myDeviceID = text.left(16);
+    const QString deviceType = o.value(QLatin1String("deviceType")).toString();
+    s._myDeviceType = device::familyOf(deviceType);
+    s._myCustomerType = deviceType + o.value(QLatin1String("deviceID")).toString().left(2);
+    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+}
+
+void device_page_2::showInvitation(const QString& answer) {
+    if (answer == QLatin1String("notLogin")) {
+        app().goTo(QStringLiteral("sign_login"));
+        app().alertText(QStringLiteral("notLogin"));
+        return;
+    }
+    if (answer.isEmpty() || answer.size() > kMaxInvitation) return;
+    app().cloud().qrPictureName(
+        answer,
+        [this](const QString& name) {
+            app().cloud().downloadQrPicture(
+                name, app().platform().temporaryDirectory(),
+                [this](const QString& path) {
+                    // Drawn only when it is a picture of a sensible size; otherwise nothing shows,
+                    // as for a failed download.
+                    if (path.isEmpty() ||
+                        QrDecoder::checkPicture(path, CloudApi::kMaxQrPictureBytes,
+                                                kMaxPictureSide) != QrDecoder::Failure::None)
+                        return;
+                    m_qrPicture = QUrl::fromLocalFile(path);
+                    Q_EMIT qrPictureChanged();
+                },
+                this);
+        },
+        this);
+}
+
+} // namespace vigil

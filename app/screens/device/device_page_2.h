@@ -1,0 +1,54 @@
+#pragma once
+
+#include "QrScanner.h"
+#include "Screen.h"
+
+#include <QtQml/qqml.h>
+
+namespace vigil {
+
+// Joining a panel as a member by scanning the master's invitation, or, for the master, showing
+// that invitation as a QR code for new members.
+class device_page_2 : public vigil::Screen {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DevicePage2Screen)
+    QML_UNCREATABLE("made by the screen manager")
+    Q_PROPERTY(bool master READ master CONSTANT)
+    Q_PROPERTY(vigil::QrScanner* scanner READ scanner CONSTANT)
+    Q_PROPERTY(QUrl qrPicture READ qrPicture NOTIFY qrPictureChanged)
+public:
+    static constexpr int kScanDelayMs = 500;
+    // The web server makes codes of at most this much text.
+    static constexpr int kMaxInvitation = 1024;
+    static constexpr int kMaxPictureSide = 2048;
+    static inline const QString kTag = QStringLiteral("device_page_2");
+
+    explicit device_page_2(App& app);
+    ~device_page_2() override;
+    QUrl qmlUrl() const override {
+        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_2.qml"));
+    }
+    void create() override;
+
+    bool master() const { return m_master; }
+    QrScanner* scanner() const;
+    // The invitation picture once it has arrived; empty before (and when it cannot be had).
+    QUrl qrPicture() const { return m_qrPicture; }
+
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void scan();
+
+Q_SIGNALS:
+    void qrPictureChanged();
+
+private:
+    void scanned(const QString& text);
+    void join(const QString& text);
+    void joined(const QString& text, const QString& answer);
+    void showInvitation(const QString& answer);
+
+    bool m_master = false;
+    QUrl m_qrPicture;
+};
+
+} // namespace vigil

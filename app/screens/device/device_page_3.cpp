@@ -1,0 +1,114 @@
+#include "device_page_3.h"
+
+#include "App.h"
+#include "DeviceCommon.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace vigil {
+
+MemberRow::MemberRow(int slot, QObject* parent)
+    : RowItem(QStringLiteral("row%1").arg(slot), parent), m_slot(slot) {}
+
+device_page_3::device_page_3(App& app) : Screen(app, QStringLiteral("device_page_3")) {}
+
+void device_page_3::create() {
+    app().state()._nowPage = QStringLiteral("device_page_3");
+    m_master = app().state()._myStatus == QLatin1String("master");
+    load();
+}
+
+void device_page_3::back() {
+    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+}
+
+void device_page_3::load() {
+    app().cloud().deviceMembers([this](const QString& answer) { loaded(answer); }, this);
+}
+
+void device_page_3::loaded(const QString& answer) {
+    const auto decoded = UrlRequest::decode_back(answer);
+    if (!decoded || !decoded->isObject()) return;
+    const QJsonObject o = decoded->toObject();
+    if (o.value(QLatin1String("code")).toInt() != 200) return;
+    // An answer for a visit that has ended is not drawn.
+    if (app().state()._nowPage != QLatin1String("device_page_3")) return;
+
+    std::array<Slot, kSlots> table;
+    std::array<bool, kSlots> taken{};
+    const QJsonArray data = o.value(QLatin1String("data")).toArray();
+    for (const QJsonValue& v : data) {
+        const QJsonObject entry = v.toObject();
+        const QString userId = entry.value(QLatin1String("userId")).toString();
+        // The 16th digit of a user's identity is the number of its slot.
+        const int k = userId.size() >= 16 ? userId.at(15).digitValue() : -1;
+        if (k < 1 || k > kSlots || taken[k - 1]) continue;
+        taken[k - 1] = true;
+        table[k - 1] = {entry.value(QLatin1String("email")).toString(), userId};
+    }
+    m_slots = table;
+    m_marked = 0;
+
+    const QList<MemberRow*> old = m_rows;
+    m_rows.clear();
+    for (int k = 1; k <= kSlots; ++k) {
+        auto* row = new MemberRow(k, this);
+        row->setText(QString::number(k) + QStringLiteral(". ") + m_slots[k - 1].email);
+        row->setRemovable(m_master && k >= 2 && !m_slots[k - 1].email.isEmpty());
+        row->setTouchable(false);
+        row->onPress = [this, k] { pressRemove(k); };
+        row->onRelease = [this] { releaseRemove(); };
+        row->onCancel = [this] { listDragged(); };
+        m_rows << row;
+    }
+    Q_EMIT rowsChanged();
+    // The view lets go of the old rows first.
+    for (MemberRow* row : old)
+        row->deleteLater();
+}
+
+void device_page_3::setMarked(int k) {
+    m_marked = k;
+    for (MemberRow* row : m_rows)
+        row->setMarked(row->slot() == k);
+}
+
+void device_page_3::pressRemove(int k) {
+    if (k < 2 || k > m_rows.size() || !m_rows[k - 1]->removable()) return;
+    setMarked(k);
+}
+
+void device_page_3::listDragged() {
+    setMarked(0);
+}
+
+void device_page_3::releaseRemove() {
+    const int k = m_marked;
+    if (k == 0) return;
+    const Slot slot = m_slots[k - 1];
+    app().confirm("r_u_sure"_tk, "ok"_tk, "no"_tk, [this, slot](bool ok) {
+        setMarked(0);
+        if (!ok) return;
+        app().cloud().unbindMember(
+            slot.email, [this, slot](const QString& answer) { removed(slot, answer); }, this);
+    });
+}
+
+void device_page_3::removed(const Slot& slot, const QString& answer) {
+    // A member is told only of a removal that the service did not refuse.
+    const auto decoded = UrlRequest::decode_back(answer);
+    const QJsonObject o = decoded && decoded->isObject() ? decoded->toObject() : QJsonObject();
+    const bool refused =
+        o.contains(QLatin1String("code")) && o.value(QLatin1String("code")).toInt() != 200;
+    if (refused) {
+        const QString msg = o.value(QLatin1String("msg")).toString();
+        if (!msg.isEmpty()) app().alertText(msg);
+    } else if (device::isHexIdentity(slot.userId)) {
+        // To the member's own identity, not to the panel.
+        app().sendMessage(app().state()._myID + slot.userId + QStringLiteral("5F02FFFF"));
+    }
+    load();
+}
+
+} // namespace vigil

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property DevicePage3Screen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("device_menu_list_3_title")
+            backVisible: true
+            onBack: root.screen.back()
+        }
+
+        ListView {
+            id: list
+            objectName: "members"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: Theme.grid * 2
+            clip: true
+            model: root.screen.rows
+            // A drag of the list is no removal.
+            onMovementStarted: root.screen.listDragged()
+
+            delegate: Rectangle {
+                id: row
+
+                required property MemberRow modelData
+                // What the row says, for the automation door.
+                readonly property string text: modelData.text
+
+                objectName: modelData.id
+                width: ListView.view.width
+                implicitHeight: Math.max(Theme.touch + Theme.grid * 2,
+                                         label.implicitHeight + 2 * Theme.grid)
+                color: modelData.marked ? Theme.surfaceRaised : Theme.surface
+
+                Image {
+                    id: icon
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.margin
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Theme.touch - Theme.grid
+                    height: width
+                    source: row.modelData.slot === 1 ? "qrc:/Vigil/pic/Group_1.svg"
+                                                     : "qrc:/Vigil/pic/Group_2.svg"
+                    sourceSize.width: width
+                    sourceSize.height: height
+                }
+
+                Text {
+                    id: label
+                    anchors.left: icon.right
+                    anchors.leftMargin: Theme.grid * 2
+                    anchors.right: cross.left
+                    anchors.rightMargin: Theme.grid
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.modelData.text
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
+                    elide: Text.ElideRight
+                }
+
+                Item {
+                    id: cross
+                    objectName: "remove" + row.modelData.slot
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.grid
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: row.modelData.removable ? Theme.touch : 0
+                    height: Theme.touch
+                    visible: row.modelData.removable
+
+                    Image {
+                        anchors.centerIn: parent
+                        width: Theme.touch / 2
+                        height: width
+                        source: "qrc:/Vigil/pic/icon_remove.svg"
+                        sourceSize.width: width
+                        sourceSize.height: height
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onPressed: row.modelData.pressRemove()
+                        onReleased: row.modelData.releaseRemove()
+                        onCanceled: row.modelData.cancelRemove()
+                    }
+                }
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.margin
+                    anchors.right: parent.right
+                    height: 1
+                    color: Theme.outline
+                }
+            }
+        }
+    }
+}

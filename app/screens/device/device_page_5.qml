@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property DevicePage5Screen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.grid * 2
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("device_menu_list_5_title")
+            backVisible: true
+            onBack: root.screen.back()
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            implicitHeight: appColumn.implicitHeight + 2 * Theme.margin
+            radius: Theme.radius
+            color: Theme.surface
+
+            ColumnLayout {
+                id: appColumn
+                anchors.fill: parent
+                anchors.margins: Theme.margin
+                spacing: Theme.grid
+
+                Text {
+                    objectName: "current"
+                    Layout.fillWidth: true
+                    text: root.screen.current
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
+                    elide: Text.ElideRight
+                }
+
+                Text {
+                    objectName: "latest"
+                    Layout.fillWidth: true
+                    text: root.screen.latest
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
+                    elide: Text.ElideRight
+                }
+
+                VButton {
+                    objectName: "store"
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.grid
+                    text: "App Store"
+                    enabled: root.screen.hasStore
+                    primary: root.screen.hasStore
+                    onClicked: root.screen.store()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            implicitHeight: panelColumn.implicitHeight + 2 * Theme.margin
+            radius: Theme.radius
+            color: Theme.surface
+
+            ColumnLayout {
+                id: panelColumn
+                anchors.fill: parent
+                anchors.margins: Theme.margin
+                spacing: Theme.grid
+
+                Text {
+                    objectName: "device"
+                    Layout.fillWidth: true
+                    text: root.screen.device
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
+                    elide: Text.ElideRight
+                }
+
+                Text {
+                    objectName: "firmware"
+                    Layout.fillWidth: true
+                    text: root.screen.firmware
+                    textFormat: Text.PlainText
+                    color: Theme.textDim
+                    font.pixelSize: Theme.bodySize
+                    elide: Text.ElideRight
+                }
+
+                Text {
+                    objectName: "hardware"
+                    Layout.fillWidth: true
+                    text: root.screen.hardware
+                    textFormat: Text.PlainText
+                    color: Theme.textDim
+                    font.pixelSize: Theme.bodySize
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "RowItem.h"
+#include "Screen.h"
+
+#include <QtQml/qqml.h>
+
+namespace vigil {
+
+// The app's language, reached from the device menu: six languages under their own names and a
+// tick at the one chosen. Screens built afterwards use it; this one keeps its texts. It sets no
+// page name.
+class device_page_7 : public vigil::Screen {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DevicePage7Screen)
+    QML_UNCREATABLE("made by the screen manager")
+    Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows CONSTANT)
+public:
+    explicit device_page_7(App& app);
+    QUrl qmlUrl() const override {
+        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_7.qml"));
+    }
+    void create() override;
+
+    QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }
+    // The language ticked, 0 for none.
+    int ticked() const;
+
+    Q_INVOKABLE void back();
+    // The row of language k (1-6) was touched.
+    Q_INVOKABLE void choose(int k);
+
+private:
+    QList<RowItem*> m_rows;
+};
+
+} // namespace vigil

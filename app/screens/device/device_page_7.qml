@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property DevicePage7Screen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: "App " + root.screen.t("setting_menu_list_9_title")
+            backVisible: true
+            onBack: root.screen.back()
+        }
+
+        Item {
+            Layout.preferredHeight: Theme.grid * 2
+        }
+
+        Repeater {
+            model: root.screen.rows
+
+            VRow {
+                required property RowItem modelData
+                objectName: modelData.id
+                Layout.fillWidth: true
+                text: modelData.text
+                ticked: modelData.ticked
+                onActivated: modelData.activate()
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

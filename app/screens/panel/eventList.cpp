@@ -1,0 +1,86 @@
+#include "eventList.h"
+
+#include "App.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace vigil {
+
+eventList::eventList(App& app) : Screen(app, QStringLiteral("eventList")) {}
+
+void eventList::create() {
+    app().state()._nowPage = name();
+    ask();
+}
+
+void eventList::ask() {
+    m_asking = true;
+    const int page = m_page;
+    const quint64 serial = ++m_askSerial;
+    app().cloud().pushnote(
+        page, [this, page](const QString& answer) { onAnswer(page, answer); }, this);
+    app().busy()._spin_spin_spin(1);
+    // A failed exchange calls nothing back: once its busy turn is over without an answer, the
+    // user may leave, and a later drag may ask again.
+    later(kTurnMs, QStringLiteral("eventList_turn"), [this, serial] {
+        if (serial != m_askSerial || !m_asking) return;
+        m_asking = false;
+        if (!m_firstTurnOver) {
+            m_firstTurnOver = true;
+            Q_EMIT backEnabledChanged();
+        }
+    });
+}
+
+void eventList::dragPastEnd() {
+    // One request at a time: a second drag would fetch the same page and repeat its rows.
+    if (m_lastPage || m_asking) return;
+    ask();
+}
+
+void eventList::back() {
+    if (!backEnabled()) return;
+    app().goTo(QStringLiteral("mainMenu"), Transition::SlideRight);
+}
+
+void eventList::onAnswer(int page, const QString& answer) {
+    if (app().screens().current() != this) return;
+    if (page == m_page) m_asking = false;
+    const bool wasEnabled = backEnabled();
+    m_loaded = true;
+    if (!wasEnabled) Q_EMIT backEnabledChanged();
+    // A late answer for a page already shown (asked again after a lost turn) adds nothing.
+    if (page != m_page) return;
+
+    const auto decoded = UrlRequest::decode_back(answer);
+    if (!decoded || !decoded->isObject()) return;
+    const QJsonObject o = decoded->toObject();
+    const QJsonValue data = o.value(QLatin1String("data"));
+    if (!data.isArray()) {
+        // Not a page (e.g. the sign-in has gone): the same page is asked for at the next drag.
+        if (o.value(QLatin1String("code")).toInt() == 401) app().func_checklogin();
+        return;
+    }
+    ++m_page;
+    if (o.value(QLatin1String("isLastPage")).toBool()) m_lastPage = true;
+    const QJsonArray entries = data.toArray();
+    for (const QJsonValue& entry : entries) {
+        if (m_rows.size() >= kMaxRows) {
+            m_lastPage = true;
+            break;
+        }
+        const QJsonObject note = entry.toObject();
+        const QString message = note.value(QLatin1String("message")).toString().left(kMaxMessage);
+        auto* row = new RowItem(QStringLiteral("row%1").arg(m_rows.size() + 1), this);
+        // Characters 1-19 are the date and time, the event text begins at 21.
+        row->setText(message.left(19))
+            .setDetail(message.mid(20))
+            .setMarked(note.value(QLatin1String("read")).toBool())
+            .setTouchable(false);
+        m_rows << row;
+    }
+    Q_EMIT rowsChanged();
+}
+
+} // namespace vigil

@@ -1,0 +1,298 @@
+#include "mainMenu.h"
+
+#include "App.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace vigil {
+
+namespace {
+// What each state shows: its status text and the control whose highlight shows.
+struct StateLook {
+    int state;
+    TextKey status;
+    const char* control;
+};
+const StateLook kLooks[] = {
+    {1, "mainMenu_status_4"_tk, "disarm"},
+    {2, "mainMenu_status_2"_tk, "home"},
+    {3, "mainMenu_status_1"_tk, "arm"},
+    {9, "mainMenu_status_3"_tk, "panic"},
+};
+const StateLook* lookOf(int state) {
+    for (const StateLook& l : kLooks)
+        if (l.state == state) return &l;
+    return nullptr;
+}
+} // namespace
+
+mainMenu::mainMenu(App& app) : Screen(app, QStringLiteral("mainMenu")) {}
+
+mainMenu::~mainMenu() {
+    // Never leave the busy indicator held open by a screen that is gone.
+    if (m_holdsWaiting) app().state().mainMenuWaiting = 0;
+}
+
+bool mainMenu::hasAreas() const {
+    return app().state()._myDeviceType == QLatin1String("PN7214");
+}
+
+QStringList mainMenu::areaLabels() const {
+    const QString zone = app().text("zone"_tk);
+    QStringList labels;
+    for (int i = 1; i <= 4; ++i)
+        labels << zone + QLatin1Char(' ') + QString::number(i);
+    return labels;
+}
+
+QStringList mainMenu::areaStates() const {
+    QStringList states;
+    for (bool on : m_areas)
+        states << (on ? QStringLiteral("On") : QStringLiteral("Off"));
+    return states;
+}
+
+bool mainMenu::areasUsable() const {
+    return app().state()._myArm == 2;
+}
+
+bool mainMenu::isBlinking() const {
+    return app().scheduler().pendingCount(kBlinkTag) > 0;
+}
+
+void mainMenu::create() {
+    AppState& s = app().state();
+    s.loginInInIn = 1;
+    s._nowPage = name();
+    if (app().record().mySave_page_mM.isEmpty()) {
+        app().record().writeDefaultSnapshots(s._myID);
+        app().saveRecord();
+    }
+    setStatus(app().text("mainMenu_status_4"_tk), false, 1);
+
+    // The hooks outlive this screen in the registry until the next main menu replaces them.
+    const QPointer<mainMenu> self(this);
+    app().hooks().set(QStringLiteral("setValueFunc_mM"), [self](const QStringList& a) {
+        if (self) self->setValueFunc_mM(a.value(0), a.value(1));
+    });
+    app().hooks().set(QStringLiteral("setValueFunc_mM_type"), [self](const QStringList& a) {
+        if (self) self->setValueFunc_mM_type(a);
+    });
+    // The shell calls this when a push notification arrives while this screen shows.
+    app().hooks().set(QStringLiteral("setValueFunc_mM_unread"), [self](const QStringList&) {
+        if (self) self->askUnread();
+    });
+
+    askUnread();
+    app().dispatcher().setValueFunc(app().record().mySave_page_mM);
+
+    // First the state, then the areas; the busy indicator stays up until the second question
+    // has gone out.
+    auto step = std::make_shared<int>(0);
+    app().scheduler().repeat(kAskMs, 2, kAskTag, [this, step, self] {
+        if (!self) return;
+        if (++*step == 1) {
+            app().sendMessage(app().panelMessage(QStringLiteral("B100")));
+            setWaiting(1);
+        } else {
+            app().sendMessage(app().panelMessage(QStringLiteral("E301FF")));
+            setWaiting(0);
+        }
+    });
+    app().busy()._spin_spin_spin(3);
+    later(kOpenTimeoutMs, App::kResponseTag, [this] { showUnreachable(); });
+}
+
+void mainMenu::show() {
+    // Settings screens may leave their countdown labels above every screen; they go here.
+    app().hooks().call(QStringLiteral("countdownLabels_remove"));
+}
+
+void mainMenu::hide() {
+    app().scheduler().cancel(kBlinkTag);
+    app().scheduler().cancel(kAskTag);
+    // Leaving during one of the 800 ms waits must not hold the busy indicator open for ever.
+    setWaiting(0);
+}
+
+void mainMenu::setWaiting(int value) {
+    if (value == 0 && !m_holdsWaiting) return;
+    app().state().mainMenuWaiting = value;
+    m_holdsWaiting = value != 0;
+}
+
+void mainMenu::setStatus(const QString& text, bool red, int state) {
+    m_statusText = text;
+    m_statusRed = red;
+    m_shownState = state;
+    Q_EMIT statusChanged();
+}
+
+void mainMenu::showUnreachable() {
+    if (app().screens().current() != this) return;
+    app().manageTime();
+    setStatus(app().text("can_not_connect_to_panel"_tk), true, 99);
+}
+
+void mainMenu::askUnread() {
+    app().cloud().pushnoteUnread(
+        [this](const QString& answer) {
+            const auto decoded = UrlRequest::decode_back(answer);
+            if (!decoded || !decoded->isObject()) return;
+            const QJsonObject o = decoded->toObject();
+            if (o.value(QLatin1String("code")).toInt() == 401) {
+                app().func_checklogin();
+                return;
+            }
+            const QJsonValue count = o.value(QLatin1String("count"));
+            if (!count.isDouble()) return; // no count: the line stays as it is
+            const bool unread = count.toDouble() > 0;
+            if (unread != m_unread) {
+                m_unread = unread;
+                Q_EMIT unreadChanged();
+            }
+        },
+        this);
+}
+
+// ---------------------------------------------------------------- state controls
+
+void mainMenu::arm() {
+    command(QStringLiteral("310103"));
+}
+void mainMenu::home() {
+    command(QStringLiteral("310102"));
+}
+void mainMenu::panic() {
+    command(QStringLiteral("320109"));
+}
+void mainMenu::disarm() {
+    command(QStringLiteral("310101"));
+}
+
+void mainMenu::command(const QString& codeAndData) {
+    // Both delays carry the response tag, so the first dispatched frame ends both.
+    const QString frame = app().askPanel(codeAndData, 5, 0, {});
+    later(kControlTimeoutMs, App::kResponseTag, [this] { showUnreachable(); });
+    later(kResendMs, App::kResponseTag, [this, frame] {
+        if (app().screens().current() != this) return;
+        app().manageTime();
+        // The very same frame text: same offset, same checksum.
+        if (!frame.isEmpty()) app().Soc().send(frame);
+    });
+}
+
+// ---------------------------------------------------------------- areas
+
+void mainMenu::toggleArea(int i) {
+    if (i < 1 || i > 4 || !hasAreas()) return;
+    if (app().state()._myArm != 2) {
+        app().alert("inArmHome"_tk);
+        return;
+    }
+    app().busy()._spin_spin_spin(3);
+    later(3000, App::kResponseTag, [this] {
+        if (app().screens().current() != this) return;
+        app().standardTimeout(snapshot::mainMenu);
+    });
+    bool& on = m_areas[i - 1];
+    on = !on;
+    Q_EMIT areasChanged();
+    app().sendMessage(app().panelMessage(
+        QStringLiteral("63020%1%2").arg(i).arg(on ? QStringLiteral("03") : QStringLiteral("00"))));
+}
+
+// ---------------------------------------------------------------- tab bar
+
+void mainMenu::tabDevice() {
+    askThenGo(QStringLiteral("device_menu"));
+}
+void mainMenu::tabInstaller() {
+    askThenGo(QStringLiteral("code_check"));
+}
+
+void mainMenu::tabEvents() {
+    app().sendMessage(app().panelMessage(QStringLiteral("AC01AD")));
+    app().goTo(QStringLiteral("eventList"), Transition::SlideLeft);
+}
+
+void mainMenu::askThenGo(const QString& page) {
+    app().sendMessage(app().panelMessage(QStringLiteral("B100")));
+    setWaiting(1);
+    app().busy()._spin_spin_spin(1);
+    // The answer to B100 may update `_myArm` meanwhile; without one the last known state decides.
+    later(kAskMs, kAskTag, [this, page] {
+        setWaiting(0);
+        const int arm = app().state()._myArm;
+        if (arm == 1 || arm == 99) {
+            app().goTo(page, Transition::SlideLeft);
+        } else {
+            app().busy().hide();
+            app().alert("please_disarm"_tk);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- hooks
+
+void mainMenu::setValueFunc_mM(const QString& s, const QString& count) {
+    const QString c = count.isEmpty() ? QStringLiteral("00") : count;
+    bool ok = false;
+    const int state = s.toInt(&ok);
+    if (!ok) return;
+    const StateLook* look = lookOf(state);
+    if (look || state == 99) app().state()._myArm = state;
+    if (look) {
+        m_highlight.clear();
+        m_panicDark = false;
+    }
+    m_statusRed = false;
+    if (look) {
+        app().scheduler().cancel(kBlinkTag);
+        m_highlight = QLatin1String(look->control);
+        m_panicDark = state == 9;
+        setStatus(app().text(look->status), false, state);
+        bool hexOk = false;
+        const int n = c.toInt(&hexOk, 16);
+        startBlink(state, hexOk ? n : 0); // a count that is not hex: no blinking
+    } else if (state == 99) {
+        setStatus(app().text("can_not_connect_to_panel"_tk), true, 99);
+    } else {
+        Q_EMIT statusChanged();
+        if (state == 50) askUnread();
+    }
+}
+
+void mainMenu::setValueFunc_mM_type(const QStringList& areas) {
+    if (!hasAreas()) return;
+    for (int i = 0; i < 4; ++i)
+        m_areas[i] = areas.value(i) == QLatin1String("03");
+    Q_EMIT areasChanged();
+}
+
+// ---------------------------------------------------------------- blinking
+
+void mainMenu::startBlink(int state, double count) {
+    m_blinkMs = state == 9 ? 300 : 1000;
+    blinkCycle(count, state == 9 ? 0.3 : 1.0);
+}
+
+void mainMenu::blinkCycle(double left, double step) {
+    if (!(left > 0)) {
+        m_faded = false;
+        Q_EMIT highlightChanged();
+        return;
+    }
+    ++m_blinkCycles;
+    m_faded = true;
+    Q_EMIT highlightChanged();
+    Q_EMIT blinkCycleStarted();
+    later(m_blinkMs / 2, kBlinkTag, [this] {
+        m_faded = false;
+        Q_EMIT highlightChanged();
+    });
+    later(m_blinkMs, kBlinkTag, [this, left, step] { blinkCycle(left - step, step); });
+}
+
+} // namespace vigil

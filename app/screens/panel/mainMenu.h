@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Screen.h"
+
+#include <QStringList>
+#include <QtQml/qqml.h>
+
+namespace vigil {
+
+// The home screen of a signed-in user with a panel: the panel's state, the four state controls
+// with their highlights, the four area switches of full panels, the unread line and the tab bar.
+// Built anew on every visit; the blinking and every delay it started end when it is left.
+class mainMenu : public vigil::Screen {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MainMenuScreen)
+    QML_UNCREATABLE("made by the screen manager")
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool statusRed READ statusRed NOTIFY statusChanged)
+    // The state the status line shows: 1, 2, 3, 9, or 99 (panel not reachable).
+    Q_PROPERTY(int shownState READ shownState NOTIFY statusChanged)
+    // "arm", "home", "panic", "disarm" or "" (no highlight).
+    Q_PROPERTY(QString highlight READ highlight NOTIFY highlightChanged)
+    // True during the first half of a blink cycle: the highlight fades to 10 %.
+    Q_PROPERTY(bool highlightFaded READ highlightFaded NOTIFY highlightChanged)
+    // Length of one blink cycle in ms (1000, or 300 for panic).
+    Q_PROPERTY(int blinkMs READ blinkMs NOTIFY highlightChanged)
+    Q_PROPERTY(bool panicDark READ panicDark NOTIFY highlightChanged)
+    Q_PROPERTY(bool hasAreas READ hasAreas CONSTANT)
+    Q_PROPERTY(QStringList areaLabels READ areaLabels CONSTANT)
+    Q_PROPERTY(QStringList areaStates READ areaStates NOTIFY areasChanged)
+    Q_PROPERTY(bool unread READ unread NOTIFY unreadChanged)
+    // The area switches take a change only while the panel is at home.
+    Q_PROPERTY(bool areasUsable READ areasUsable NOTIFY statusChanged)
+public:
+    static inline const QString kBlinkTag = QStringLiteral("timeTag_panicLoopa");
+    static inline const QString kAskTag = QStringLiteral("mainMenu_ask");
+    static constexpr int kAskMs = 800;
+    static constexpr int kResendMs = 3000;
+    static constexpr int kControlTimeoutMs = 5000;
+    static constexpr int kOpenTimeoutMs = 3000;
+
+    explicit mainMenu(App& app);
+    ~mainMenu() override;
+    QUrl qmlUrl() const override { return QUrl(QStringLiteral("qrc:/Vigil/screens/mainMenu.qml")); }
+    void create() override;
+    void show() override;
+    void hide() override;
+
+    QString statusText() const { return m_statusText; }
+    bool statusRed() const { return m_statusRed; }
+    int shownState() const { return m_shownState; }
+    QString highlight() const { return m_highlight; }
+    bool highlightFaded() const { return m_faded; }
+    int blinkMs() const { return m_blinkMs; }
+    bool panicDark() const { return m_panicDark; }
+    bool hasAreas() const;
+    QStringList areaLabels() const;
+    QStringList areaStates() const;
+    bool areaOn(int i) const { return i >= 1 && i <= 4 && m_areas[i - 1]; }
+    bool unread() const { return m_unread; }
+    bool areasUsable() const;
+    // Blink cycles started since the screen was built (for tests and the benchmark).
+    int blinkCycles() const { return m_blinkCycles; }
+    bool isBlinking() const;
+
+    // The state controls, when the touch ends.
+    Q_INVOKABLE void arm();
+    Q_INVOKABLE void home();
+    Q_INVOKABLE void panic();
+    Q_INVOKABLE void disarm();
+    // Area switch i (1-4), when the touch ends.
+    Q_INVOKABLE void toggleArea(int i);
+    // The tab bar.
+    Q_INVOKABLE void tabDevice();
+    Q_INVOKABLE void tabEvents();
+    Q_INVOKABLE void tabInstaller();
+
+    // The hooks, as the dispatcher calls them.
+    void setValueFunc_mM(const QString& s, const QString& count);
+    void setValueFunc_mM_type(const QStringList& areas);
+
+Q_SIGNALS:
+    void statusChanged();
+    void highlightChanged();
+    void areasChanged();
+    void unreadChanged();
+    // One blink cycle began (for tests).
+    void blinkCycleStarted();
+
+private:
+    void command(const QString& codeAndData);
+    void askThenGo(const QString& page);
+    void showUnreachable();
+    void askUnread();
+    void setStatus(const QString& text, bool red, int state);
+    void startBlink(int state, double count);
+    void blinkCycle(double left, double step);
+    void setWaiting(int value);
+
+    QString m_statusText;
+    bool m_statusRed = false;
+    int m_shownState = 1;
+    QString m_highlight;
+    bool m_faded = false;
+    int m_blinkMs = 1000;
+    bool m_panicDark = false;
+    bool m_areas[4] = {true, true, true, true};
+    bool m_unread = false;
+    int m_blinkCycles = 0;
+    // This screen set `mainMenuWaiting` and has not cleared it yet.
+    bool m_holdsWaiting = false;
+};
+
+} // namespace vigil

@@ -1,0 +1,442 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property MainMenuScreen screen
+
+    // The colour that goes with each panel state, beside its words.
+    function stateColor(state: int): color {
+        switch (state) {
+        case 1:
+            return Theme.disarmed;
+        case 2:
+            return Theme.home;
+        case 3:
+            return Theme.armed;
+        case 9:
+            return Theme.panic;
+        default:
+            return Theme.textDim;
+        }
+    }
+
+    function stateIcon(state: int): string {
+        switch (state) {
+        case 2:
+            return "qrc:/Vigil/pic/state_home.svg";
+        case 3:
+            return "qrc:/Vigil/pic/state_arm.svg";
+        case 9:
+            return "qrc:/Vigil/pic/state_panic.svg";
+        case 99:
+            return "qrc:/Vigil/pic/unreachable.svg";
+        default:
+            return "qrc:/Vigil/pic/state_disarm.svg";
+        }
+    }
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("mainMenu_title")
+        }
+
+        // The state at a glance: its picture, its colour and its words.
+        Rectangle {
+            id: statusCard
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            Layout.bottomMargin: 0
+            implicitHeight: Math.max(Theme.touch * 2 + Theme.margin, statusLabel.implicitHeight + 2 * Theme.margin)
+            radius: Theme.radius
+            color: Theme.surface
+            border.width: 2
+            border.color: root.screen.statusRed ? Theme.danger : root.stateColor(root.screen.shownState)
+
+            Image {
+                id: statusIcon
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.margin
+                anchors.verticalCenter: parent.verticalCenter
+                width: Theme.touch + Theme.grid * 2
+                height: width
+                sourceSize.width: width
+                sourceSize.height: height
+                source: root.stateIcon(root.screen.shownState)
+            }
+
+            Text {
+                id: statusLabel
+                objectName: "status"
+                anchors.left: statusIcon.right
+                anchors.leftMargin: Theme.margin
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.margin
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.screen.statusText
+                textFormat: Text.PlainText
+                color: root.screen.statusRed ? Theme.danger : Theme.text
+                font.pixelSize: root.screen.statusRed ? Theme.titleSize : Theme.titleSize + 8
+                font.bold: true
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            Layout.bottomMargin: 0
+            columns: 2
+            rowSpacing: Theme.grid
+            columnSpacing: Theme.grid
+
+            StateControl {
+                objectName: "arm"
+                label: root.screen.t("mainMenu_status_1")
+                icon: "qrc:/Vigil/pic/state_arm.svg"
+                tone: Theme.armed
+                lit: root.screen.highlight === "arm"
+                faded: root.screen.highlightFaded
+                fadeMs: root.screen.blinkMs / 2
+                onPressed: root.screen.arm()
+            }
+            StateControl {
+                objectName: "home"
+                label: root.screen.t("mainMenu_status_2")
+                icon: "qrc:/Vigil/pic/state_home.svg"
+                tone: Theme.home
+                lit: root.screen.highlight === "home"
+                faded: root.screen.highlightFaded
+                fadeMs: root.screen.blinkMs / 2
+                onPressed: root.screen.home()
+            }
+            StateControl {
+                objectName: "disarm"
+                label: root.screen.t("mainMenu_status_4")
+                icon: "qrc:/Vigil/pic/state_disarm.svg"
+                tone: Theme.disarmed
+                lit: root.screen.highlight === "disarm"
+                faded: root.screen.highlightFaded
+                fadeMs: root.screen.blinkMs / 2
+                onPressed: root.screen.disarm()
+            }
+            StateControl {
+                objectName: "panic"
+                label: root.screen.t("mainMenu_status_3")
+                icon: root.screen.panicDark ? "qrc:/Vigil/pic/state_panic_dark.svg" : "qrc:/Vigil/pic/state_panic.svg"
+                tone: Theme.panic
+                lit: root.screen.highlight === "panic"
+                faded: root.screen.highlightFaded
+                fadeMs: root.screen.blinkMs / 2
+                onPressed: root.screen.panic()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            Layout.bottomMargin: 0
+            spacing: Theme.grid
+            visible: root.screen.hasAreas
+            opacity: root.screen.areasUsable ? 1 : 0.6
+
+            AreaSwitch {
+                objectName: "area1"
+                label: root.screen.areaLabels[0]
+                on: root.screen.areaStates[0] === "On"
+                onToggled: root.screen.toggleArea(1)
+            }
+            AreaSwitch {
+                objectName: "area2"
+                label: root.screen.areaLabels[1]
+                on: root.screen.areaStates[1] === "On"
+                onToggled: root.screen.toggleArea(2)
+            }
+            AreaSwitch {
+                objectName: "area3"
+                label: root.screen.areaLabels[2]
+                on: root.screen.areaStates[2] === "On"
+                onToggled: root.screen.toggleArea(3)
+            }
+            AreaSwitch {
+                objectName: "area4"
+                label: root.screen.areaLabels[3]
+                on: root.screen.areaStates[3] === "On"
+                onToggled: root.screen.toggleArea(4)
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            Layout.bottomMargin: 0
+            implicitHeight: Math.max(Theme.touch, unreadLabel.implicitHeight + 2 * Theme.grid)
+            radius: Theme.radius
+            color: root.screen.unread ? Theme.surfaceRaised : "transparent"
+            border.width: root.screen.unread ? 1 : 0
+            border.color: Theme.home
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.margin
+                spacing: Theme.grid
+
+                Image {
+                    visible: root.screen.unread
+                    Layout.preferredWidth: Theme.margin + Theme.grid
+                    Layout.preferredHeight: Theme.margin + Theme.grid
+                    sourceSize.width: Theme.margin + Theme.grid
+                    sourceSize.height: Theme.margin + Theme.grid
+                    source: "qrc:/Vigil/pic/warning.svg"
+                }
+
+                Text {
+                    id: unreadLabel
+                    objectName: "unread"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.screen.unread ? root.screen.t("mainMenu_status_6") : root.screen.t("mainMenu_status_5")
+                    textFormat: Text.PlainText
+                    color: root.screen.unread ? Theme.text : Theme.textDim
+                    font.pixelSize: Theme.bodySize
+                    font.bold: root.screen.unread
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+
+                Image {
+                    visible: root.screen.unread
+                    Layout.preferredWidth: Theme.margin + Theme.grid
+                    Layout.preferredHeight: Theme.margin + Theme.grid
+                    sourceSize.width: Theme.margin + Theme.grid
+                    sourceSize.height: Theme.margin + Theme.grid
+                    source: "qrc:/Vigil/pic/warning.svg"
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: Theme.touch + Theme.margin * 2
+            color: Theme.surface
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.outline
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.topMargin: 1
+                spacing: 0
+
+                TabButton {
+                    objectName: "tabDevice"
+                    label: root.screen.t("device_menu_title")
+                    icon: "qrc:/Vigil/pic/tab_device.svg"
+                    onPressed: root.screen.tabDevice()
+                }
+                TabButton {
+                    objectName: "tabEvents"
+                    label: root.screen.t("event_title")
+                    icon: "qrc:/Vigil/pic/tab_events.svg"
+                    onPressed: root.screen.tabEvents()
+                }
+                TabButton {
+                    objectName: "tabInstaller"
+                    label: root.screen.t("codeCheck_title")
+                    icon: "qrc:/Vigil/pic/tab_installer.svg"
+                    onPressed: root.screen.tabInstaller()
+                }
+            }
+        }
+    }
+
+    // One of the four state controls: picture and words on a large tile; while its state shows,
+    // a coloured frame and tint that the blink fades to 10 % and back.
+    component StateControl: Rectangle {
+        id: control
+
+        property string label
+        property string icon
+        property color tone
+        property bool lit: false
+        property bool faded: false
+        property int fadeMs: 500
+        signal pressed
+
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: Theme.touch * 3 + Theme.grid * 2
+        radius: Theme.radius
+        color: tap.pressed ? Theme.outline : Theme.surfaceRaised
+
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.radius
+            color: Qt.rgba(control.tone.r, control.tone.g, control.tone.b, 0.3)
+            border.width: 4
+            border.color: control.tone
+            opacity: control.lit ? (control.faded ? 0.1 : 1) : 0
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: control.fadeMs
+                }
+            }
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: Theme.grid
+            spacing: Theme.grid / 2
+
+            Image {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Theme.touch + Theme.grid
+                Layout.preferredHeight: Theme.touch + Theme.grid
+                sourceSize.width: Theme.touch + Theme.grid
+                sourceSize.height: Theme.touch + Theme.grid
+                source: control.icon
+            }
+
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: control.label
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: Theme.bodySize + 2
+                font.bold: control.lit
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.captionSize
+                elide: Text.ElideRight
+            }
+        }
+
+        TapHandler {
+            id: tap
+            onTapped: control.pressed()
+        }
+    }
+
+    // An area switch: "Zone i" and its On/Off state.
+    component AreaSwitch: Rectangle {
+        id: area
+
+        property string label
+        property bool on: true
+        signal toggled
+
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: Theme.touch + Theme.margin
+        radius: Theme.radius
+        color: areaTap.pressed ? Theme.outline : Theme.surfaceRaised
+        border.width: 1
+        border.color: area.on ? Theme.home : Theme.outline
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: Theme.grid / 2
+            spacing: 0
+
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: area.label
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.captionSize - 3
+                elide: Text.ElideRight
+            }
+
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: area.on ? "On" : "Off"
+                textFormat: Text.PlainText
+                color: area.on ? Theme.home : Theme.text
+                font.pixelSize: Theme.bodySize
+                font.bold: true
+                elide: Text.ElideRight
+            }
+        }
+
+        TapHandler {
+            id: areaTap
+            onTapped: area.toggled()
+        }
+    }
+
+    // One part of the tab bar.
+    component TabButton: Item {
+        id: tab
+
+        property string label
+        property string icon
+        signal pressed
+
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+
+        Rectangle {
+            anchors.fill: parent
+            color: tabTap.pressed ? Theme.surfaceRaised : "transparent"
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: Theme.grid / 2
+            spacing: Theme.grid / 2
+
+            Image {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Theme.margin + Theme.grid
+                Layout.preferredHeight: Theme.margin + Theme.grid
+                sourceSize.width: Theme.margin + Theme.grid
+                sourceSize.height: Theme.margin + Theme.grid
+                source: tab.icon
+            }
+
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: tab.label
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: Theme.captionSize
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+
+        TapHandler {
+            id: tabTap
+            onTapped: tab.pressed()
+        }
+    }
+}

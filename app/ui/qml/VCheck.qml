@@ -1,0 +1,38 @@
+import QtQuick
+import Vigil
+
+// The check box: an outline, a mark when checked, and a touch area half as large again as the
+// box. Touches go to the model; the view only shows its state.
+Item {
+    id: root
+
+    required property CheckModel check
+    readonly property bool checked: root.check.checked
+
+    implicitWidth: root.check.touchSize
+    implicitHeight: root.check.touchSize
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: root.check.size
+        height: root.check.size
+        radius: root.check.radius
+        color: root.checked ? Theme.accent : "transparent"
+        border.width: root.checked ? 0 : root.check.outlineWidth / 2
+        border.color: Theme.textDim
+    }
+
+    Image {
+        anchors.centerIn: parent
+        width: root.check.size
+        height: root.check.size
+        sourceSize.width: root.check.size
+        sourceSize.height: root.check.size
+        source: "qrc:/Vigil/pic/check_mark.svg"
+        visible: root.checked
+    }
+
+    TapHandler {
+        onTapped: root.check.tap()
+    }
+}

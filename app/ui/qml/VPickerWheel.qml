@@ -1,0 +1,102 @@
+import QtQuick
+import Vigil
+
+// The picker wheel: the strip of choices at the model's position, faded towards both edges and
+// clipped to the wheel. Every touch goes to the model, which runs the physics frame by frame; a
+// drag that leaves the wheel keeps following the finger.
+Item {
+    id: root
+
+    required property PickerWheelModel wheel
+
+    width: root.wheel.width
+    height: root.wheel.height
+    rotation: root.wheel.rotation
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.wheel.columnColor
+    }
+
+    Item {
+        id: strip
+        width: root.width
+        y: (root.height - root.wheel.pitch) / 2 + root.wheel.position
+
+        Repeater {
+            model: root.wheel.choices
+
+            Text {
+                required property WheelChoice modelData
+                y: modelData.offset
+                width: modelData.rowWidth
+                height: modelData.rowHeight
+                leftPadding: Theme.grid
+                rightPadding: Theme.grid
+                text: modelData.text
+                textFormat: Text.PlainText
+                color: modelData.color
+                font.pixelSize: modelData.fontSize
+                font.family: modelData.font
+                horizontalAlignment: modelData.alignment
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    // The rows above and below the middle fade into the background.
+    Rectangle {
+        width: root.width
+        height: root.height * 2 / 5
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: root.wheel.columnColor
+            }
+            GradientStop {
+                position: 1
+                color: "transparent"
+            }
+        }
+    }
+
+    Rectangle {
+        width: root.width
+        height: root.height * 2 / 5
+        y: root.height - height
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: "transparent"
+            }
+            GradientStop {
+                position: 1
+                color: root.wheel.columnColor
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        preventStealing: true
+        onPressed: mouse => {
+            const p = root.mapToItem(null, mouse.x, mouse.y);
+            root.wheel.press(p.x, p.y);
+        }
+        onPositionChanged: mouse => {
+            const p = root.mapToItem(null, mouse.x, mouse.y);
+            const over = mouse.x >= 0 && mouse.y >= 0 && mouse.x < root.width && mouse.y < root.height;
+            root.wheel.move(p.x, p.y, over);
+        }
+        onReleased: mouse => {
+            const on = mouse.x >= 0 && mouse.y >= 0 && mouse.x < root.width && mouse.y < root.height;
+            root.wheel.release(mouse.y, on);
+        }
+        onCanceled: root.wheel.cancelTouch()
+    }
+
+    Component.onCompleted: root.wheel.attach()
+    Component.onDestruction: root.wheel.remove()
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import Vigil
+
+// The on/off switch: a track in the "on" colour, a grey cover over it while off, and a knob.
+// The model says where the knob is heading; the view glides there in the model's time.
+Item {
+    id: root
+
+    required property SwitchModel control
+    readonly property bool checked: root.control.state === 1
+
+    implicitWidth: root.control.width + root.control.knobDiameter - root.control.height
+    implicitHeight: Math.max(root.control.knobDiameter, Theme.touch)
+
+    Rectangle {
+        id: track
+        anchors.centerIn: parent
+        width: root.control.width
+        height: root.control.height
+        radius: height / 2
+        color: Theme.accent
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: Theme.switchOff
+            opacity: root.control.target ? 0 : 1
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.control.moveMs
+                    easing.type: Easing.OutCubic
+                }
+            }
+        }
+
+        TapHandler {
+            onTapped: root.control.tap()
+        }
+    }
+
+    Rectangle {
+        width: root.control.knobDiameter
+        height: width
+        radius: width / 2
+        y: (root.height - height) / 2
+        x: root.width / 2 + root.control.knobOffset - width / 2
+        color: Theme.knob
+        border.color: Theme.outline
+
+        Behavior on x {
+            NumberAnimation {
+                duration: root.control.moveMs
+                easing.type: Easing.OutQuad
+            }
+        }
+    }
+}
