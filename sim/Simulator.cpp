@@ -8,49 +8,46 @@
 
 namespace vigil::sim {
 
+RelayFaults SimFaults::relay() const {
+    RelayFaults r;
+    r.unreachable = unreachable;
+    r.dropAfterFrames = dropAfterFrames;
+    r.delayMs = delayMs;
+    r.garble = garble;
+    r.badChecksum = badChecksum;
+    return r;
+}
+
 std::optional<SimFaults> SimFaults::parse(const QString& switches, QString* error) {
     SimFaults f;
-    auto fail = [&](const QString& why) -> std::optional<SimFaults> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
+    RelayFaults relay;
     const QStringList items = switches.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& item : items) {
+        // The relay's own switches are the relay's to read; the rest belong to the HTTP side.
+        if (applyRelayFault(item, relay)) continue;
         const QString name = item.section(QLatin1Char('='), 0, 0).trimmed();
         const bool hasValue = item.contains(QLatin1Char('='));
         bool ok = false;
         const int value = item.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
-        const bool number = hasValue && ok && value >= 0 && value <= 3600 * 1000;
-        auto flag = [&](bool& target) {
-            if (hasValue) return false;
-            target = true;
-            return true;
-        };
-        auto amount = [&](int& target) {
-            if (!number) return false;
-            target = value;
-            return true;
-        };
         bool accepted = false;
-        if (name == QLatin1String("unreachable"))
-            accepted = flag(f.unreachable);
-        else if (name == QLatin1String("drop-after"))
-            accepted = amount(f.dropAfterFrames);
-        else if (name == QLatin1String("delay"))
-            accepted = amount(f.delayMs);
-        else if (name == QLatin1String("garble"))
-            accepted = flag(f.garble);
-        else if (name == QLatin1String("bad-checksum"))
-            accepted = flag(f.badChecksum);
-        else if (name == QLatin1String("http-slow"))
-            accepted = amount(f.httpSlowMs);
-        else if (name == QLatin1String("http-down"))
-            accepted = flag(f.httpDown);
-        else if (name == QLatin1String("http-nonjson"))
-            accepted = flag(f.httpNonJson);
-        if (!accepted)
-            return fail(QStringLiteral("unknown or malformed fault \"%1\"").arg(item.trimmed()));
+        if (name == QLatin1String("http-slow") && hasValue && ok && value >= 0 && value <= 3600 * 1000) {
+            f.httpSlowMs = value;
+            accepted = true;
+        } else if (name == QLatin1String("http-down") && !hasValue) {
+            accepted = f.httpDown = true;
+        } else if (name == QLatin1String("http-nonjson") && !hasValue) {
+            accepted = f.httpNonJson = true;
+        }
+        if (!accepted) {
+            if (error) *error = QStringLiteral("unknown or malformed fault \"%1\"").arg(item.trimmed());
+            return std::nullopt;
+        }
     }
+    f.unreachable = relay.unreachable;
+    f.dropAfterFrames = relay.dropAfterFrames;
+    f.delayMs = relay.delayMs;
+    f.garble = relay.garble;
+    f.badChecksum = relay.badChecksum;
     return f;
 }
 
@@ -143,15 +140,7 @@ QString Simulator::readyLine() const {
 
 void Simulator::setFaults(const SimFaults& faults) {
     m_faults = faults;
-    if (m_relay) {
-        RelayFaults rf;
-        rf.unreachable = faults.unreachable;
-        rf.dropAfterFrames = faults.dropAfterFrames;
-        rf.delayMs = faults.delayMs;
-        rf.garble = faults.garble;
-        rf.badChecksum = faults.badChecksum;
-        m_relay->setFaults(rf);
-    }
+    if (m_relay) m_relay->setFaults(faults.relay());
     HttpFaults http;
     http.slowMs = faults.httpSlowMs;
     http.down = faults.httpDown;

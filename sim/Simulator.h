@@ -38,6 +38,7 @@ struct SimFaults {
 
     // "unreachable,drop-after=N,delay=MS,garble,bad-checksum,http-slow=MS,http-down,http-nonjson"
     static std::optional<SimFaults> parse(const QString& switches, QString* error = nullptr);
+    RelayFaults relay() const;
 };
 
 // The relay, the panels behind it, the account service and the relay web server on one event
