@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     vigil::DesktopPushService push(settings.api, settings.dataDir);
     vigil::App app(settings, clock, platform, credentials, push);
     push.attach(app.scheduler());
+    push.deferOpening();
     vigil::registerScreens(app.screens());
     // The camera where there is one; otherwise the scanner reads a picture file.
     app.setScanner(std::make_unique<vigil::CameraQrScanner>());
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
         std::fputs("vigil: the window could not be built\n", stderr);
         return 1;
     }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &push, [&push] { push.openNow(); }, Qt::SingleShotConnection);
     vigil::DriveDoor door(app, window);
     vigil::addScannerCommands(door, app);
     if (settings.drive) door.listenOnStandardInput();

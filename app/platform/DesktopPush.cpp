@@ -20,27 +20,16 @@ bool isToken(const QString& text) {
 } // namespace
 
 DesktopPushService::DesktopPushService(QUrl serviceBase, QString dataDir, QObject* parent)
-    : QObject(parent), m_base(std::move(serviceBase)), m_dataDir(std::move(dataDir)) {
-    m_socket.setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-    m_socket.setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-    connect(&m_socket, &QWebSocket::connected, this, [this] {
-        m_connected = true;
-        m_retryMs = kFirstRetryMs;
-        Q_EMIT connectedChanged();
-    });
-    connect(&m_socket, &QWebSocket::disconnected, this, &DesktopPushService::onClosed);
-    connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString& message) {
-        const QString alert = alertOf(message);
-        if (!alert.isEmpty()) deliverNotification(alert);
-    });
-}
+    : QObject(parent), m_base(std::move(serviceBase)), m_dataDir(std::move(dataDir)) {}
 
 DesktopPushService::~DesktopPushService() {
     // The scheduler may be gone already (the app is torn down first); a pending retry finds this
     // object gone and does nothing.
     m_stopping = true;
-    m_socket.disconnect(this);
-    m_socket.abort();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
 }
 
 QString DesktopPushService::loadOrMakeToken(const QString& dataDir) {
@@ -84,13 +73,29 @@ void DesktopPushService::registerForNotifications() {
         m_token = loadOrMakeToken(m_dataDir);
         deliverToken(m_token);
     }
-    open();
+    if (!m_deferred) open();
 }
 
 void DesktopPushService::open() {
-    if (m_stopping || m_socket.state() != QAbstractSocket::UnconnectedState) return;
+    if (m_stopping) return;
+    if (!m_socket) {
+        m_socket = std::make_unique<QWebSocket>();
+        m_socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+        m_socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+        connect(m_socket.get(), &QWebSocket::connected, this, [this] {
+            m_connected = true;
+            m_retryMs = kFirstRetryMs;
+            Q_EMIT connectedChanged();
+        });
+        connect(m_socket.get(), &QWebSocket::disconnected, this, &DesktopPushService::onClosed);
+        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& message) {
+            const QString alert = alertOf(message);
+            if (!alert.isEmpty()) deliverNotification(alert);
+        });
+    }
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) return;
     ++m_openings;
-    m_socket.open(channelUrl());
+    m_socket->open(channelUrl());
 }
 
 void DesktopPushService::onClosed() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWebSocket>
+#include <memory>
 
 namespace vigil {
 
@@ -31,6 +32,13 @@ public:
     // The scheduler that times the reconnections; before registerForNotifications.
     void attach(Scheduler& scheduler) { m_scheduler = &scheduler; }
     void registerForNotifications() override;
+    // The app opens the channel itself once its first frame is on screen, so that start-up does
+    // not wait for the network stack; until then registering only makes the token.
+    void deferOpening() { m_deferred = true; }
+    void openNow() {
+        m_deferred = false;
+        open();
+    }
 
     QString token() const { return m_token; }
     bool isConnected() const { return m_connected; }
@@ -53,7 +61,8 @@ private:
     QUrl m_base;
     QString m_dataDir;
     Scheduler* m_scheduler = nullptr;
-    QWebSocket m_socket;
+    std::unique_ptr<QWebSocket> m_socket; // made at the first opening
+    bool m_deferred = false;
     QString m_token;
     bool m_connected = false;
     bool m_stopping = false;

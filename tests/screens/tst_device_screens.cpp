@@ -242,43 +242,35 @@ private Q_SLOTS:
 
     void bindRefusals_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("alert"); // "" for the service's msg
-        QTest::addColumn<QString>("button");
-        QTest::newRow("15 characters") << "01D1B2C3D4E5F60" << true << "Device格式不對"
-                                       << "ok";
-        QTest::newRow("17 characters") << "01D1B2C3D4E5F6040" << true << "Device格式不對"
-                                       << "ok";
-        QTest::newRow("16 of any kind go out") << "ZZZZZZZZZZZZZZZZ" << true << ""
-                                               << "ok";
-        QTest::newRow("taken panel") << kHome << true << ""
-                                     << "ok";
+        QTest::newRow("15 characters") << "01D1B2C3D4E5F60"
+                                       << "Device格式不對";
+        QTest::newRow("17 characters") << "01D1B2C3D4E5F6040"
+                                       << "Device格式不對";
+        QTest::newRow("16 of any kind go out") << "ZZZZZZZZZZZZZZZZ"
+                                               << "";
+        QTest::newRow("taken panel") << kHome << "";
     }
     void bindRefusals() {
         QFETCH(QString, typed);
-        QFETCH(bool, signedIn);
         QFETCH(QString, alert);
-        QFETCH(QString, button);
         Sim s;
         QVERIFY(s.start());
         DeviceApp d(s);
-        if (signedIn)
-            QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
-        else
-            setBound(d.t, "nothing");
+        QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
         d.go("device_page_6");
         auto* page = d.screen<device_page_6>();
         page->ok(typed);
-        const bool local = typed.size() != 16;
-        QCOMPARE(page->binding(), !local);
+        // Only a text of 16 characters goes to the service.
+        QCOMPARE(page->binding(), typed.size() == 16);
         QVERIFY(d.until([&] { return d.alerts().isOpen() && !page->binding(); }));
         if (!alert.isEmpty())
             QCOMPARE(d.alertText(), alert);
         else
             QVERIFY(!d.alertText().isEmpty());
-        QCOMPARE(d.alerts().buttons(), QStringList{d->text(button)});
+        QCOMPARE(d.alerts().buttons(), QStringList{d.text("ok"_tk)});
         QVERIFY(d.alerts().answer(0));
-        QCOMPARE(d.page(), signedIn ? QString("device_page_6") : QString("sign_login"));
+        QCOMPARE(d.page(), QString("device_page_6"));
         QCOMPARE(d->state()._myStatus, QString("nothing"));
     }
 
