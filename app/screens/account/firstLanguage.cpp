@@ -4,33 +4,22 @@
 
 namespace vigil {
 
-firstLanguage::firstLanguage(App& app) : Screen(app, QStringLiteral("firstLanguage")) {
-    const QStringList names = app.languageNames();
-    for (int k = 1; k <= names.size(); ++k) {
-        auto* row = new RowItem(QStringLiteral("lang%1").arg(k), this);
-        row->setText(names[k - 1]);
-        row->onActivate = [this, k] { choose(k); };
-        m_rows << row;
-    }
-}
+firstLanguage::firstLanguage(App& app)
+    : Screen(app, QStringLiteral("firstLanguage")),
+      m_languages(app, this, [this](int k) { choose(k); }) {}
 
 void firstLanguage::create() {
     // Once this screen has shown, the first-run choice never shows again.
     app().record().myLanguage = 1;
     app().saveRecord();
-    m_ticked = 1;
-    m_rows.first()->setTicked(true);
+    m_languages.tick(1);
 }
 
 void firstLanguage::choose(int k) {
-    if (k < 1 || k > 6) return;
-    m_ticked = k;
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setTicked(i + 1 == k);
+    if (k < 1 || k > m_languages.rows().size()) return;
+    m_languages.tick(k);
     Q_EMIT tickedChanged();
-    app().record().myLanguage = k;
-    app().saveRecord();
-    app().setLanguage(k);
+    LanguageList::choose(app(), k);
 }
 
 void firstLanguage::ok() {

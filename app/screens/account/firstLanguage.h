@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LanguageList.h"
 #include "RowItem.h"
 #include "Screen.h"
 
@@ -22,8 +23,8 @@ public:
     }
     void create() override;
 
-    QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }
-    int ticked() const { return m_ticked; }
+    QQmlListProperty<RowItem> rows() { return {this, &m_languages.rows()}; }
+    int ticked() const { return m_languages.ticked(); }
 
     // The row of language k (1-6) was touched.
     Q_INVOKABLE void choose(int k);
@@ -33,8 +34,7 @@ Q_SIGNALS:
     void tickedChanged();
 
 private:
-    int m_ticked = 0;
-    QList<RowItem*> m_rows;
+    LanguageList m_languages;
 };
 
 } // namespace vigil

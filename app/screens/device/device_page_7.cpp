@@ -4,27 +4,13 @@
 
 namespace vigil {
 
-device_page_7::device_page_7(App& app) : Screen(app, QStringLiteral("device_page_7")) {
-    const QStringList names = app.languageNames();
-    for (int k = 1; k <= names.size(); ++k) {
-        auto* row = new RowItem(QStringLiteral("lang%1").arg(k), this);
-        row->setText(names[k - 1]);
-        row->onActivate = [this, k] { choose(k); };
-        m_rows << row;
-    }
-}
+device_page_7::device_page_7(App& app)
+    : Screen(app, QStringLiteral("device_page_7")),
+      m_languages(app, this, [this](int k) { choose(k); }) {}
 
 void device_page_7::create() {
     // The tick shows the stored choice; before any choice there is none.
-    const int chosen = app().record().myLanguage;
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setTicked(i + 1 == chosen);
-}
-
-int device_page_7::ticked() const {
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i]->ticked()) return i + 1;
-    return 0;
+    m_languages.tick(app().record().myLanguage);
 }
 
 void device_page_7::back() {
@@ -32,12 +18,9 @@ void device_page_7::back() {
 }
 
 void device_page_7::choose(int k) {
-    if (k < 1 || k > m_rows.size()) return;
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setTicked(i + 1 == k);
-    app().record().myLanguage = k;
-    app().saveRecord();
-    app().setLanguage(k);
+    if (k < 1 || k > m_languages.rows().size()) return;
+    m_languages.tick(k);
+    LanguageList::choose(app(), k);
 }
 
 } // namespace vigil

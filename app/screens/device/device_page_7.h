@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LanguageList.h"
 #include "RowItem.h"
 #include "Screen.h"
 
@@ -22,16 +23,16 @@ public:
     }
     void create() override;
 
-    QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }
+    QQmlListProperty<RowItem> rows() { return {this, &m_languages.rows()}; }
     // The language ticked, 0 for none.
-    int ticked() const;
+    int ticked() const { return m_languages.ticked(); }
 
     Q_INVOKABLE void back();
     // The row of language k (1-6) was touched.
     Q_INVOKABLE void choose(int k);
 
 private:
-    QList<RowItem*> m_rows;
+    LanguageList m_languages;
 };
 
 } // namespace vigil
