@@ -1,6 +1,8 @@
 // The real programs: vigil-sim and two `vigil --drive`, a master-to-be and a joining member.
 #include <QTest>
 
+#include "Programs.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,80 +15,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+using namespace vigil::test;
+
 namespace {
 
 const QString kOffice = QStringLiteral("01D1B2C3D4E5F604");
-
-QString binary(const QString& name) {
-    return qEnvironmentVariable("VIGIL_BIN_DIR", QDir::currentPath() + "/../bin") + "/" + name;
-}
-
-QString outputDir() {
-    const QString dir = qEnvironmentVariable("VIGIL_TEST_OUTPUT", QDir::tempPath()) + "/e2e-device";
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// One JSON line in, one JSON line out.
-class Driver {
-public:
-    explicit Driver(QProcess& p, QString who) : m_p(p), m_who(std::move(who)) {}
-    QJsonObject send(const QJsonObject& command, int ms = 30000) {
-        m_p.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-        QDeadlineTimer deadline(ms);
-        while (!m_p.canReadLine() && !deadline.hasExpired() && m_p.state() == QProcess::Running)
-            m_p.waitForReadyRead(100);
-        if (!m_p.canReadLine()) return {{"ok", false}, {"error", "no answer"}};
-        return QJsonDocument::fromJson(m_p.readLine()).object();
-    }
-    bool ok(const QJsonObject& command, int ms = 30000) {
-        const QJsonObject answer = send(command, ms);
-        if (!answer.value("ok").toBool())
-            qWarning().noquote() << m_who << QJsonDocument(command).toJson(QJsonDocument::Compact)
-                                 << "->" << QJsonDocument(answer).toJson(QJsonDocument::Compact);
-        return answer.value("ok").toBool();
-    }
-    bool waitFor(const QString& page) {
-        if (!ok({{"cmd", "wait"}, {"page", page}, {"ms", 30000}}, 60000)) return false;
-        QTest::qWait(450); // the slide ends before the next touch (drawing only)
-        return true;
-    }
-    QString itemText(const QString& id) {
-        return send({{"cmd", "text"}, {"id", id}}).value("text").toString();
-    }
-    QJsonObject state() { return send({{"cmd", "state"}}).value("state").toObject(); }
-    QJsonObject alert() { return send({{"cmd", "alert"}}).value("alert").toObject(); }
-    QStringList visibleItems() {
-        QStringList ids;
-        for (const QJsonValue& v : send({{"cmd", "items"}}).value("items").toArray())
-            if (v.toObject().value("visible").toBool()) ids << v.toObject().value("id").toString();
-        return ids;
-    }
-    bool shoot(const QString& name) {
-        return ok(
-            {{"cmd", "screenshot"}, {"path", outputDir() + "/" + m_who + "_" + name + ".png"}});
-    }
-    // Polls a condition, the app running on its own clock meanwhile.
-    bool eventually(const std::function<bool()>& cond, int ms = 20000) {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (cond()) return true;
-            QTest::qWait(100);
-        }
-        return cond();
-    }
-
-private:
-    QProcess& m_p;
-    QString m_who;
-};
-
-void stop(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(10000)) p.kill();
-    p.waitForFinished(5000);
-}
 
 QByteArray http(const QByteArray& method, const QUrl& url, const QJsonObject& body = {}) {
     QNetworkAccessManager nam;
@@ -107,49 +40,25 @@ class TestDeviceEndToEnd : public QObject {
 
     QTemporaryDir simData, dataA, dataB;
     QProcess sim, appA, appB;
-    QString relay, api, web;
-
-    bool startApp(QProcess& app, const QString& data) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_QUICK_BACKEND", "software");
-        env.insert("TMPDIR", data); // the app's temporary folder, where the QR picture lands
-        app.setProcessEnvironment(env);
-        app.start(binary("vigil"),
-                  {"--drive", "--relay", relay, "--api", api, "--web", web, "--data", data});
-        return app.waitForStarted(10000);
-    }
-    bool signIn(Driver& drive, const QString& email, const QString& password) {
-        return drive.waitFor("firstLanguage") && drive.ok({{"cmd", "tap"}, {"id", "ok"}}) &&
-               drive.waitFor("sign_login") &&
-               drive.ok({{"cmd", "type"}, {"id", "email"}, {"text", email}}) &&
-               drive.ok({{"cmd", "type"}, {"id", "password"}, {"text", password}}) &&
-               drive.ok({{"cmd", "tap"}, {"id", "signIn"}});
-    }
+    SimAddresses at;
+    QString api;
 
 private Q_SLOTS:
     void cleanupTestCase() {
         for (QProcess* p : {&appA, &appB})
             if (p->state() == QProcess::Running) {
                 p->write("{\"cmd\":\"quit\"}\n");
-                if (!p->waitForFinished(10000)) stop(*p);
+                if (!p->waitForFinished(10000)) stopProcess(*p);
             }
-        stop(sim);
+        stopProcess(sim);
     }
 
     void bindInviteJoinRemove() {
-        sim.start(binary("vigil-sim"), {"--relay-port", "0", "--api-port", "0", "--web-port", "0",
-                                        "--data", simData.path()});
-        QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
-        QDeadlineTimer ready(60000);
-        while (!sim.canReadLine() && !ready.hasExpired() && sim.state() == QProcess::Running)
-            sim.waitForReadyRead(200);
-        const QString line = QString::fromUtf8(sim.readLine()).trimmed();
-        const auto m = QRegularExpression("^ready relay=(\\S+) api=(\\S+) web=(\\S+)$").match(line);
-        QVERIFY2(m.hasMatch(), qPrintable(line));
-        relay = m.captured(1);
-        api = m.captured(2);
-        web = m.captured(3);
+        QString why;
+        const auto started = startSim(sim, simData.path(), &why);
+        QVERIFY2(started, qPrintable(why));
+        at = *started;
+        api = at.api;
 
         // An account made for this test, confirmed through the link in its mail.
         const QString joiner = QStringLiteral("joiner@vigil.test");
@@ -167,9 +76,9 @@ private Q_SLOTS:
         QVERIFY(http("GET", QUrl(link.captured(1))).contains("confirmed"));
 
         // A: no panel yet; binds the office panel by typing its identity.
-        QVERIFY(startApp(appA, dataA.path()));
-        Driver a(appA, "master");
-        QVERIFY(signIn(a, "new@vigil.test", "new12345"));
+        QVERIFY(startApp(appA, at, dataA.path()));
+        Driver a(appA, "master", "e2e-device");
+        QVERIFY(a.signIn("new@vigil.test", "new12345"));
         QVERIFY(a.waitFor("device_menu"));
         QCOMPARE(a.state().value("_myStatus").toString(), QString("nothing"));
         QVERIFY(a.shoot("menu_without_panel"));
@@ -188,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(a.ok({{"cmd", "tap"}, {"id", "row2"}}));
         QVERIFY(a.waitFor("device_page_2"));
         QString invitation;
-        const QString shot = outputDir() + "/master_invitation.png";
+        const QString shot = outputDir("e2e-device") + "/master_invitation.png";
         QVERIFY(a.eventually([&] {
             if (!a.ok({{"cmd", "screenshot"}, {"path", shot}})) return false;
             invitation = a.send({{"cmd", "scanfile"}, {"path", shot}}).value("text").toString();
@@ -205,9 +114,9 @@ private Q_SLOTS:
                  invitation);
 
         // B joins with that text, as if its camera saw the master's screen.
-        QVERIFY(startApp(appB, dataB.path()));
-        Driver b(appB, "member");
-        QVERIFY(signIn(b, joiner, "joiner123"));
+        QVERIFY(startApp(appB, at, dataB.path()));
+        Driver b(appB, "member", "e2e-device");
+        QVERIFY(b.signIn(joiner, "joiner123"));
         QVERIFY(b.waitFor("device_menu"));
         QVERIFY(b.ok({{"cmd", "tap"}, {"id", "row2"}}));
         QVERIFY(b.waitFor("device_page_2"));
