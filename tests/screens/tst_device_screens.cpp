@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "../cloud/TestHttpServer.h"
-#include "DeviceFixture.h"
+#include "SimFixture.h"
 #include "QrPictures.h"
 #include "ScreenRegistry.h"
 #include "TestRelay.h"

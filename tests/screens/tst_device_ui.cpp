@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "DeviceFixture.h"
+#include "SimFixture.h"
 #include "PicturePicker.h"
 #include "QrPictures.h"
 #include "ScannerDoor.h"

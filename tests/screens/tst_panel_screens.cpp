@@ -6,6 +6,7 @@
 #include "PanelEmulator.h"
 #include "PushChannel.h"
 #include "SimDatabase.h"
+#include "SimFixture.h"
 #include "Simulator.h"
 #include "TestRelay.h"
 #include "UiRig.h"
@@ -34,14 +35,9 @@ QString fromPanel(const QString& codeAndData, const QString& me = kMe) {
     return kHome + me + codeAndData;
 }
 
-// Moves the app's clock on one frame at a time while the real sockets deliver, until cond holds.
-bool until(TestApp& t, const std::function<bool()>& cond, qint64 maxAppMs = 2500) {
-    for (qint64 ms = 0; ms <= maxAppMs; ms += 17) {
-        if (cond()) return true;
-        QTest::qWait(2);
-        t.clock.advance(17);
-    }
-    return cond();
+// The panel tests wait at most 2.5 s of app time by default.
+bool appUntil(TestApp& t, const std::function<bool()>& cond, qint64 maxAppMs = 2500) {
+    return vigil::test::until(t, cond, maxAppMs);
 }
 
 // A signed-in user as the sign-in screen leaves one, without a sign-in screen.
@@ -54,30 +50,7 @@ void setSignedIn(TestApp& t, const QString& myID, const QString& deviceID,
     s._myStatus = QStringLiteral("master");
 }
 
-// Signs in through the account service as the sign-in screen does, then reopens the link.
-bool signIn(TestApp& t, const QString& email, const QString& password) {
-    QJsonObject answer;
-    bool done = false;
-    t->cloud().login(
-        email, password, t->state()._myAPNS, t->state()._myGCM,
-        [&](const QString& text) {
-            answer = QJsonDocument::fromJson(text.toUtf8()).object();
-            done = true;
-        },
-        t.app.get());
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return false;
-    if (answer.value("code").toInt() != 200) return false;
-    AppState& s = t->state();
-    s._myStatus = answer.value("identity").toString();
-    s._myID = answer.value("myID").toString();
-    s._myDeviceID = answer.value("deviceID").toString();
-    s._myDeviceName = answer.value("deviceName").toString();
-    const QString type = answer.value("deviceType").toString();
-    s._myCustomerType = type + s._myDeviceID.left(2);
-    s._myDeviceType = type == "S" ? "RL940" : type == "S1" ? "S1" : "PN7214";
-    t->manageTime();
-    return true;
-}
+using vigil::test::signIn;
 
 mainMenu* menuOf(TestApp& t) {
     return qobject_cast<mainMenu*>(t->screens().current());
@@ -86,25 +59,7 @@ eventList* eventsOf(TestApp& t) {
     return qobject_cast<eventList*>(t->screens().current());
 }
 
-// One seeded simulator data folder per test program: seeding hashes passwords, which is slow.
-QTemporaryDir* seedDir() {
-    static QTemporaryDir dir;
-    return &dir;
-}
-
-struct Sim {
-    QTemporaryDir dir;
-    sim::Simulator sim;
-    bool start() {
-        const QString name = QStringLiteral("/vigil-sim.sqlite");
-        if (!QFile::copy(seedDir()->path() + name, dir.path() + name)) return false;
-        sim::SimulatorOptions options;
-        options.dataDir = dir.path();
-        return sim.start(options);
-    }
-    QUrl api() const { return QUrl(sim.apiUrl()); }
-    QUrl web() const { return QUrl(sim.webUrl()); }
-};
+using vigil::test::Sim;
 
 // An app signed in to the simulator as `email`, on the main menu once its first questions are
 // answered.
@@ -119,7 +74,7 @@ struct SignedInApp {
         if (!signIn(t, email, password)) return false;
         t->goTo("mainMenu");
         // The areas answer ("6307") comes after the second question at 1600 ms.
-        return until(
+        return appUntil(
             t, [&] { return t->state().mainMenuWaiting == 0 && !t->busy().isVisible(); }, 4000);
     }
     mainMenu* menu() { return menuOf(t); }
@@ -130,11 +85,7 @@ struct SignedInApp {
 class TestPanelScreens : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        sim::SimDatabase db;
-        QVERIFY(db.open(seedDir()->path()));
-        db.close();
-    }
+    void initTestCase() { QVERIFY(vigil::test::seed()); }
 
     // ------------------------------------------------------------ main menu, local
 
@@ -162,14 +113,14 @@ private Q_SLOTS:
         QCOMPARE(s.mainMenuWaiting, 1);
         // The state answer ends no wait while the area question is still to go.
         relay.sendMessage(fromPanel("31010101"));
-        QVERIFY(until(t, [&] { return s._myArm == 1 && menuOf(t)->highlight() == "disarm"; }));
+        QVERIFY(appUntil(t, [&] { return s._myArm == 1 && menuOf(t)->highlight() == "disarm"; }));
         QVERIFY(t->busy().isVisible());
         t.advance(1600 - t.clock.nowMs());
         QVERIFY(relay.waitForMessages(3));
         QCOMPARE(relay.messages.last(), kMe + kHome + "E301FF");
         QCOMPARE(s.mainMenuWaiting, 0);
         relay.sendMessage(fromPanel("6307FF03000303030303"));
-        QVERIFY(until(t, [&] { return !t->busy().isVisible(); }));
+        QVERIFY(appUntil(t, [&] { return !t->busy().isVisible(); }));
         QCOMPARE(menuOf(t)->areaStates(), QStringList({"On", "Off", "On", "On"}));
         QVERIFY(t->record().mySave_page_mM.startsWith(fromPanel("6307FF03000303030303")));
     }
@@ -289,7 +240,7 @@ private Q_SLOTS:
 
         // A state report clears it; then a command that gets no answer.
         relay.sendMessage(fromPanel("31020101"));
-        QVERIFY(until(t, [&] { return !m->statusRed(); }));
+        QVERIFY(appUntil(t, [&] { return !m->statusRed(); }));
         const int before = relay.frames.size();
         m->arm();
         QVERIFY(relay.waitForMessages(before + 1));
@@ -328,7 +279,7 @@ private Q_SLOTS:
         mainMenu* m = menuOf(t);
         m->home();
         relay.sendMessage(fromPanel("31020203"));
-        QVERIFY(until(t, [&] { return m->highlight() == "home"; }));
+        QVERIFY(appUntil(t, [&] { return m->highlight() == "home"; }));
         const int connections = relay.connections;
         t.advance(6000);
         QCOMPARE(relay.connections, connections);
@@ -447,18 +398,18 @@ private Q_SLOTS:
         QVERIFY(master.enter("demo@vigil.test", "demo1234"));
         QVERIFY(member.enter("member@vigil.test", "member1234"));
         if (control == "disarm") s.sim.relay()->armFromKeypad(kHome, 3);
-        QVERIFY(
-            until(master.t, [&] { return master.t->state()._myArm != 1 || control != "disarm"; }));
+        QVERIFY(appUntil(master.t,
+                         [&] { return master.t->state()._myArm != 1 || control != "disarm"; }));
         mainMenu* m = master.menu();
         QMetaObject::invokeMethod(m, control.toLatin1().constData());
         QVERIFY(master.t->busy().isVisible());
-        QVERIFY(until(master.t, [&] { return master.t->state()._myArm == arm; }));
+        QVERIFY(appUntil(master.t, [&] { return master.t->state()._myArm == arm; }));
         QCOMPARE(m->highlight(), highlight);
         QVERIFY(!master.t->busy().isVisible());
         QVERIFY(m->isBlinking());
         QCOMPARE(s.sim.relay()->panel(kHome)->state(), arm);
         // A member sees the master's command.
-        QVERIFY(until(member.t, [&] { return member.t->state()._myArm == arm; }));
+        QVERIFY(appUntil(member.t, [&] { return member.t->state()._myArm == arm; }));
         QCOMPARE(member.menu()->highlight(), highlight);
         // No resend, no red line afterwards.
         const int frames = master.t->Soc().connectionCount();
@@ -476,7 +427,7 @@ private Q_SLOTS:
         faults.unreachable = true;
         s.sim.setFaults(faults);
         app.menu()->arm();
-        QVERIFY(until(app.t, [&] { return app.t->state()._myArm == 99; }));
+        QVERIFY(appUntil(app.t, [&] { return app.t->state()._myArm == 99; }));
         QVERIFY(app.menu()->statusRed());
         QCOMPARE(app.menu()->statusText(), QString("The panel cannot be reached."));
         QCOMPARE(app.menu()->highlight(), QString("disarm")); // unchanged
@@ -504,7 +455,7 @@ private Q_SLOTS:
         app.t->state()._myArm = 2;
         m->toggleArea(2);
         QCOMPARE(m->areaStates(), QStringList({"On", "Off", "On", "On"}));
-        QVERIFY(until(app.t, [&] { return app.t->alerts().isOpen(); }));
+        QVERIFY(appUntil(app.t, [&] { return app.t->alerts().isOpen(); }));
         QCOMPARE(app.t->alerts().text(),
                  QString("Zones can only be switched while the panel is in Home mode."));
         QCOMPARE(m->areaStates(), QStringList({"On", "On", "On", "On"}));
@@ -512,9 +463,9 @@ private Q_SLOTS:
 
         // At home it takes the change, and the snapshot follows the panel.
         s.sim.relay()->armFromKeypad(kHome, 2);
-        QVERIFY(until(app.t, [&] { return app.t->state()._myArm == 2; }));
+        QVERIFY(appUntil(app.t, [&] { return app.t->state()._myArm == 2; }));
         m->toggleArea(3);
-        QVERIFY(until(
+        QVERIFY(appUntil(
             app.t, [&] { return app.t->record().mySave_page_mM.mid(32, 14) == "6307FF03030003"; }));
         QCOMPARE(m->areaStates(), QStringList({"On", "On", "Off", "On"}));
         QVERIFY(!app.t->alerts().isOpen());
@@ -538,10 +489,10 @@ private Q_SLOTS:
         // Armed at the keypad while the app last saw the panel disarmed: the answer to the
         // tab's question decides.
         s.sim.relay()->armFromKeypad(kHome, 3);
-        QVERIFY(until(app.t, [&] { return app.t->state()._myArm == 3; }));
+        QVERIFY(appUntil(app.t, [&] { return app.t->state()._myArm == 3; }));
         app.t->state()._myArm = 1;
         app.menu()->tabInstaller();
-        QVERIFY(until(
+        QVERIFY(appUntil(
             app.t, [&] { return app.t->alerts().isOpen(); }, 1000));
         QCOMPARE(app.t->alerts().text(), QString("Please disarm the panel first."));
         QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
@@ -554,16 +505,16 @@ private Q_SLOTS:
         SignedInApp app(s);
         // Home's seeded history has two unread notes.
         QVERIFY(app.enter("demo@vigil.test", "demo1234"));
-        QVERIFY(until(app.t, [&] { return app.menu()->unread(); }));
+        QVERIFY(appUntil(app.t, [&] { return app.menu()->unread(); }));
         // Reading them all on the event list, then coming back, shows none.
         app.menu()->tabEvents();
-        QVERIFY(until(app.t, [&] { return eventsOf(app.t)->rowItems().size() == 5; }));
+        QVERIFY(appUntil(app.t, [&] { return eventsOf(app.t)->rowItems().size() == 5; }));
         eventsOf(app.t)->back();
         QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
         app.t.advance(3000);
         // A new event: the panel's notice makes the menu ask again.
         s.sim.relay()->triggerSensor(kHome, 2);
-        QVERIFY(until(app.t, [&] { return app.menu()->unread(); }));
+        QVERIFY(appUntil(app.t, [&] { return app.menu()->unread(); }));
     }
 
     // ------------------------------------------------------------ event list
@@ -584,7 +535,7 @@ private Q_SLOTS:
         e->back();
         QCOMPARE(app.t->screens().currentName(), QString("eventList"));
         QVERIFY(app.t->busy().isVisible());
-        QVERIFY(until(
+        QVERIFY(appUntil(
             app.t, [&] { return e->rowItems().size() == 20; }, 900));
         QVERIFY(e->backEnabled());
         const RowItem* first = e->rowItems().first();
@@ -594,11 +545,11 @@ private Q_SLOTS:
         // Two drags while the page is unanswered ask once.
         e->dragPastEnd();
         e->dragPastEnd();
-        QVERIFY(until(
+        QVERIFY(appUntil(
             app.t, [&] { return !e->isAsking(); }, 900));
         QCOMPARE(e->rowItems().size(), 40);
         e->dragPastEnd();
-        QVERIFY(until(
+        QVERIFY(appUntil(
             app.t, [&] { return e->lastPage(); }, 900));
         QCOMPARE(e->rowItems().size(), 45);
         QCOMPARE(e->rowItems().last()->id(), QString("row45"));
@@ -851,7 +802,7 @@ private Q_SLOTS:
             QCOMPARE(relay.messages.last(), kMe + kHome + sent[i]);
             // The panel answers at once, which ends the busy indicator.
             relay.sendMessage(fromPanel("3102" + sent[i].mid(4) + "00"));
-            QVERIFY(until(ui.t, [&] { return !ui.t->busy().isVisible(); }));
+            QVERIFY(appUntil(ui.t, [&] { return !ui.t->busy().isVisible(); }));
         }
         QCOMPARE(ui.text("status"), QString("Disarmed"));
         QCOMPARE(ui.text("unread"), QString("No unread events"));
@@ -861,7 +812,7 @@ private Q_SLOTS:
         QVERIFY(relay.waitForMessages(before + 1));
         QCOMPARE(relay.messages.last(), kMe + kHome + "63020300");
         relay.sendMessage(fromPanel("6307FF03030003030303"));
-        QVERIFY(until(ui.t, [&] { return !ui.t->busy().isVisible(); }));
+        QVERIFY(appUntil(ui.t, [&] { return !ui.t->busy().isVisible(); }));
         QVERIFY(ui.tap("tabEvents"));
         QVERIFY(relay.waitForMessages(before + 2));
         QCOMPARE(relay.messages.last(), kMe + kHome + "AC01AD");

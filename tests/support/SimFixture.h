@@ -1,8 +1,7 @@
 #pragma once
 
-// What the device screen tests share: a seeded simulator per test, an app signed in to it as the
-// sign-in screen would leave it, and a way to let the app's manual clock run while real sockets
-// deliver.
+// What the screen tests share: a seeded simulator per test, an app signed in to it as the sign-in
+// screen would leave it, and a way to let the app's manual clock run while real sockets deliver.
 #include "SimDatabase.h"
 #include "Simulator.h"
 #include "TestApp.h"
@@ -65,12 +64,13 @@ inline QString familyOf(const QString& type) {
                                          : QStringLiteral("PN7214");
 }
 
-// Signs in through the account service and sets the state as the sign-in screen does.
+// Signs in through the account service (with the app's push tokens) and sets the state as the
+// sign-in screen does, then reopens the link.
 inline bool signIn(TestApp& t, const QString& email, const QString& password) {
     QJsonObject answer;
     bool done = false;
     t->cloud().login(
-        email, password, QString(), QString(),
+        email, password, t->state()._myAPNS, t->state()._myGCM,
         [&](const QString& text) {
             answer = QJsonDocument::fromJson(text.toUtf8()).object();
             done = true;
