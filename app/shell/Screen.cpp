@@ -9,6 +9,10 @@ namespace vigil {
 Screen::Screen(App& app, QString name) : m_app(app), m_name(std::move(name)) {}
 Screen::~Screen() = default;
 
+QUrl Screen::qmlUrl() const {
+    return QUrl(QStringLiteral("qrc:/Vigil/screens/%1.qml").arg(m_name));
+}
+
 Scheduler::Id Screen::later(qint64 ms, const QString& tag, std::function<void()> fn) {
     return m_app.scheduler().after(ms, tag, [self = QPointer<Screen>(this), fn = std::move(fn)] {
         if (self) fn();

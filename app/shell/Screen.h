@@ -25,8 +25,8 @@ public:
 
     const QString& name() const { return m_name; }
     App& app() const { return m_app; }
-    // The QML file that draws this screen.
-    virtual QUrl qmlUrl() const = 0;
+    // The QML file that draws this screen: by default the view named after the screen.
+    virtual QUrl qmlUrl() const;
     virtual bool staysInMemory() const { return false; }
 
     // Build, set the page name, register hooks, send the first questions.

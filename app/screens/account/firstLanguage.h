@@ -18,9 +18,6 @@ class firstLanguage : public vigil::Screen {
     Q_PROPERTY(int ticked READ ticked NOTIFY tickedChanged)
 public:
     explicit firstLanguage(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/firstLanguage.qml"));
-    }
     void create() override;
 
     QQmlListProperty<RowItem> rows() { return {this, &m_languages.rows()}; }

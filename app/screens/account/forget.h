@@ -21,7 +21,6 @@ public:
     static inline const QString kCodeWrong = QStringLiteral("verification code is wrong.");
 
     explicit forget(App& app);
-    QUrl qmlUrl() const override { return QUrl(QStringLiteral("qrc:/Vigil/screens/forget.qml")); }
     void create() override;
 
     QString email() const { return m_email; }

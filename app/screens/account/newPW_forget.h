@@ -18,9 +18,6 @@ public:
     static constexpr int kMinLength = 4;
 
     explicit newPW_forget(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/newPW_forget.qml"));
-    }
 
     QString password() const { return m_password; }
     void setPassword(const QString& v);

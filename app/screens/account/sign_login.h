@@ -26,9 +26,6 @@ public:
     static constexpr int kBusyTurns = 5;
 
     explicit sign_login(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/sign_login.qml"));
-    }
     void create() override;
 
     QString email() const { return m_email; }

@@ -24,9 +24,6 @@ public:
 
     explicit sign_register(App& app);
     ~sign_register() override;
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/sign_register.qml"));
-    }
 
     QString email() const { return m_email; }
     void setEmail(const QString& v);

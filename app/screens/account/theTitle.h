@@ -19,7 +19,6 @@ public:
     static constexpr int kTurnDegrees = 540;
 
     explicit theTitle(App& app);
-    QUrl qmlUrl() const override { return QUrl(QStringLiteral("qrc:/Vigil/screens/theTitle.qml")); }
     void create() override;
 
     int turnMs() const { return kTurnMs; }

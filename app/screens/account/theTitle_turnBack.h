@@ -16,9 +16,6 @@ public:
     static constexpr int kDelayMs = 500;
 
     explicit theTitle_turnBack(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/theTitle_turnBack.qml"));
-    }
     void create() override;
 };
 

@@ -17,9 +17,6 @@ class userChange : public vigil::Screen {
     Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows NOTIFY rowsChanged)
 public:
     explicit userChange(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/userChange.qml"));
-    }
     void create() override;
 
     QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }

@@ -19,6 +19,7 @@ public:
     static constexpr int kTurns = 3;
     static constexpr int kTimeoutMs = 3000;
 
+    // Both screens share one view.
     QUrl qmlUrl() const override {
         return QUrl(QStringLiteral("qrc:/Vigil/screens/codeChange.qml"));
     }
@@ -42,6 +43,7 @@ protected:
 };
 
 class device_page_1_1 : public vigil::codeChange {
+    Q_OBJECT
 public:
     explicit device_page_1_1(App& app) : codeChange(app, QStringLiteral("device_page_1_1")) {}
     QString program() const override;
@@ -49,6 +51,7 @@ public:
 };
 
 class device_page_1_2 : public vigil::codeChange {
+    Q_OBJECT
 public:
     explicit device_page_1_2(App& app) : codeChange(app, QStringLiteral("device_page_1_2")) {}
     QString program() const override;

@@ -18,9 +18,6 @@ class device_menu : public vigil::Screen {
     Q_PROPERTY(bool bound READ bound CONSTANT)
 public:
     explicit device_menu(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_menu.qml"));
-    }
     void create() override;
 
     QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }

@@ -16,9 +16,6 @@ class device_page_1 : public vigil::Screen {
     Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows CONSTANT)
 public:
     explicit device_page_1(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_1.qml"));
-    }
     void create() override;
 
     QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }

@@ -17,9 +17,6 @@ public:
     static constexpr int kMinLength = 4;
 
     explicit device_page_1_3(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_1_3.qml"));
-    }
 
     // What a password field keeps of a typed text: its first 20 characters.
     Q_INVOKABLE QString keep(const QString& typed) const;

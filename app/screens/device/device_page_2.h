@@ -25,9 +25,6 @@ public:
 
     explicit device_page_2(App& app);
     ~device_page_2() override;
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_2.qml"));
-    }
     void create() override;
 
     bool master() const { return m_master; }

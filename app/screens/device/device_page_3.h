@@ -49,9 +49,6 @@ public:
     };
 
     explicit device_page_3(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_3.qml"));
-    }
     void create() override;
 
     QQmlListProperty<MemberRow> rows() { return {this, &m_rows}; }

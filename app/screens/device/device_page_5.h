@@ -20,9 +20,6 @@ class device_page_5 : public vigil::Screen {
     Q_PROPERTY(QString hardware READ hardware NOTIFY versionsChanged)
 public:
     explicit device_page_5(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_5.qml"));
-    }
     void create() override;
 
     QString current() const;

@@ -27,9 +27,6 @@ public:
 
     explicit device_page_6(App& app);
     ~device_page_6() override;
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_6.qml"));
-    }
     void create() override;
 
     QrScanner* scanner() const;

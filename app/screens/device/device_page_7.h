@@ -18,9 +18,6 @@ class device_page_7 : public vigil::Screen {
     Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows CONSTANT)
 public:
     explicit device_page_7(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/device_page_7.qml"));
-    }
     void create() override;
 
     QQmlListProperty<RowItem> rows() { return {this, &m_languages.rows()}; }

@@ -14,9 +14,6 @@ class password_check : public vigil::Screen {
     QML_UNCREATABLE("made by the screen manager")
 public:
     explicit password_check(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/password_check.qml"));
-    }
 
     Q_INVOKABLE void back();
     Q_INVOKABLE void ok(const QString& password);

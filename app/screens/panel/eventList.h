@@ -25,9 +25,6 @@ public:
     static constexpr int kTurnMs = 1000;
 
     explicit eventList(App& app);
-    QUrl qmlUrl() const override {
-        return QUrl(QStringLiteral("qrc:/Vigil/screens/eventList.qml"));
-    }
     void create() override;
 
     QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }

@@ -41,7 +41,6 @@ public:
 
     explicit mainMenu(App& app);
     ~mainMenu() override;
-    QUrl qmlUrl() const override { return QUrl(QStringLiteral("qrc:/Vigil/screens/mainMenu.qml")); }
     void create() override;
     void show() override;
     void hide() override;

@@ -1,5 +1,1 @@
-list(APPEND VIGIL_SCREEN_SOURCES
-    screens/settings/SettingsScreens.cpp
-)
-list(APPEND VIGIL_SCREEN_QML
-)
+# The installer's screens.

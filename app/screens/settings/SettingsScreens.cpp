@@ -1,9 +1,0 @@
-#include "ScreenRegistry.h"
-
-#include <QtGlobal>
-
-namespace vigil {
-
-void registerSettingsScreens(ScreenManager& screens) { Q_UNUSED(screens); }
-
-} // namespace vigil
