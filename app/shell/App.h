@@ -64,6 +64,7 @@ public:
     BusyIndicator& busy() { return m_busy; }
     Alerts& alerts() { return m_alerts; }
     CloudApi& cloud() { return m_cloud; }
+    HttpTransport& http() { return m_http; }
     QObject* screensObject() { return &m_screens; }
     QObject* busyObject() { return &m_busy; }
     QObject* alertsObject() { return &m_alerts; }

@@ -61,13 +61,6 @@ void pumpEvents() {
         pumpEvents();                                                                              \
     } while (false)
 
-// Qt 6.4 folds a double slash at the start of a path to one on the wire.
-QString foldLeadingSlashes(QString path) {
-    while (path.startsWith("//"))
-        path.remove(0, 1);
-    return path;
-}
-
 QUrl closedPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -435,7 +428,7 @@ private Q_SLOTS:
         const QString qrText = "0123456789ABCDEF:a b&c=d+e#f%/?é";
         QTest::newRow("QR picture name")
             << Invoke([qrText](CloudApi& a, C c) { a.qrPictureName(qrText, c); }) << web
-            << QByteArray("GET") << "//qr/qrcode.php" << QVariantMap{{"data", qrText}} << none;
+            << QByteArray("GET") << "/qr/qrcode.php" << QVariantMap{{"data", qrText}} << none;
     }
     void typedCallsSendWhatTheServerExpects() {
         QFETCH(Invoke, invoke);
@@ -459,7 +452,7 @@ private Q_SLOTS:
         const auto& seen = target.requests[0];
         QCOMPARE(answer.text, "answer to " + seen.path);
         QCOMPARE(seen.method, method);
-        QCOMPARE(foldLeadingSlashes(seen.path), foldLeadingSlashes(path));
+        QCOMPARE(seen.path, path);
         QVariantMap gotQuery;
         for (const auto& [k, v] : seen.query.queryItems(QUrl::FullyDecoded))
             gotQuery[k] = v;
@@ -473,6 +466,21 @@ private Q_SLOTS:
         } else {
             QVERIFY(seen.body.isEmpty());
         }
+    }
+
+    // The picture name is asked with an extra "/" before its path. Qt 6.4 folds a double slash at
+    // the start of a path on the wire, so it shows only behind a web address with a path.
+    void qrPictureAddressKeepsItsExtraSlash() {
+        Rig rig;
+        rig.api.setSettings({rig.service.base(), rig.web.base() + "/relay"});
+        rig.web.setHandler([](const auto&, QTcpSocket* sock, const QHttpServerRequest& r) {
+            TestHttpServer::answer(r, sock, 200, "name");
+        });
+        Answer answer;
+        rig.api.qrPictureName("P", into(answer));
+        QTRY_VERIFY(answer.called);
+        QCOMPARE(rig.web.requests.size(), 1);
+        QCOMPARE(rig.web.requests[0].path, QString("/relay//qr/qrcode.php"));
     }
 
     void unbindAddressIsOneSegment_data() {

@@ -27,8 +27,9 @@ class TestMySocket : public QObject {
             QCoreApplication::processEvents();
             clock.advance(17);
         }
-        void waitForData() {
-            QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; }, 5000);
+        bool waitForData() {
+            return QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; },
+                                   5000);
         }
     };
 
@@ -37,7 +38,7 @@ private Q_SLOTS:
         Rig r;
         r.open();
         r.relay.sendLine("first\r\n\nsecond\nthird");
-        r.waitForData();
+        QVERIFY(r.waitForData());
         r.frame();
         QCOMPARE(r.got, QStringList{"first"});
         r.frame();
@@ -69,7 +70,19 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             r.frame();
         QCOMPARE(r.got.size(), 2);
-        r.soc.send("YY00ZZ"); // lost without notice
+        // A frame sent on the closed link is lost without notice: no report, no new connection,
+        // and it is not kept for the next one.
+        const int connections = r.relay.connections;
+        r.soc.send("YY00ZZ");
+        for (int i = 0; i < 10; ++i)
+            r.frame();
+        QCOMPARE(r.got.size(), 2);
+        QVERIFY(!r.soc.isPolling());
+        QCOMPARE(r.relay.connections, connections);
+        r.open();
+        r.soc.send("YYABZZ");
+        QVERIFY(r.relay.waitForMessages(1));
+        QCOMPARE(r.relay.frames, QStringList{"YYABZZ"});
     }
 
     void reconnectReplacesTheConnection() {

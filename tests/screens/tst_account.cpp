@@ -247,7 +247,7 @@ private Q_SLOTS:
         faults.httpDown = true;
         rig.service.sim.setFaults(faults);
         QVERIFY(rig.signIn("demo@vigil.test", "demo1234"));
-        QTest::qWait(300); // the exchange fails on loopback: no answer, nothing called back
+        QVERIFY(vigil::test::quiet(rig.app())); // the exchange failed: nothing is called back
         rig.t->clock.advance(4999);
         QVERIFY(!rig.alerts().isOpen());
         QVERIFY(rig.app().busy().isVisible());
@@ -517,7 +517,7 @@ private Q_SLOTS:
         r->setPassword("secret12");
         r->setPassword2("secret12");
         r->registered();
-        QTest::qWait(300);
+        QVERIFY(vigil::test::quiet(rig.app()));
         rig.t->clock.advance(4999);
         QVERIFY(r->waiting());
         rig.t->clock.advance(1);

@@ -27,7 +27,8 @@ QByteArray http(const QByteArray& method, const QUrl& url, const QJsonObject& bo
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply* reply = nam.sendCustomRequest(
         request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 20000);
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 20000))
+        QTest::qFail("the service did not answer", __FILE__, __LINE__);
     const QByteArray answer = reply->readAll();
     reply->deleteLater();
     return answer;

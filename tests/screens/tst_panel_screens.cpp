@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(!t->busy().isVisible());
         QCOMPARE(relay.connections, 4);
         QVERIFY(relay.waitForMessages(before + 4));
-        QTest::qWait(50);
+        QVERIFY(vigil::test::quiet(*t));
         QCOMPARE(relay.frames.size(), before + 4); // the login of the reopened link only
     }
 
@@ -511,7 +511,9 @@ private Q_SLOTS:
         QVERIFY(appUntil(app.t, [&] { return eventsOf(app.t)->rowItems().size() == 5; }));
         eventsOf(app.t)->back();
         QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
-        app.t.advance(3000);
+        QVERIFY(appUntil(app.t, [&] { return !app.t->busy().isVisible(); }));
+        QVERIFY(!app.menu()->unread());
+        QVERIFY(!app.menu()->statusRed());
         // A new event: the panel's notice makes the menu ask again.
         s.sim.relay()->triggerSensor(kHome, 2);
         QVERIFY(appUntil(app.t, [&] { return app.menu()->unread(); }));
@@ -632,7 +634,7 @@ private Q_SLOTS:
             QVERIFY(!checked());
         e->dragPastEnd();
         if (last) {
-            QTest::qWait(100);
+            QVERIFY(vigil::test::quiet(*t));
             QCOMPARE(asked(), 1);
         } else {
             QVERIFY(QTest::qWaitFor([&] { return asked() == 2; }, 5000));
@@ -660,7 +662,7 @@ private Q_SLOTS:
         QPointer<eventList> left(e);
         e->back();
         QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
-        QTest::qWait(1500);
+        QVERIFY(vigil::test::quiet(*app.t)); // the late answer has come
         app.t.advance(400);
         QVERIFY(!left || left->rowItems().isEmpty());
         QCOMPARE(app.t->state()._nowPage, QString("mainMenu"));
@@ -740,7 +742,7 @@ private Q_SLOTS:
         QSignalSpy delivered(s.sim.push(), &sim::PushChannel::delivered);
         s.sim.relay()->armFromKeypad(kHome, 3);
         QTRY_COMPARE(delivered.size(), 1); // "Armed at the keypad": no alert
-        QTest::qWait(100);
+        QVERIFY(vigil::test::quiet(app));
         QVERIFY(!app.alerts().isOpen());
         s.sim.relay()->triggerSensor(kHome, 1);
         QTRY_VERIFY(app.alerts().isOpen());

@@ -31,14 +31,13 @@ private Q_SLOTS:
         QFETCH(int, hiddenAt);
         TestApp t;
         t.build();
+        t.probes({"firstLanguage"});
+        t->start(); // registers the hook the screens call
         t->state().mainMenuWaiting = waiting;
-        if (turns == 0) t->hooks().call("_spin_spin_spin");
-        if (turns == 0) {
-            // The hook is registered at start; without a start, call the indicator itself.
-            t->busy()._spin_spin_spin();
-        } else {
-            t->busy()._spin_spin_spin(turns);
-        }
+        QVERIFY(!t->busy().isVisible());
+        QVERIFY(t->hooks().call("_spin_spin_spin",
+                                turns == 0 ? QStringList() : QStringList{QString::number(turns)}));
+        QVERIFY(t->busy().isVisible());
         int hidden = -1;
         for (int ms = 0; ms <= 10000 && hidden < 0; ms += 100) {
             if (ms == ggAt) t->busy().endless_spin("gg");
@@ -341,7 +340,7 @@ private Q_SLOTS:
         t->state()._myID = "1A2B3C4D5E6F7081";
         t->func_checklogin();
         QTRY_COMPARE_WITH_TIMEOUT(asked, 2, 5000);
-        QTest::qWait(20);
+        QVERIFY(vigil::test::quiet(*t));
         QVERIFY(!t->alerts().isOpen());
         QCOMPARE(t->state()._myID, QString("1A2B3C4D5E6F7081"));
     }

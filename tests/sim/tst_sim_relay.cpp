@@ -67,9 +67,10 @@ public:
     void toPanel(const QString& panel, const QString& codeAndData) {
         sendText(identity + panel + codeAndData);
     }
-    // The next line, waiting for it as long as the event loop needs; "" when none came.
+    // The next line, waiting for it as long as the event loop needs; none coming fails the test.
     QString nextLine() {
-        QTest::qWaitFor([this] { return !lines.isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([this] { return !lines.isEmpty(); }, 5000))
+            QTest::qFail("no line came", __FILE__, __LINE__);
         return lines.isEmpty() ? QString() : lines.takeFirst();
     }
     // The message text of the next frame (without the two trailing bytes), "" for none.

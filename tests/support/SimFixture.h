@@ -15,14 +15,15 @@
 
 namespace vigil::test {
 
-// Moves the app's clock on one frame at a time while the sockets deliver, until cond holds.
+// Moves the app's clock on one frame at a time until cond holds; before each step, whatever the
+// real parts have on its way arrives (see quiet()), so a slow machine never makes a timeout.
 inline bool until(TestApp& t, const std::function<bool()>& cond, qint64 maxAppMs = 3000) {
-    for (qint64 ms = 0; ms <= maxAppMs; ms += 17) {
+    for (qint64 ms = 0;; ms += 17) {
+        quiet(*t);
         if (cond()) return true;
-        QTest::qWait(3);
+        if (ms >= maxAppMs) return false;
         t.clock.advance(17);
     }
-    return cond();
 }
 
 // Lets real sockets deliver without moving the app's clock.
@@ -99,7 +100,8 @@ inline QString ask(TestApp& t, const std::function<void(CloudApi::Callback)>& ca
         answer = text;
         done = true;
     });
-    settled([&] { return done; }, 10000);
+    if (!settled([&] { return done; }, 10000))
+        QTest::qFail("the service did not answer", __FILE__, __LINE__);
     return answer;
 }
 

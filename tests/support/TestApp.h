@@ -5,9 +5,18 @@
 #include "Screen.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace vigil::test {
 
@@ -52,6 +61,70 @@ private:
     bool m_stays;
 };
 
+// Counts the events this thread delivers, to tell when the real parts have nothing more to say.
+class EventCount : public QObject {
+public:
+    explicit EventCount(QObject* parent) : QObject(parent) { parent->installEventFilter(this); }
+    quint64 n = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        ++n;
+        return false;
+    }
+};
+inline quint64 deliveredEvents() {
+    static QPointer<EventCount> count;
+    if (!count) count = new EventCount(QCoreApplication::instance());
+    return count->n;
+}
+
+// True when no TCP connection of this process holds bytes its peer has not taken in yet (on
+// loopback a busy machine may leave written bytes in flight for a moment).
+inline bool nothingInFlight() {
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString& name : fds) {
+        const int fd = name.toInt();
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        int domain = 0, type = 0, listening = 0;
+        socklen_t len = sizeof(int);
+        if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0) continue;
+        len = sizeof(int);
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0) continue;
+        len = sizeof(int);
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0) continue;
+        if ((domain != AF_INET && domain != AF_INET6) || type != SOCK_STREAM || listening) continue;
+        int unacked = 0;
+        if (ioctl(fd, SIOCOUTQ, &unacked) == 0 && unacked > 0) return false;
+    }
+    return true;
+}
+
+// Lets the real parts (loopback sockets, the HTTP client's thread) finish what is on its way
+// without moving the app's clock: done when no HTTP exchange of the app is open, no byte is in
+// flight and two rounds of events in a row delivered nothing. A peer that holds its answer on
+// purpose stays silent, so waiting for it is not needed; capMs only bounds a machine that never
+// goes quiet.
+inline bool quiet(App& app, int capMs = 10000) {
+    const QDeadlineTimer cap(capMs);
+    int calm = 0;
+    while (!cap.hasExpired()) {
+        const quint64 before = deliveredEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool open = app.http().pendingCount() > 0;
+        if (deliveredEvents() == before && !open && nothingInFlight()) {
+            if (++calm == 2) return true;
+            QThread::yieldCurrentThread();
+        } else {
+            calm = 0;
+            if (open) QThread::msleep(1); // the HTTP client's thread is working
+        }
+    }
+    return false;
+}
+
 struct TestApp {
     QTemporaryDir dir;
     ManualClock clock;
@@ -79,7 +152,8 @@ struct TestApp {
     }
     App& operator*() { return *app; }
     App* operator->() const { return app.get(); }
-    // Moves the manual clock on while letting sockets deliver.
+    // Moves the manual clock on, letting only what is already delivered through at each step (an
+    // answer still on its way may come after the clock moved; until() waits for it instead).
     void advance(qint64 ms, qint64 step = 17) {
         for (qint64 t = 0; t < ms; t += step) {
             QCoreApplication::processEvents();
