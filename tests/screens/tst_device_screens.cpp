@@ -214,16 +214,41 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ binding as master
 
+    void bindsByTypedIdentity_data() {
+        QTest::addColumn<QString>("freedBy"); // the master unbound first, "" for none
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("PN7214") << "" << kOffice << "Office"
+                                << "PN7214"
+                                << "T01";
+        QTest::newRow("S1") << "shed@vigil.test" << "02C1B2C3D4E5F603" << "Shed"
+                            << "S1"
+                            << "S102";
+    }
     void bindsByTypedIdentity() {
+        QFETCH(QString, freedBy);
+        QFETCH(QString, panel);
+        QFETCH(QString, name);
+        QFETCH(QString, family);
+        QFETCH(QString, customer);
         Sim s;
         QVERIFY(s.start());
+        if (!freedBy.isEmpty()) {
+            DeviceApp old(s);
+            QVERIFY(signIn(old.t, freedBy, "shed1234"));
+            const QString answer =
+                vigil::test::ask(old.t, [&](auto done) { old->cloud().unbindSelf(done); });
+            QVERIFY2(answer.contains("200") || answer.contains("success"), qPrintable(answer));
+        }
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
         const QString myID = d->state()._myID;
         d.go("device_page_6");
         QCOMPARE(d->state()._nowPage, QString("device_page_6"));
         auto* page = d.screen<device_page_6>();
-        page->ok(kOffice);
+        page->ok(panel);
         QVERIFY(page->binding());
         const int turn = page->turn();
         d.t.clock.advance(1000);
@@ -231,10 +256,10 @@ private Q_SLOTS:
         QVERIFY(d.until([&] { return d.page() == "device_menu"; }));
         const AppState& st = d->state();
         QCOMPARE(st._myStatus, QString("master"));
-        QCOMPARE(st._myDeviceID, kOffice);
-        QCOMPARE(st._myDeviceName, QString("Office"));
-        QCOMPARE(st._myDeviceType, QString("PN7214"));
-        QCOMPARE(st._myCustomerType, QString("T01"));
+        QCOMPARE(st._myDeviceID, panel);
+        QCOMPARE(st._myDeviceName, name);
+        QCOMPARE(st._myDeviceType, family);
+        QCOMPARE(st._myCustomerType, customer);
         QCOMPARE(st._myID, myID);
         QCOMPARE(d.screen<device_menu>()->rowIds().size(), 6);
         QVERIFY(!d.alerts().isOpen());
@@ -349,10 +374,10 @@ private Q_SLOTS:
                                << "cabin1234"
                                << "RL940"
                                << "Cabin";
-        QTest::newRow("S1 joins as PN7214") << "shed@vigil.test"
-                                            << "shed1234"
-                                            << "PN7214"
-                                            << "Shed";
+        QTest::newRow("S1") << "shed@vigil.test"
+                                << "shed1234"
+                                << "S1"
+                                << "Shed";
     }
     void joinsByScanningTheInvitation() {
         QFETCH(QString, master);

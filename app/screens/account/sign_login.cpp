@@ -2,19 +2,13 @@
 
 #include "AccountForms.h"
 #include "App.h"
+#include "DeviceCommon.h"
 
 #include <QJsonObject>
 
 namespace vigil {
 
-namespace {
-// The panel family by the service's device type.
-QString familyOf(const QString& deviceType) {
-    if (deviceType == QLatin1String("S")) return QStringLiteral("RL940");
-    if (deviceType == QLatin1String("S1")) return QStringLiteral("S1");
-    return QStringLiteral("PN7214");
-}
-} // namespace
+using device::familyOf;
 
 sign_login::sign_login(App& app)
     : Screen(app, QStringLiteral("sign_login")), m_savePW(MyCheck::Options{24, {}}) {}

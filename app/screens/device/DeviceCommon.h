@@ -5,10 +5,11 @@
 
 namespace vigil::device {
 
-// The panel family after binding or joining: these two screens know no "S1" (the next sign-in
-// tells it apart).
+// The panel family by the service's device type, the same after sign-in, binding and joining.
 inline QString familyOf(const QString& deviceType) {
-    return deviceType == QLatin1String("S") ? QStringLiteral("RL940") : QStringLiteral("PN7214");
+    if (deviceType == QLatin1String("S")) return QStringLiteral("RL940");
+    if (deviceType == QLatin1String("S1")) return QStringLiteral("S1");
+    return QStringLiteral("PN7214");
 }
 
 inline bool isHexIdentity(const QString& id) {
