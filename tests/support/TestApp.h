@@ -14,6 +14,8 @@
 #include <memory>
 
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -79,10 +81,12 @@ inline quint64 deliveredEvents() {
     return count->n;
 }
 
-// True when no TCP connection of this process holds bytes its peer has not taken in yet (on
-// loopback a busy machine may leave written bytes in flight for a moment).
+// True when no open TCP connection of this process holds bytes its peer has not taken in yet (on
+// loopback a busy machine may leave written bytes in flight for a moment). A connection the peer
+// has reset keeps its count for ever, so only established ones are asked.
 inline bool nothingInFlight() {
-    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    const QStringList fds =
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
     for (const QString& name : fds) {
         const int fd = name.toInt();
         struct stat st {};
@@ -95,6 +99,10 @@ inline bool nothingInFlight() {
         len = sizeof(int);
         if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0) continue;
         if ((domain != AF_INET && domain != AF_INET6) || type != SOCK_STREAM || listening) continue;
+        tcp_info info{};
+        len = sizeof(info);
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) continue;
+        if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT) continue;
         int unacked = 0;
         if (ioctl(fd, SIOCOUTQ, &unacked) == 0 && unacked > 0) return false;
     }
