@@ -736,8 +736,8 @@ void PanelEmulator::handleCodeChange(int command, const QString& data, PanelOutp
         return;
     }
     const std::optional<QString> fresh = parseCode(data.mid(6, 6));
-    // A new code has four to six digits and is not the other code.
-    if (!fresh || fresh->size() < 4 || *fresh == other) {
+    // A new code has one to six digits and is not the other code.
+    if (!fresh || fresh->isEmpty() || *fresh == other) {
         out.requester(kBadValue);
         return;
     }

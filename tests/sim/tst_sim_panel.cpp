@@ -468,10 +468,10 @@ private Q_SLOTS:
                                    << "AC01AE"
                                    << "1234"
                                    << "5678";
-        QTest::newRow("too short") << "70061234FF12FFFF"
-                                   << "AC01AB"
-                                   << "1234"
-                                   << "5678";
+        QTest::newRow("installer one digit") << "70061234FF1FFFFF"
+                                             << "AC01AC"
+                                             << "1"
+                                             << "5678";
         QTest::newRow("empty new") << "70061234FFFFFFFF"
                                    << "AC01AB"
                                    << "1234"
