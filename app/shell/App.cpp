@@ -39,6 +39,15 @@ App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStor
         m_alerts.show(text("message"_tk), text("record_save_failed"_tk) + QLatin1Char('\n') + why,
                       {text("ok"_tk)}, [this](int) { m_reportingSaveFailure = false; });
     });
+    // The record itself is saved; only the password is not kept. The store's own words (often an
+    // English system message) go to the log, the user reads the app's.
+    m_record.onSecretNotKept([this](const QString& why) {
+        qWarning().noquote() << "vigil: the credential store did not keep a password:" << why;
+        if (m_reportingSaveFailure) return;
+        m_reportingSaveFailure = true;
+        m_alerts.show(text("message"_tk), text("password_not_kept"_tk), {text("ok"_tk)},
+                      [this](int) { m_reportingSaveFailure = false; });
+    });
 }
 
 App::~App() {

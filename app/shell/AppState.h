@@ -22,6 +22,14 @@ struct AppState {
     int codeTime_sss = 60;
     int _myArm = 1;
     int mainMenuWaiting = 0;
+    // The last state the panel reported in this run, and whose (0: none yet): the main menu shows
+    // it, marked unconfirmed, until the panel answers again.
+    int reportedArm = 0;
+    QString reportedPanel;
+    // Counts sign-in attempts: only the latest one's answer signs in.
+    int signInGeneration = 0;
+    // A short word of success that the next screen shows once (then cleared).
+    QString doneNote;
     int loginInInIn = 0;
     int _pushGOT = 0;
     QString _myGCM;

@@ -165,9 +165,14 @@ void Record::syncSecrets() {
     for (auto it = wanted.begin(); it != wanted.end(); ++it) {
         if (m_stored.value(it.key()) == it.value() && m_stored.contains(it.key())) continue;
         m_stored.insert(it.key(), it.value());
-        m_credentials.write(it.key(), it.value(), [this](bool ok, const QString& error) {
-            if (!ok && m_saveFailed) m_saveFailed(error);
-        });
+        m_credentials.write(
+            it.key(), it.value(),
+            [this, key = it.key(), value = it.value()](bool ok, const QString& error) {
+                if (ok) return;
+                // Not kept after all: the next save writes it again.
+                if (m_stored.value(key) == value) m_stored.remove(key);
+                if (m_secretNotKept) m_secretNotKept(error);
+            });
     }
     for (const QString& key : m_stored.keys()) {
         if (wanted.contains(key)) continue;

@@ -46,6 +46,9 @@ public:
     bool save();
     QString lastError() const { return m_error; }
     void onSaveFailed(std::function<void(QString)> fn) { m_saveFailed = std::move(fn); }
+    // The file was written but the credential store did not keep a password (the store's own
+    // words, for the log); the next save tries again.
+    void onSecretNotKept(std::function<void(QString)> fn) { m_secretNotKept = std::move(fn); }
 
     QString* snapshot(const QString& member);
     QString snapshotValue(const QString& member) const;
@@ -67,6 +70,7 @@ private:
     QHash<QString, QString> m_stored; // what the credential store holds, as far as we know
     QString m_error;
     std::function<void(QString)> m_saveFailed;
+    std::function<void(QString)> m_secretNotKept;
 };
 
 } // namespace vigil

@@ -1,5 +1,6 @@
 // The account screens' behaviour, headless on a manual clock, against the simulator's account
 // service on loopback.
+#include <QPointer>
 #include <QTest>
 
 #include "../sim/tst_sim_account_client.h"
@@ -284,6 +285,12 @@ private Q_SLOTS:
         QVERIFY(rig.signIn("demo@vigil.test", "demo1234"));
         rig.t->clock.advance(5000);
         QCOMPARE(rig.alerts().text(), rig.text("server_time_out"_tk));
+        // The user gives up and leaves: the sign-in screen is released, its answer is not.
+        QPointer<QObject> left(rig.app().screens().current());
+        QVERIFY(rig.alerts().answer(0));
+        rig.app().goTo("forget");
+        rig.t->clock.advance(1000);
+        QTRY_VERIFY(!left);
         QVERIFY(rig.waitForPage("mainMenu"));
         QCOMPARE(rig.app().state()._myStatus, QString("master"));
     }
@@ -527,7 +534,13 @@ private Q_SLOTS:
 
     void recoveryWithACode() {
         Rig rig;
-        QVERIFY(rig.start());
+        // The password was saved at an earlier sign-in.
+        QVERIFY(rig.start([](TestApp& t) {
+            Record& r = t->record();
+            r.myEmail = "demo@vigil.test";
+            r.myPassword = "demo1234";
+            r.myUser = {{"demo@vigil.test", "demo1234"}};
+        }));
         rig.screen<sign_login>()->openForget();
         auto* f = rig.screen<forget>();
         QVERIFY(f);
@@ -549,14 +562,20 @@ private Q_SLOTS:
         QCOMPARE(rig.alerts().text(), rig.text("no_enter"_tk));
         rig.alerts().answer(0);
 
+        // A second tap while the first request is out sends no second mail.
+        const qsizetype mailed = rig.mailsTo("demo@vigil.test").size();
         f->setEmail("demo@vigil.test");
         f->getCode();
+        QVERIFY(f->waiting());
+        f->getCode();
         QVERIFY(rig.waitForAlert());
+        QVERIFY(!f->waiting());
         QCOMPARE(rig.alerts().text(), rig.text("serverCode_forget_200"_tk));
         rig.alerts().answer(0);
         QCOMPARE(rig.app().record().myForgetEmail, QString("demo@vigil.test"));
+        QVERIFY(vigil::test::quiet(rig.app()));
         const auto mails = rig.mailsTo("demo@vigil.test");
-        QVERIFY(!mails.isEmpty());
+        QCOMPARE(mails.size(), mailed + 1);
         const QString code =
             QRegularExpression("code is (\\d{6})").match(mails.last().body).captured(1);
         QCOMPARE(code.size(), 6);
@@ -593,17 +612,26 @@ private Q_SLOTS:
         n->ok();
         QCOMPARE(rig.alerts().text(), rig.text("password_too_short"_tk));
         rig.alerts().answer(0);
-        n->setPassword("abcd");
-        n->setPassword2("abcd");
+        // Held to what sign-in keeps: 20 characters.
+        const QString typed = "abcdefghij0123456789XYZWV";
+        n->setPassword(typed);
+        n->setPassword2(typed);
+        QCOMPARE(n->password(), typed.left(20));
         n->ok();
+        QVERIFY(n->waiting());
         QVERIFY(rig.waitForPage("sign_login"));
         QVERIFY(!rig.alerts().isOpen());
+        // A word of success, and the saved password is the new one.
+        QCOMPARE(rig.screen<sign_login>()->note(), rig.text("done_password"_tk));
+        QCOMPARE(rig.app().record().myPassword, typed.left(20));
+        QCOMPARE(rig.app().record().myUser.first().PW, typed.left(20));
+        QCOMPARE(rig.screen<sign_login>()->password(), typed.left(20));
 
         QVERIFY(rig.signIn("demo@vigil.test", "demo1234"));
         QVERIFY(rig.waitForAlert());
         QCOMPARE(rig.alerts().text(), rig.text("serverCode_1"_tk));
         rig.alerts().answer(0);
-        QVERIFY(rig.signIn("demo@vigil.test", "abcd"));
+        QVERIFY(rig.signIn("demo@vigil.test", typed)); // typed in full, cut as the field does
         QVERIFY(rig.waitForPage("mainMenu"));
     }
 
@@ -661,6 +689,8 @@ private Q_SLOTS:
             t.clock.advance(2999);
             QCOMPARE(t->screens().currentName(), QString("theTitle"));
             t.clock.advance(1);
+            QCOMPARE(t->screens().currentName(), next);
+            QCOMPARE(t->screens().transition(), Transition::None); // the title simply gives way
         }
         QCOMPARE(t->screens().currentName(), next);
         if (next == "firstLanguage") QCOMPARE(t->record().myLanguage, 1); // stored at once

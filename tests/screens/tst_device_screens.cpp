@@ -1,9 +1,9 @@
 #include <QTest>
 
 #include "../cloud/TestHttpServer.h"
-#include "SimFixture.h"
 #include "QrPictures.h"
 #include "ScreenRegistry.h"
+#include "SimFixture.h"
 #include "TestRelay.h"
 #include "codeChange.h"
 #include "device_menu.h"
@@ -223,7 +223,9 @@ private Q_SLOTS:
         QTest::newRow("PN7214") << "" << kOffice << "Office"
                                 << "PN7214"
                                 << "T01";
-        QTest::newRow("S1") << "shed@vigil.test" << "02C1B2C3D4E5F603" << "Shed"
+        QTest::newRow("S1") << "shed@vigil.test"
+                            << "02C1B2C3D4E5F603"
+                            << "Shed"
                             << "S1"
                             << "S102";
     }
@@ -260,6 +262,7 @@ private Q_SLOTS:
         QCOMPARE(st._myDeviceName, name);
         QCOMPARE(st._myDeviceType, family);
         QCOMPARE(st._myCustomerType, customer);
+        QCOMPARE(d.screen<device_menu>()->note(), d.text("done_bound"_tk));
         QCOMPARE(st._myID, myID);
         QCOMPARE(d.screen<device_menu>()->rowIds().size(), 6);
         QVERIFY(!d.alerts().isOpen());
@@ -351,7 +354,7 @@ private Q_SLOTS:
         auto* page = d.screen<device_page_6>();
         page->ok(kOffice);
         QVERIFY(page->binding());
-        settled([] { return false; }, 200); // the exchange fails: nothing is called back
+        QVERIFY(vigil::test::quiet(*d.t)); // the exchange fails: nothing is called back
         d.t.clock.advance(device_page_6::kBindTimeoutMs - 1);
         QVERIFY(page->binding());
         d.t.clock.advance(1);
@@ -375,9 +378,9 @@ private Q_SLOTS:
                                << "RL940"
                                << "Cabin";
         QTest::newRow("S1") << "shed@vigil.test"
-                                << "shed1234"
-                                << "S1"
-                                << "Shed";
+                            << "shed1234"
+                            << "S1"
+                            << "Shed";
     }
     void joinsByScanningTheInvitation() {
         QFETCH(QString, master);
@@ -402,7 +405,9 @@ private Q_SLOTS:
         d.t.clock.advance(1); // a user without a panel gets the scanner by itself
         QVERIFY(d->scanner().isOpen());
         QVERIFY(d->scanner().report(invitation));
+        QVERIFY(d.screen<device_page_2>()->waiting()); // the scan button waits for the answer
         QVERIFY(d.until([&] { return d.page() == "device_menu"; }));
+        QCOMPARE(d.screen<device_menu>()->note(), d.text("done_joined"_tk));
         const AppState& st = d->state();
         QCOMPARE(st._myStatus, QString("member"));
         QCOMPARE(st._myDeviceID, invitation.left(16));
@@ -429,7 +434,7 @@ private Q_SLOTS:
         // Closed without a code: nothing happens.
         d->scanner().cancel();
         d.t.clock.advance(1000);
-        settled([] { return false; }, 100);
+        QVERIFY(vigil::test::quiet(*d.t));
         QVERIFY(!d.alerts().isOpen());
         page->scan();
         QVERIFY(d->scanner().report("01A1B2C3D4E5F601:00000000000000000000000000000000"));
@@ -488,11 +493,30 @@ private Q_SLOTS:
         d.go("device_page_2");
         auto* page = d.screen<device_page_2>();
         QVERIFY(settled([&] { return server.requests.size() >= 2; }));
-        settled([] { return false; }, 300);
+        QVERIFY(vigil::test::quiet(*d.t));
         QVERIFY(page->qrPicture().isEmpty());
         QVERIFY(!d.alerts().isOpen());
+        QVERIFY(!page->waiting()); // the screen does not claim to wait any longer
         for (const auto& r : server.requests)
             QVERIFY2(!r.path.contains(".."), qPrintable(r.path));
+    }
+
+    // A master unbound elsewhere: the service's word is shown as it came, never drawn as a code.
+    void invitationRefusedIsShownAsText() {
+        Sim s;
+        QVERIFY(s.start());
+        DeviceApp d(s);
+        QVERIFY(signIn(d.t, "member@vigil.test", "member1234"));
+        setBound(d.t, "master");
+        d.go("device_page_2");
+        auto* page = d.screen<device_page_2>();
+        QVERIFY(page->waiting());
+        QVERIFY(settled([&] { return d.alerts().isOpen(); }));
+        QCOMPARE(d.alertText(), QString("notMaster"));
+        QVERIFY(!page->waiting());
+        QVERIFY(vigil::test::quiet(*d.t));
+        QVERIFY(page->qrPicture().isEmpty());
+        QCOMPARE(d.page(), QString("device_page_2"));
     }
 
     void invitationWithoutSignIn() {
@@ -523,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(d.alertText(), d.text("r_u_sure"_tk));
         QCOMPARE(d.alerts().buttons(), (QStringList{d.text("yes"_tk), d.text("no"_tk)}));
         QVERIFY(d.alerts().answer(1));
-        settled([] { return false; }, 200);
+        QVERIFY(vigil::test::quiet(*d.t));
         QCOMPARE(d.page(), QString("password_check"));
         const auto account = s.sim.database().accountByEmail("member@vigil.test");
         QVERIFY(s.sim.database().bindingOfAccount(account->id));
@@ -531,6 +555,7 @@ private Q_SLOTS:
         QVERIFY(d.alerts().answer(0));
         QVERIFY(settled([&] { return d.page() == "sign_login"; }));
         QVERIFY(!s.sim.database().bindingOfAccount(account->id));
+        QCOMPARE(d->state().doneNote, d.text("done_unbound"_tk)); // for the sign-in screen to show
     }
 
     // ------------------------------------------------------------ codes menu
@@ -540,7 +565,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("PN7214") << "PN7214" << QStringList{"row1", "row2", "row3"};
         QTest::newRow("RL940") << "RL940" << QStringList{"row1", "row3"};
-        QTest::newRow("S1") << "S1" << QStringList{};
+        QTest::newRow("S1") << "S1" << QStringList{"row3"};
     }
     void codesMenuByFamily() {
         QFETCH(QString, family);
@@ -663,7 +688,7 @@ private Q_SLOTS:
         d.screen<codeChange>()->ok(current, fresh, confirm);
         QCOMPARE(d.alertText(), d->text(alert));
         QVERIFY(!d->busy().isVisible());
-        settled([] { return false; }, 100);
+        QVERIFY(vigil::test::quiet(*d.t));
         QCOMPARE(relay.messages.size(), 1);
     }
 
@@ -769,10 +794,23 @@ private Q_SLOTS:
         d.go("device_page_1");
         d.go("device_page_1_3");
         QCOMPARE(d->state()._nowPage, QString("device_page_1")); // left as it was
+        // The password was saved at sign-in, beside another account's.
+        Record& r = d->record();
+        r.myEmail = "demo@vigil.test";
+        r.myPassword = "demo1234";
+        r.myUser = {{"demo@vigil.test", "demo1234"}, {"cabin@vigil.test", "cabin1234"}};
         d.screen<device_page_1_3>()->ok(current, fresh, confirm);
         const bool sent = alert == "change_pw_successfully";
-        if (sent) QVERIFY(settled([&] { return d.alerts().isOpen(); }));
+        if (sent) {
+            QVERIFY(d.screen<device_page_1_3>()->waiting()); // its button waits with it
+            QVERIFY(settled([&] { return d.alerts().isOpen(); }));
+        }
         QCOMPARE(d.alertText(), d->text(alert));
+        // Sign-in offers the password that works now.
+        const QString saved = sent ? fresh : QString("demo1234");
+        QCOMPARE(r.myPassword, saved);
+        QCOMPARE(r.myUser, (QList<SavedAccount>{{"demo@vigil.test", saved},
+                                                {"cabin@vigil.test", "cabin1234"}}));
         QCOMPARE(d.page(), sent ? QString("sign_login") : QString("device_page_1_3"));
         QCOMPARE(d->state()._myPW, QString("demo1234")); // the next sign-in sets it
         DeviceApp again(s);
@@ -791,7 +829,7 @@ private Q_SLOTS:
             const int before = s.sim.database().outbox().size();
             Q_UNUSED(before);
             d.screen<device_page_1_3>()->ok("member1234", "abcd", "abcd");
-            settled([] { return false; }, 500);
+            QVERIFY(vigil::test::quiet(*d.t));
             QVERIFY(!d.alerts().isOpen());
             QCOMPARE(d.page(), QString("device_page_1_3"));
         }
@@ -895,7 +933,7 @@ private Q_SLOTS:
         d.go("device_page_3");
         auto* page = d.screen<device_page_3>();
         d->state()._nowPage = "device_page_5"; // as if another screen had taken over
-        settled([] { return false; }, 500);
+        QVERIFY(vigil::test::quiet(*d.t));
         QVERIFY(page->rowList().isEmpty());
     }
 
@@ -925,7 +963,7 @@ private Q_SLOTS:
         QCOMPARE(d.alerts().buttons(), (QStringList{d.text("ok"_tk), d.text("no"_tk)}));
         QVERIFY(d.alerts().answer(1));
         QCOMPARE(page->marked(), 0);
-        settled([] { return false; }, 300);
+        QVERIFY(vigil::test::quiet(*d.t));
         const auto member = s.sim.database().accountByEmail("member@vigil.test");
         QVERIFY(s.sim.database().bindingOfAccount(member->id));
     }
@@ -994,7 +1032,7 @@ private Q_SLOTS:
         QVERIFY(settled([&] { return server.requests.size() >= 3; })); // list, unbind, list
         QCOMPARE(server.requests[1].method, QByteArray("POST"));
         QCOMPARE(server.requests[1].path, QString("/unbind/a%20b%2Fc%2Bd%40x"));
-        settled([] { return false; }, 200);
+        QVERIFY(vigil::test::quiet(*d.t));
         if (told) {
             QVERIFY(relay.waitForMessages(2));
             QCOMPARE(relay.messages.last(), kMe + memberId + "5F02FFFF");

@@ -519,6 +519,38 @@ private Q_SLOTS:
         QVERIFY(appUntil(app.t, [&] { return app.menu()->unread(); }));
     }
 
+    // Until the panel answers on a visit, the menu shows no state the panel did not report: at
+    // first that it is asking, later the last reported state marked as not yet confirmed.
+    void menuNeverShowsAnUnreportedState() {
+        Sim s;
+        QVERIFY(s.start());
+        QVERIFY(s.sim.relay()->armFromKeypad(kHome, 3)); // armed before the app looks
+        SignedInApp app(s);
+        QVERIFY(signIn(app.t, "demo@vigil.test", "demo1234"));
+        app.t->goTo("mainMenu");
+        mainMenu* m = app.menu();
+        QCOMPARE(m->shownState(), 0);
+        QCOMPARE(m->statusText(), app.t->text("mainMenu_status_checking"_tk));
+        QVERIFY(m->highlight().isEmpty());
+        QVERIFY(!m->stateConfirmed());
+        QVERIFY(appUntil(app.t, [&] { return m->stateConfirmed(); }));
+        QCOMPARE(m->shownState(), 3);
+        QCOMPARE(m->statusText(), app.t->text("mainMenu_status_1"_tk));
+
+        // Back from the event list: armed, as last reported, until the panel says so again.
+        m->tabEvents();
+        QVERIFY(appUntil(app.t, [&] { return eventsOf(app.t)->backEnabled(); }));
+        eventsOf(app.t)->back();
+        m = app.menu();
+        QVERIFY(!m->stateConfirmed());
+        QCOMPARE(m->shownState(), 3);
+        QCOMPARE(m->highlight(), QString("arm"));
+        QCOMPARE(m->statusText(), app.t->text("mainMenu_status_1"_tk) + " " +
+                                      app.t->text("mainMenu_status_unconfirmed"_tk));
+        QVERIFY(appUntil(app.t, [&] { return m->stateConfirmed(); }));
+        QCOMPARE(m->statusText(), app.t->text("mainMenu_status_1"_tk));
+    }
+
     // ------------------------------------------------------------ event list
 
     void eventListPages() {
@@ -856,6 +888,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return m->unread(); }, 5000));
         if (!report.isEmpty()) ui.t->dispatcher().setValueFunc(fromPanel(report));
         QCOMPARE(m->statusRed(), report.isEmpty());
+        QCOMPARE(m->areaTexts(), QStringList(4, ui.t->text("mainMenu_area_on"_tk)));
         QVERIFY(!ui.shoot("mainMenu_" + name).isEmpty());
         const QStringList problems = ui.layoutProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
@@ -894,6 +927,36 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(ui.tap("back"));
         QCOMPARE(ui.page(), QString("mainMenu"));
+    }
+
+    void eventListSaysWhenEmpty_data() {
+        QTest::addColumn<int>("language");
+        for (int l : {1, 5, 6})
+            QTest::newRow(qPrintable(QString::number(l))) << l;
+    }
+    void eventListSaysWhenEmpty() {
+        QFETCH(int, language);
+        TestHttpServer http;
+        http.setHandler([](const TestHttpServer::Seen& seen, QTcpSocket* socket,
+                           const QHttpServerRequest& request) {
+            TestHttpServer::answer(request, socket, 200,
+                                   seen.path == "/pushnote" ? R"({"isLastPage":true,"data":[]})"
+                                                            : "{}");
+        });
+        UiRig ui(1, QUrl(http.base()), QUrl(http.base()));
+        ui.t.probes({"mainMenu"});
+        QVERIFY(ui.open());
+        ui.t->setLanguage(language);
+        setSignedIn(ui.t, kMe, kHome);
+        ui.t->goTo("eventList");
+        eventList* e = eventsOf(ui.t);
+        QVERIFY(!e->isEmpty()); // not before the service has answered
+        QVERIFY(appUntil(ui.t, [&] { return e->isEmpty(); }));
+        ui.t.advance(1000);
+        QCOMPARE(ui.text("empty"), ui.t->text("eventList_empty"_tk));
+        QVERIFY(!ui.shoot("eventList_empty").isEmpty());
+        const QStringList problems = ui.layoutProblems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 
     void draggingPastTheEndAsksForMore() {

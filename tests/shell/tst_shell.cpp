@@ -236,6 +236,30 @@ private Q_SLOTS:
         QVERIFY(t->alerts().isOpen());
     }
 
+    // No credential store at hand: the record is saved, the user is told in the app's words that
+    // the password was not kept, and the next save tries again.
+    void unkeptPasswordIsToldAndTriedAgain() {
+        TestApp t;
+        t.build();
+        t->setLanguage(5);
+        t.credentials.failWrites = true;
+        Record& r = t->record();
+        r.myEmail = "demo@vigil.test";
+        r.myPassword = "demo1234";
+        t->saveRecord();
+        QCOMPARE(RecordFile(r.path()).load()->value("myEmail").toString(),
+                 QString("demo@vigil.test"));
+        QVERIFY(t->alerts().isOpen());
+        QCOMPARE(t->alerts().text(), t->text("password_not_kept"_tk));
+        QVERIFY(!t->alerts().text().contains("refused"));
+        QVERIFY(t->alerts().answer(0));
+        QCOMPARE(r.myPassword, QString("demo1234")); // the box stays ticked
+        t.credentials.failWrites = false;
+        t->saveRecord();
+        QCOMPARE(t.credentials.entries().value("myPassword"), QString("demo1234"));
+        QVERIFY(!t->alerts().isOpen());
+    }
+
     void defaultSnapshotsCarryTheFirstUser() {
         TestApp t;
         t.build();

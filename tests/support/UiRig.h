@@ -8,6 +8,7 @@
 #include "TestApp.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -15,6 +16,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 namespace vigil::test {
 
@@ -75,7 +78,9 @@ struct UiRig {
         return run({{"cmd", "screenshot"}, {"path", path}}).value("ok").toBool() ? path : QString();
     }
 
-    // Labelled items that are cut off, outside the window, or over another labelled item.
+    // Labelled items that are cut off, outside the window, or over another labelled item; texts
+    // that stand out less than 4.5:1 from what is drawn behind them; and labels of a row of like
+    // items (tiles, tabs) that do not share their baseline.
     QStringList layoutProblems() {
         settle();
         QStringList problems;
@@ -110,10 +115,136 @@ struct UiRig {
                                     .arg(items[a]->objectName(), items[b]->objectName());
             }
         }
+        problems << contrastProblems() << baselineProblems();
+        return problems;
+    }
+
+    // WCAG contrast of two opaque colours.
+    static double contrast(const QColor& a, const QColor& b) {
+        auto lum = [](const QColor& c) {
+            auto ch = [](double v) {
+                return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+        };
+        const double la = lum(a), lb = lum(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // Shown texts against what lies behind them: every filled rectangle drawn before the text
+    // under its middle, each with its own colour and opacity, over the window's colour. Texts of
+    // disabled controls are exempt, as usual for inactive parts.
+    QStringList contrastProblems() const {
+        QStringList problems;
+        const QList<QQuickItem*> painted = paintOrder(window->contentItem());
+        for (int k = 0; k < painted.size(); ++k) {
+            QQuickItem* text = painted[k];
+            if (!isText(text) || !text->isEnabled()) continue;
+            if (text->property("text").toString().trimmed().isEmpty()) continue;
+            const double textOpacity = opacityOf(text);
+            if (textOpacity < 0.05) continue;
+            const QPointF middle = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+            QColor behind = window->color();
+            behind.setAlphaF(1);
+            for (int j = 0; j < k; ++j) {
+                QQuickItem* r = painted[j];
+                if (!r->inherits("QQuickRectangle")) continue;
+                const QColor c = r->property("color").value<QColor>();
+                const double a = c.alphaF() * opacityOf(r);
+                if (a <= 0 || !sceneRect(r).contains(middle)) continue;
+                behind = blend(behind, c, a);
+            }
+            const QColor ink =
+                blend(behind, text->property("color").value<QColor>(),
+                      text->property("color").value<QColor>().alphaF() * textOpacity);
+            const double ratio = contrast(ink, behind);
+            if (ratio < 4.45)
+                problems << QStringLiteral("\"%1\" stands out only %2:1")
+                                .arg(text->property("text").toString().left(40))
+                                .arg(ratio, 0, 'f', 2);
+        }
+        return problems;
+    }
+
+    // Rows of like items (same type, same top and height, side by side under one parent): the
+    // n-th shown text of each shares its first baseline with the n-th of the others.
+    QStringList baselineProblems() const {
+        QStringList problems;
+        for (QQuickItem* parent : paintOrder(window->contentItem())) {
+            QHash<QString, QList<QQuickItem*>> rows;
+            for (QQuickItem* c : parent->childItems()) {
+                if (!c->isVisible() || c->width() <= 0 || c->height() <= 0) continue;
+                const QRectF r = sceneRect(c);
+                rows[QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(c->metaObject()->className()))
+                         .arg(qRound(r.top()))
+                         .arg(qRound(r.height()))]
+                    << c;
+            }
+            for (const QList<QQuickItem*>& row : rows) {
+                if (row.size() < 2) continue;
+                QList<QList<double>> lines;
+                for (QQuickItem* cell : row) {
+                    QList<double> baselines;
+                    for (QQuickItem* t : paintOrder(cell))
+                        if (isText(t) && opacityOf(t) > 0.05 &&
+                            !t->property("text").toString().isEmpty())
+                            baselines << t->mapToScene(QPointF(0, t->baselineOffset())).y();
+                    lines << baselines;
+                }
+                for (int i = 1; i < lines.size(); ++i) {
+                    if (lines[i].size() != lines[0].size()) continue; // not alike after all
+                    for (int n = 0; n < lines[0].size(); ++n)
+                        if (std::abs(lines[i][n] - lines[0][n]) > 1)
+                            problems << QStringLiteral("%1 and %2: labels %3 px apart in height")
+                                            .arg(nameOf(row[0]), nameOf(row[i]))
+                                            .arg(lines[i][n] - lines[0][n], 0, 'f', 1);
+                }
+            }
+        }
         return problems;
     }
 
 private:
+    static bool isText(QQuickItem* i) {
+        return i->inherits("QQuickText") || i->inherits("QQuickTextInput") ||
+               i->inherits("QQuickTextEdit");
+    }
+    static QString nameOf(QQuickItem* i) {
+        return i->objectName().isEmpty() ? QLatin1String(i->metaObject()->className())
+                                         : i->objectName();
+    }
+    static QRectF sceneRect(QQuickItem* i) {
+        return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+    }
+    static double opacityOf(QQuickItem* i) {
+        double o = 1;
+        for (QQuickItem* p = i; p; p = p->parentItem())
+            o *= p->opacity();
+        return o;
+    }
+    static QColor blend(const QColor& under, const QColor& over, double alpha) {
+        auto mix = [alpha](double u, double o) { return u * (1 - alpha) + o * alpha; };
+        return QColor::fromRgbF(float(mix(under.redF(), over.redF())),
+                                float(mix(under.greenF(), over.greenF())),
+                                float(mix(under.blueF(), over.blueF())));
+    }
+    // The visible items under root in the order they are drawn: children by z (stable), those
+    // below zero before their parent.
+    static QList<QQuickItem*> paintOrder(QQuickItem* root) {
+        QList<QQuickItem*> out;
+        if (!root || !root->isVisible()) return out;
+        QList<QQuickItem*> children = root->childItems();
+        std::stable_sort(children.begin(), children.end(),
+                         [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+        for (QQuickItem* c : children)
+            if (c->z() < 0) out << paintOrder(c);
+        out << root;
+        for (QQuickItem* c : children)
+            if (c->z() >= 0) out << paintOrder(c);
+        return out;
+    }
+
     static bool related(QQuickItem* a, QQuickItem* b) {
         for (QQuickItem* p = a; p; p = p->parentItem())
             if (p == b) return true;

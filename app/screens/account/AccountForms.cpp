@@ -1,5 +1,7 @@
 #include "AccountForms.h"
 
+#include "Record.h"
+
 #include <QRegularExpression>
 
 namespace vigil::account {
@@ -13,6 +15,21 @@ bool emailLooksValid(const QString& text) {
 
 QString cutPassword(const QString& text) {
     return text.size() > kPasswordMax ? text.left(kPasswordMax) : text;
+}
+
+bool replaceSavedPassword(Record& record, const QString& email, const QString& password) {
+    if (email.isEmpty()) return false;
+    bool changed = false;
+    if (record.myEmail == email && !record.myPassword.isEmpty() && record.myPassword != password) {
+        record.myPassword = password;
+        changed = true;
+    }
+    for (SavedAccount& a : record.myUser) {
+        if (a.mail != email || a.PW.isEmpty() || a.PW == password) continue;
+        a.PW = password;
+        changed = true;
+    }
+    return changed;
 }
 
 QString answerText(const QString& raw) {

@@ -14,7 +14,10 @@ class forget : public vigil::Screen {
     QML_UNCREATABLE("made by the screen manager")
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
+    // True while a request to the service is out: its button takes no touch and says so.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
+    static constexpr int kWaitBoundMs = 10000;
     // The service's refusals, word for word.
     static inline const QString kNothingEntered =
         QStringLiteral("you didn't enter password or verification code.");
@@ -27,6 +30,7 @@ public:
     void setEmail(const QString& v);
     QString code() const { return m_code; }
     void setCode(const QString& v);
+    bool waiting() const { return m_waiting; }
 
     Q_INVOKABLE void getCode();
     Q_INVOKABLE void submit();
@@ -34,9 +38,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void waitingChanged();
 
 private:
+    void setWaiting(bool on);
     QString m_email, m_code;
+    bool m_waiting = false;
+    Scheduler::Id m_waitBound = 0;
 };
 
 } // namespace vigil

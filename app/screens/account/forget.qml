@@ -48,7 +48,8 @@ Rectangle {
                     objectName: "getCode"
                     Layout.fillWidth: true
                     primary: false
-                    text: root.screen.t("verification_get")
+                    enabled: !root.screen.waiting
+                    text: root.screen.waiting ? root.screen.t("waiting") : root.screen.t("verification_get")
                     onClicked: root.screen.getCode()
                 }
 
@@ -73,6 +74,7 @@ Rectangle {
                 VButton {
                     objectName: "submit"
                     Layout.fillWidth: true
+                    enabled: !root.screen.waiting
                     text: root.screen.t("submit")
                     onClicked: root.screen.submit()
                 }

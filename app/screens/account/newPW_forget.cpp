@@ -9,32 +9,49 @@ namespace vigil {
 
 newPW_forget::newPW_forget(App& app) : Screen(app, QStringLiteral("newPW_forget")) {}
 
+// Held to what sign-in keeps, or the new password could never be typed in full there.
 void newPW_forget::setPassword(const QString& v) {
-    m_password = v;
+    m_password = account::cutPassword(v);
     Q_EMIT changed();
 }
 void newPW_forget::setPassword2(const QString& v) {
-    m_password2 = v;
+    m_password2 = account::cutPassword(v);
     Q_EMIT changed();
 }
 
 void newPW_forget::ok() {
+    if (m_waiting) return;
     if (m_password != m_password2) return app().alert("confirm_password_wrong"_tk);
     if (m_password.size() < kMinLength) return app().alert("password_too_short"_tk);
+    setWaiting(true);
     app().cloud().setPassword(
         m_password,
-        [this](const QString& answer) {
+        [this, password = m_password](const QString& answer) {
+            setWaiting(false);
             const auto decoded = UrlRequest::decode_back(answer);
             if (!decoded || !decoded->isObject())
                 return app().alertText(account::answerText(answer));
-            if (decoded->toObject().value(QLatin1String("code")).toInt(-1) == 200)
-                app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+            if (decoded->toObject().value(QLatin1String("code")).toInt(-1) != 200) return;
+            Record& r = app().record();
+            if (account::replaceSavedPassword(r, r.myForgetEmail, password)) app().saveRecord();
+            app().state().doneNote = app().text("done_password"_tk);
+            app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
         },
         this);
 }
 
 void newPW_forget::back() {
     app().goTo(QStringLiteral("forget"), Transition::SlideRight);
+}
+
+void newPW_forget::setWaiting(bool on) {
+    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
+    m_waitBound = 0;
+    // A request that ends without any answer gives the button back after a while.
+    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
+    if (on == m_waiting) return;
+    m_waiting = on;
+    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

@@ -14,7 +14,10 @@ class newPW_forget : public vigil::Screen {
     QML_UNCREATABLE("made by the screen manager")
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(QString password2 READ password2 WRITE setPassword2 NOTIFY changed)
+    // True while a request to the service is out: its button takes no touch and says so.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
+    static constexpr int kWaitBoundMs = 10000;
     static constexpr int kMinLength = 4;
 
     explicit newPW_forget(App& app);
@@ -23,15 +26,20 @@ public:
     void setPassword(const QString& v);
     QString password2() const { return m_password2; }
     void setPassword2(const QString& v);
+    bool waiting() const { return m_waiting; }
 
     Q_INVOKABLE void ok();
     Q_INVOKABLE void back();
 
 Q_SIGNALS:
     void changed();
+    void waitingChanged();
 
 private:
+    void setWaiting(bool on);
     QString m_password, m_password2;
+    bool m_waiting = false;
+    Scheduler::Id m_waitBound = 0;
 };
 
 } // namespace vigil

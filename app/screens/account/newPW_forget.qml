@@ -54,7 +54,11 @@ Rectangle {
                     echoMode: TextInput.Password
                     text: root.screen.password
                     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-                    onTextEdited: root.screen.password = text
+                    onTextEdited: {
+                        root.screen.password = text;
+                        if (text !== root.screen.password)
+                            text = root.screen.password;
+                    }
                     onEditingFinished: focus = false
                 }
 
@@ -65,15 +69,31 @@ Rectangle {
                     echoMode: TextInput.Password
                     text: root.screen.password2
                     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-                    onTextEdited: root.screen.password2 = text
+                    onTextEdited: {
+                        root.screen.password2 = text;
+                        if (text !== root.screen.password2)
+                            text = root.screen.password2;
+                    }
                     onEditingFinished: focus = false
+                }
+
+                Text {
+                    objectName: "limit"
+                    Layout.fillWidth: true
+                    text: root.screen.t("password_too_long")
+                    textFormat: Text.PlainText
+                    color: Theme.textDim
+                    font.pixelSize: Theme.captionSize
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
                 }
 
                 VButton {
                     objectName: "ok"
                     Layout.fillWidth: true
                     Layout.topMargin: Theme.grid
-                    text: "OK"
+                    enabled: !root.screen.waiting
+                    text: root.screen.waiting ? root.screen.t("waiting") : "OK"
                     onClicked: root.screen.ok()
                 }
             }

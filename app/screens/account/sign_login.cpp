@@ -17,6 +17,7 @@ void sign_login::create() {
     AppState& s = app().state();
     s._nowPage = name();
     s.loginInInIn = 0;
+    m_note = std::exchange(s.doneNote, QString());
     const Record& r = app().record();
     if (!r.myEmail.isEmpty()) m_email = r.myEmail;
     if (!r.myPassword.isEmpty()) m_password = r.myPassword;
@@ -58,32 +59,39 @@ void sign_login::signIn() {
     app().busy()._spin_spin_spin(kBusyTurns);
     // The shared response tag: a panel frame arriving meanwhile ends this wait too.
     later(kAnswerWaitMs, App::kResponseTag, [this] { app().alert("server_time_out"_tk); });
-    const AppState& s = app().state();
+    AppState& s = app().state();
+    // The answer belongs to the app, not to this screen: a success that comes after the user
+    // left the screen still signs in. Only the latest attempt counts.
+    const int generation = ++s.signInGeneration;
+    App& a = app();
     app().cloud().login(
         m_email, m_password, s._myAPNS, s._myGCM,
-        [this, email = m_email, password = m_password, save = m_savePW.checked()](
-            const QString& answer) { answered(email, password, save, answer); },
-        this);
+        [&a, generation, email = m_email, password = m_password,
+         save = m_savePW.checked()](const QString& answer) {
+            if (a.state().signInGeneration == generation)
+                answered(a, email, password, save, answer);
+        },
+        &a);
 }
 
-void sign_login::answered(const QString& email, const QString& password, bool save,
+void sign_login::answered(App& app, const QString& email, const QString& password, bool save,
                           const QString& answer) {
-    app().scheduler().cancel(App::kResponseTag);
-    app().busy().endless_spin(QStringLiteral("gg"));
+    app.scheduler().cancel(App::kResponseTag);
+    app.busy().endless_spin(QStringLiteral("gg"));
     const auto decoded = UrlRequest::decode_back(answer);
     if (!decoded || !decoded->isObject()) {
-        app().alertText(account::answerText(answer));
+        app.alertText(account::answerText(answer));
         return;
     }
     const QJsonObject o = decoded->toObject();
     const int code = o.value(QLatin1String("code")).toInt(-1);
-    if (code == 1) return app().alert("serverCode_1"_tk);
-    if (code == 2) return app().alert("serverCode_2"_tk);
+    if (code == 1) return app.alert("serverCode_1"_tk);
+    if (code == 2) return app.alert("serverCode_2"_tk);
     if (code != 200 && code != 3)
-        return app().alertText(account::answerText(o.value(QLatin1String("msg")).toString()));
+        return app.alertText(account::answerText(o.value(QLatin1String("msg")).toString()));
 
-    AppState& s = app().state();
-    Record& r = app().record();
+    AppState& s = app.state();
+    Record& r = app.record();
     s._myPW = password;
     s._myStatus = o.value(QLatin1String("identity")).toString();
     r.myEmail = email;
@@ -101,7 +109,7 @@ void sign_login::answered(const QString& email, const QString& password, bool sa
     } else {
         r.myPassword.clear();
     }
-    app().saveRecord();
+    app.saveRecord();
 
     s._myID = o.value(QLatin1String("myID")).toString();
     s._myDeviceID = o.value(QLatin1String("deviceID")).toString();
@@ -110,11 +118,11 @@ void sign_login::answered(const QString& email, const QString& password, bool sa
     if (o.contains(QLatin1String("deviceID")))
         s._myCustomerType = deviceType + s._myDeviceID.left(2);
     s._myDeviceType = familyOf(deviceType);
-    app().manageTime();
+    app.manageTime();
     // An earlier answer may already have moved on.
     if (s.loginInInIn == 0)
-        app().goTo(s._myStatus == QLatin1String("nothing") ? QStringLiteral("device_menu")
-                                                           : QStringLiteral("mainMenu"));
+        app.goTo(s._myStatus == QLatin1String("nothing") ? QStringLiteral("device_menu")
+                                                         : QStringLiteral("mainMenu"));
 }
 
 void sign_login::openAccounts() {

@@ -21,12 +21,15 @@ class sign_login : public vigil::Screen {
     Q_PROPERTY(bool accountsShown READ accountsShown CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString forgetLabel READ forgetLabel CONSTANT)
+    // A word of success from the screen before, shown once ("" for none).
+    Q_PROPERTY(QString note READ note CONSTANT)
 public:
     static constexpr int kAnswerWaitMs = 5000;
     static constexpr int kBusyTurns = 5;
 
     explicit sign_login(App& app);
     void create() override;
+    QString note() const { return m_note; }
 
     QString email() const { return m_email; }
     void setEmail(const QString& email);
@@ -47,11 +50,13 @@ Q_SIGNALS:
     void passwordChanged();
 
 private:
-    void answered(const QString& email, const QString& password, bool save, const QString& answer);
+    static void answered(App& app, const QString& email, const QString& password, bool save,
+                         const QString& answer);
 
     QString m_email;
     QString m_password;
     MyCheck m_savePW;
+    QString m_note;
 };
 
 } // namespace vigil

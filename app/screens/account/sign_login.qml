@@ -58,6 +58,21 @@ Rectangle {
                 elide: Text.ElideRight
             }
 
+            // A word of success from the screen before (binding, leaving, a new password).
+            Text {
+                objectName: "note"
+                Layout.fillWidth: true
+                visible: root.screen.note !== ""
+                horizontalAlignment: Text.AlignHCenter
+                text: root.screen.note
+                textFormat: Text.PlainText
+                color: Theme.disarmed
+                font.pixelSize: Theme.bodySize
+                font.bold: true
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+
             VTextField {
                 objectName: "email"
                 Layout.fillWidth: true

@@ -107,6 +107,17 @@ Rectangle {
                 }
             }
 
+            Text {
+                objectName: "limit"
+                Layout.fillWidth: true
+                text: root.screen.t("password_too_long")
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+
             VButton {
                 objectName: "register"
                 Layout.fillWidth: true

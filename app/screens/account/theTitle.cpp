@@ -12,21 +12,22 @@ void theTitle::create() {
     later(kTurnMs, QStringLiteral("theTitle"), [this] { turnEnded(); });
 }
 
+// The next screen simply replaces the title: no transition is named for it.
 void theTitle::turnEnded() {
     AppState& s = app().state();
     const Record& r = app().record();
     const QString next =
         r.myLanguage == 0 ? QStringLiteral("firstLanguage") : QStringLiteral("sign_login");
     if (s._pushGOT == 1) {
-        app().goTo(next, Transition::CrossFade);
+        app().goTo(next, Transition::None);
     } else if (!r.myGCM.isEmpty() || !r.myAPNS.isEmpty()) {
         // A token from an earlier run serves until this run's arrives.
         s._myGCM = r.myGCM;
         s._myAPNS = r.myAPNS;
         s._pushGOT = 1;
-        app().goTo(QStringLiteral("sign_login"), Transition::CrossFade);
+        app().goTo(QStringLiteral("sign_login"), Transition::None);
     } else {
-        app().goTo(next, Transition::CrossFade);
+        app().goTo(next, Transition::None);
     }
 }
 

@@ -20,6 +20,7 @@ void device_menu::create() {
     s.loginInInIn = 1;
     app().busy().hide();
     s._nowPage = QStringLiteral("device_menu");
+    m_note = std::exchange(s.doneNote, QString());
 
     m_status = s._myStatus;
     m_bound = m_status != QLatin1String("nothing");

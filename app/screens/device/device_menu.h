@@ -16,9 +16,12 @@ class device_menu : public vigil::Screen {
     QML_UNCREATABLE("made by the screen manager")
     Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows CONSTANT)
     Q_PROPERTY(bool bound READ bound CONSTANT)
+    // A word of success from the screen before, shown once ("" for none).
+    Q_PROPERTY(QString note READ note CONSTANT)
 public:
     explicit device_menu(App& app);
     void create() override;
+    QString note() const { return m_note; }
 
     QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }
     // A panel is bound: the back control and the unbind button show.
@@ -37,6 +40,7 @@ private:
     QString m_status;
     bool m_bound = false;
     QList<RowItem*> m_rows;
+    QString m_note;
 };
 
 } // namespace vigil

@@ -24,6 +24,23 @@ Rectangle {
             Layout.preferredHeight: Theme.grid * 2
         }
 
+        // A word of success from the screen before (binding, leaving, a new password).
+        Text {
+            objectName: "note"
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            Layout.topMargin: 0
+            visible: root.screen.note !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: root.screen.note
+            textFormat: Text.PlainText
+            color: Theme.disarmed
+            font.pixelSize: Theme.bodySize
+            font.bold: true
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+        }
+
         Repeater {
             model: root.screen.rows
 

@@ -8,7 +8,8 @@ namespace {
 QList<int> rowsOf(const QString& deviceType) {
     if (deviceType == QLatin1String("PN7214")) return {1, 2, 3};
     if (deviceType == QLatin1String("RL940")) return {1, 3};
-    return {};
+    // The panel codes go by family; the account password can be changed on every one.
+    return {3};
 }
 } // namespace
 

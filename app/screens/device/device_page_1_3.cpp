@@ -1,5 +1,6 @@
 #include "device_page_1_3.h"
 
+#include "AccountForms.h"
 #include "App.h"
 #include "DeviceCommon.h"
 
@@ -19,6 +20,7 @@ void device_page_1_3::back() {
 }
 
 void device_page_1_3::ok(const QString& current, const QString& fresh, const QString& confirm) {
+    if (m_waiting) return;
     if (current != app().state()._myPW) {
         app().alert("password_wrong"_tk);
         return;
@@ -31,9 +33,11 @@ void device_page_1_3::ok(const QString& current, const QString& fresh, const QSt
         app().alert("password_too_short"_tk);
         return;
     }
+    setWaiting(true);
     app().cloud().setPassword(
         fresh,
-        [this](const QString& answer) {
+        [this, fresh](const QString& answer) {
+            setWaiting(false);
             const auto decoded = UrlRequest::decode_back(answer);
             if (!decoded) {
                 app().alertText(answer);
@@ -42,12 +46,25 @@ void device_page_1_3::ok(const QString& current, const QString& fresh, const QSt
             if (!decoded->isObject() ||
                 decoded->toObject().value(QLatin1String("code")).toInt() != 200)
                 return;
+            // Where this account's password is saved, the new one takes its place.
+            if (account::replaceSavedPassword(app().record(), app().record().myEmail, fresh))
+                app().saveRecord();
             app().alert("change_pw_successfully"_tk);
             Q_EMIT keyboardAway();
             // The next sign-in, with the new password, sets everything afresh.
             app().goTo(QStringLiteral("sign_login"));
         },
         this);
+}
+
+void device_page_1_3::setWaiting(bool on) {
+    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
+    m_waitBound = 0;
+    // A request that ends without any answer gives the button back after a while.
+    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
+    if (on == m_waiting) return;
+    m_waiting = on;
+    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

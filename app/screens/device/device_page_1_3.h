@@ -12,11 +12,15 @@ class device_page_1_3 : public vigil::Screen {
     Q_OBJECT
     QML_NAMED_ELEMENT(DevicePage13Screen)
     QML_UNCREATABLE("made by the screen manager")
+    // True while a request to the service is out: its button takes no touch and says so.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
+    static constexpr int kWaitBoundMs = 10000;
     static constexpr int kMaxLength = 20;
     static constexpr int kMinLength = 4;
 
     explicit device_page_1_3(App& app);
+    bool waiting() const { return m_waiting; }
 
     // What a password field keeps of a typed text: its first 20 characters.
     Q_INVOKABLE QString keep(const QString& typed) const;
@@ -26,6 +30,12 @@ public:
 Q_SIGNALS:
     // The view takes the keyboard away.
     void keyboardAway();
+    void waitingChanged();
+
+private:
+    void setWaiting(bool on);
+    bool m_waiting = false;
+    Scheduler::Id m_waitBound = 0;
 };
 
 } // namespace vigil

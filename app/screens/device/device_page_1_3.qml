@@ -97,7 +97,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
-            text: root.screen.t("password_too_short")
+            text: root.screen.t("password_too_short") + " " + root.screen.t("password_too_long")
             textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
@@ -110,7 +110,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
-            text: "OK"
+            enabled: !root.screen.waiting
+            text: root.screen.waiting ? root.screen.t("waiting") : "OK"
             onClicked: {
                 root.forceActiveFocus();
                 root.screen.ok(current.text, fresh.text, confirm.text);

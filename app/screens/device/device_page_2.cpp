@@ -24,6 +24,7 @@ void device_page_2::create() {
     s._nowPage = QStringLiteral("device_page_2");
     m_master = s._myStatus == QLatin1String("master");
     if (m_master) {
+        setWaiting(true);
         app().cloud().getQrCode([this](const QString& answer) { showInvitation(answer); }, this);
         return;
     }
@@ -35,12 +36,13 @@ void device_page_2::back() {
 }
 
 void device_page_2::scan() {
-    if (m_master) return;
+    if (m_master || m_waiting) return;
     app().scanner().scan([this](const QString& text) { scanned(text); }, this);
 }
 
 void device_page_2::scanned(const QString& text) {
     if (text.isEmpty()) return;
+    setWaiting(true);
     later(kScanDelayMs, kTag, [this, text] { join(text); });
 }
 
@@ -50,6 +52,7 @@ void device_page_2::join(const QString& text) {
 }
 
 void device_page_2::joined(const QString& text, const QString& answer) {
+    setWaiting(false);
     const auto decoded = UrlRequest::decode_back(answer);
     if (!decoded || !decoded->isObject()) {
         app().alertText(answer);
@@ -71,22 +74,36 @@ void device_page_2::joined(const QString& text, const QString& answer) {
     const QString deviceType = o.value(QLatin1String("deviceType")).toString();
     s._myDeviceType = device::familyOf(deviceType);
     s._myCustomerType = deviceType + o.value(QLatin1String("deviceID")).toString().left(2);
+    s.doneNote = app().text("done_joined"_tk);
     app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+}
+
+bool device_page_2::isInvitation(const QString& answer) {
+    return answer.size() > 16 && answer.size() <= kMaxInvitation &&
+           device::isHexIdentity(answer.left(16));
 }
 
 void device_page_2::showInvitation(const QString& answer) {
     if (answer == QLatin1String("notLogin")) {
+        setWaiting(false);
         app().goTo(QStringLiteral("sign_login"));
         app().alertText(QStringLiteral("notLogin"));
         return;
     }
-    if (answer.isEmpty() || answer.size() > kMaxInvitation) return;
+    // Only an invitation becomes a picture; anything else is the service's word, shown as such.
+    if (!isInvitation(answer)) {
+        setWaiting(false);
+        const QString shown = answer.trimmed().left(300);
+        if (!shown.isEmpty()) app().alertText(shown);
+        return;
+    }
     app().cloud().qrPictureName(
         answer,
         [this](const QString& name) {
             app().cloud().downloadQrPicture(
                 name, app().platform().temporaryDirectory(),
                 [this](const QString& path) {
+                    setWaiting(false);
                     // Drawn only when it is a picture of a sensible size; otherwise nothing shows,
                     // as for a failed download.
                     if (path.isEmpty() ||
@@ -99,6 +116,16 @@ void device_page_2::showInvitation(const QString& answer) {
                 this);
         },
         this);
+}
+
+void device_page_2::setWaiting(bool on) {
+    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
+    m_waitBound = 0;
+    // A request that ends without any answer gives the button back after a while.
+    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
+    if (on == m_waiting) return;
+    m_waiting = on;
+    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

@@ -16,7 +16,11 @@ class device_page_2 : public vigil::Screen {
     Q_PROPERTY(bool master READ master CONSTANT)
     Q_PROPERTY(vigil::QrScanner* scanner READ scanner CONSTANT)
     Q_PROPERTY(QUrl qrPicture READ qrPicture NOTIFY qrPictureChanged)
+    // The invitation is being fetched, or a scanned one is being sent: the view says so and the
+    // scan button takes no touch.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
+    static constexpr int kWaitBoundMs = 10000;
     static constexpr int kScanDelayMs = 500;
     // The web server makes codes of at most this much text.
     static constexpr int kMaxInvitation = 1024;
@@ -31,14 +35,22 @@ public:
     QrScanner* scanner() const;
     // The invitation picture once it has arrived; empty before (and when it cannot be had).
     QUrl qrPicture() const { return m_qrPicture; }
+    bool waiting() const { return m_waiting; }
+    // An answer of the service that is an invitation (the panel's identity, then more), not a
+    // refusal such as "notMaster".
+    static bool isInvitation(const QString& answer);
 
     Q_INVOKABLE void back();
     Q_INVOKABLE void scan();
 
 Q_SIGNALS:
     void qrPictureChanged();
+    void waitingChanged();
 
 private:
+    void setWaiting(bool on);
+    bool m_waiting = false;
+    Scheduler::Id m_waitBound = 0;
     void scanned(const QString& text);
     void join(const QString& text);
     void joined(const QString& text, const QString& answer);

@@ -53,13 +53,15 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: Theme.grid * 4
                     width: parent.width - 4 * Theme.margin
-                    text: root.screen.t("scan")
+                    enabled: !root.screen.waiting
+                    text: root.screen.waiting ? root.screen.t("waiting") : root.screen.t("scan")
                     onClicked: root.screen.scan()
                 }
             }
 
             // The master's invitation, half the screen wide, fading in once it has arrived.
             Image {
+                id: qrImage
                 objectName: "qr"
                 anchors.centerIn: parent
                 width: root.width / 2
@@ -78,6 +80,23 @@ Rectangle {
                         duration: Theme.transitionMs * 2
                     }
                 }
+            }
+
+            // What the picture is for, and for how long; or that it is on its way.
+            Text {
+                objectName: "qrHint"
+                anchors.top: qrImage.bottom
+                anchors.topMargin: Theme.margin
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 4 * Theme.margin, Theme.formWidth)
+                visible: root.screen.master && (root.screen.waiting || qrImage.status === Image.Ready)
+                horizontalAlignment: Text.AlignHCenter
+                text: root.screen.waiting ? root.screen.t("waiting") : root.screen.t("invitation_hint")
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: Theme.bodySize
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
             }
         }
     }

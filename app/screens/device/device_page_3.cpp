@@ -24,10 +24,12 @@ void device_page_3::back() {
 }
 
 void device_page_3::load() {
+    setWaiting(true);
     app().cloud().deviceMembers([this](const QString& answer) { loaded(answer); }, this);
 }
 
 void device_page_3::loaded(const QString& answer) {
+    setWaiting(false);
     const auto decoded = UrlRequest::decode_back(answer);
     if (!decoded || !decoded->isObject()) return;
     const QJsonObject o = decoded->toObject();
@@ -75,6 +77,7 @@ void device_page_3::setMarked(int k) {
 }
 
 void device_page_3::pressRemove(int k) {
+    if (m_waiting) return;
     if (k < 2 || k > m_rows.size() || !m_rows[k - 1]->removable()) return;
     setMarked(k);
 }
@@ -89,13 +92,15 @@ void device_page_3::releaseRemove() {
     const Slot slot = m_slots[k - 1];
     app().confirm("r_u_sure"_tk, "ok"_tk, "no"_tk, [this, slot](bool ok) {
         setMarked(0);
-        if (!ok) return;
+        if (!ok || m_waiting) return;
+        setWaiting(true);
         app().cloud().unbindMember(
             slot.email, [this, slot](const QString& answer) { removed(slot, answer); }, this);
     });
 }
 
 void device_page_3::removed(const Slot& slot, const QString& answer) {
+    setWaiting(false);
     // A member is told only of a removal that the service did not refuse.
     const auto decoded = UrlRequest::decode_back(answer);
     const QJsonObject o = decoded && decoded->isObject() ? decoded->toObject() : QJsonObject();
@@ -109,6 +114,16 @@ void device_page_3::removed(const Slot& slot, const QString& answer) {
         app().sendMessage(app().state()._myID + slot.userId + QStringLiteral("5F02FFFF"));
     }
     load();
+}
+
+void device_page_3::setWaiting(bool on) {
+    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
+    m_waitBound = 0;
+    // A request that ends without any answer gives the button back after a while.
+    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
+    if (on == m_waiting) return;
+    m_waiting = on;
+    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

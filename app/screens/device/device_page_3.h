@@ -41,8 +41,11 @@ class device_page_3 : public vigil::Screen {
     QML_NAMED_ELEMENT(DevicePage3Screen)
     QML_UNCREATABLE("made by the screen manager")
     Q_PROPERTY(QQmlListProperty<vigil::MemberRow> rows READ rows NOTIFY rowsChanged)
+    // The list is being fetched or a removal is out: no removal is taken meanwhile.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
     static constexpr int kSlots = 6;
+    static constexpr int kWaitBoundMs = 10000;
     struct Slot {
         QString email;
         QString userId;
@@ -56,6 +59,7 @@ public:
     const std::array<Slot, kSlots>& slotTable() const { return m_slots; }
     // The row whose remove control the touch began on (1-6), 0 for none.
     int marked() const { return m_marked; }
+    bool waiting() const { return m_waiting; }
 
     Q_INVOKABLE void back();
     // The touch on row k's remove control: began, ended, or the list was dragged meanwhile.
@@ -65,8 +69,12 @@ public:
 
 Q_SIGNALS:
     void rowsChanged();
+    void waitingChanged();
 
 private:
+    void setWaiting(bool on);
+    bool m_waiting = false;
+    Scheduler::Id m_waitBound = 0;
     void load();
     void loaded(const QString& answer);
     void removed(const Slot& slot, const QString& answer);

@@ -20,6 +20,21 @@ Rectangle {
             onBack: root.screen.back()
         }
 
+        Text {
+            objectName: "waiting"
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.grid
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            visible: root.screen.waiting
+            horizontalAlignment: Text.AlignHCenter
+            text: root.screen.t("waiting")
+            textFormat: Text.PlainText
+            color: Theme.textDim
+            font.pixelSize: Theme.bodySize
+            elide: Text.ElideRight
+        }
+
         ListView {
             id: list
             objectName: "members"
@@ -28,6 +43,8 @@ Rectangle {
             Layout.topMargin: Theme.grid * 2
             clip: true
             model: root.screen.rows
+            // No removal while the list is fetched or a removal is out.
+            enabled: !root.screen.waiting
             // A drag of the list is no removal.
             onMovementStarted: root.screen.listDragged()
 
@@ -80,6 +97,7 @@ Rectangle {
                     width: row.modelData.removable ? Theme.touch : 0
                     height: Theme.touch
                     visible: row.modelData.removable
+                    opacity: cross.enabled ? 1 : 0.4
 
                     Image {
                         anchors.centerIn: parent

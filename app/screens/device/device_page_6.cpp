@@ -87,6 +87,7 @@ void device_page_6::bound(const QString& deviceId, const QString& answer) {
     const QString deviceType = o.value(QLatin1String("deviceType")).toString();
     s._myDeviceType = device::familyOf(deviceType);
     s._myCustomerType = deviceType + o.value(QLatin1String("deviceID")).toString().left(2);
+    s.doneNote = app().text("done_bound"_tk);
     app().goTo(QStringLiteral("device_menu"));
 }
 

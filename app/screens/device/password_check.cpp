@@ -2,6 +2,8 @@
 
 #include "App.h"
 
+#include <QJsonObject>
+
 namespace vigil {
 
 password_check::password_check(App& app) : Screen(app, QStringLiteral("password_check")) {}
@@ -18,7 +20,15 @@ void password_check::ok(const QString& password) {
     app().confirm("r_u_sure"_tk, "yes"_tk, "no"_tk, [this](bool yes) {
         if (!yes) return;
         app().cloud().unbindSelf(
-            [this](const QString&) { app().goTo(QStringLiteral("sign_login")); }, this);
+            [this](const QString& answer) {
+                // Any answer leads on; only a plain success earns the word of success.
+                const auto decoded = UrlRequest::decode_back(answer);
+                if (decoded && decoded->isObject() &&
+                    decoded->toObject().value(QLatin1String("code")).toInt() == 200)
+                    app().state().doneNote = app().text("done_unbound"_tk);
+                app().goTo(QStringLiteral("sign_login"));
+            },
+            this);
     });
 }
 

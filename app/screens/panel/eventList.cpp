@@ -63,6 +63,7 @@ void eventList::onAnswer(int page, const QString& answer) {
         return;
     }
     ++m_page;
+    m_pageSeen = true;
     if (o.value(QLatin1String("isLastPage")).toBool()) m_lastPage = true;
     const QJsonArray entries = data.toArray();
     for (const QJsonValue& entry : entries) {

@@ -17,6 +17,8 @@ class eventList : public vigil::Screen {
     Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool backEnabled READ backEnabled NOTIFY backEnabledChanged)
     Q_PROPERTY(bool lastPage READ lastPage NOTIFY rowsChanged)
+    // The service answered with a page and there is no note at all: the view says so.
+    Q_PROPERTY(bool empty READ isEmpty NOTIFY rowsChanged)
 public:
     // Nothing a server sends grows the list without bound.
     static constexpr int kMaxRows = 2000;
@@ -31,6 +33,7 @@ public:
     const QList<RowItem*>& rowItems() const { return m_rows; }
     bool backEnabled() const { return m_loaded || m_firstTurnOver; }
     bool lastPage() const { return m_lastPage; }
+    bool isEmpty() const { return m_pageSeen && m_rows.isEmpty(); }
     int nextPage() const { return m_page; }
     bool isAsking() const { return m_asking; }
 
@@ -50,6 +53,7 @@ private:
     int m_page = 1;
     bool m_lastPage = false;
     bool m_loaded = false;
+    bool m_pageSeen = false;
     bool m_firstTurnOver = false;
     bool m_asking = false;
     quint64 m_askSerial = 0;

@@ -86,4 +86,19 @@ Rectangle {
             }
         }
     }
+
+    // No note yet: said in the middle of the screen rather than left black.
+    Text {
+        objectName: "empty"
+        anchors.centerIn: parent
+        width: parent.width - 4 * Theme.margin
+        visible: root.screen.empty
+        horizontalAlignment: Text.AlignHCenter
+        text: root.screen.t("eventList_empty")
+        textFormat: Text.PlainText
+        color: Theme.textDim
+        font.pixelSize: Theme.bodySize
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+    }
 }

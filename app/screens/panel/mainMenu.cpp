@@ -46,6 +46,13 @@ QStringList mainMenu::areaLabels() const {
     return labels;
 }
 
+QStringList mainMenu::areaTexts() const {
+    QStringList texts;
+    for (bool on : m_areas)
+        texts << app().text(on ? "mainMenu_area_on"_tk : "mainMenu_area_off"_tk);
+    return texts;
+}
+
 QStringList mainMenu::areaStates() const {
     QStringList states;
     for (bool on : m_areas)
@@ -69,7 +76,18 @@ void mainMenu::create() {
         app().record().writeDefaultSnapshots(s._myID);
         app().saveRecord();
     }
-    setStatus(app().text("mainMenu_status_4"_tk), false, 1);
+    // Never a state the panel did not report: the last one it reported in this run, marked as
+    // not yet confirmed, or that it is being asked.
+    const StateLook* known = s.reportedPanel == s._myDeviceID ? lookOf(s.reportedArm) : nullptr;
+    if (known) {
+        m_highlight = QLatin1String(known->control);
+        m_panicDark = known->state == 9;
+        setStatus(app().text(known->status) + QLatin1Char(' ') +
+                      app().text("mainMenu_status_unconfirmed"_tk),
+                  false, known->state);
+    } else {
+        setStatus(app().text("mainMenu_status_checking"_tk), false, 0);
+    }
 
     // The hooks outlive this screen in the registry until the next main menu replaces them.
     const QPointer<mainMenu> self(this);
@@ -132,6 +150,7 @@ void mainMenu::setStatus(const QString& text, bool red, int state) {
 void mainMenu::showUnreachable() {
     if (app().screens().current() != this) return;
     app().manageTime();
+    m_confirmed = true; // what it shows is what is known: the panel does not answer
     setStatus(app().text("can_not_connect_to_panel"_tk), true, 99);
 }
 
@@ -243,6 +262,11 @@ void mainMenu::setValueFunc_mM(const QString& s, const QString& count) {
     if (!ok) return;
     const StateLook* look = lookOf(state);
     if (look || state == 99) app().state()._myArm = state;
+    if (look || state == 99) m_confirmed = true;
+    if (look) {
+        app().state().reportedArm = state;
+        app().state().reportedPanel = app().state()._myDeviceID;
+    }
     if (look) {
         m_highlight.clear();
         m_panicDark = false;

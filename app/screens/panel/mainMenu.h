@@ -28,6 +28,11 @@ class mainMenu : public vigil::Screen {
     Q_PROPERTY(bool hasAreas READ hasAreas CONSTANT)
     Q_PROPERTY(QStringList areaLabels READ areaLabels CONSTANT)
     Q_PROPERTY(QStringList areaStates READ areaStates NOTIFY areasChanged)
+    // The shown words of the area states, in the user's language.
+    Q_PROPERTY(QStringList areaTexts READ areaTexts NOTIFY areasChanged)
+    // False until the panel has answered on this visit: the status shows the last state it
+    // reported before (or that it is being asked), never a state it did not report.
+    Q_PROPERTY(bool stateConfirmed READ stateConfirmed NOTIFY statusChanged)
     Q_PROPERTY(bool unread READ unread NOTIFY unreadChanged)
     // The area switches take a change only while the panel is at home.
     Q_PROPERTY(bool areasUsable READ areasUsable NOTIFY statusChanged)
@@ -55,6 +60,8 @@ public:
     bool hasAreas() const;
     QStringList areaLabels() const;
     QStringList areaStates() const;
+    QStringList areaTexts() const;
+    bool stateConfirmed() const { return m_confirmed; }
     bool areaOn(int i) const { return i >= 1 && i <= 4 && m_areas[i - 1]; }
     bool unread() const { return m_unread; }
     bool areasUsable() const;
@@ -98,7 +105,8 @@ private:
 
     QString m_statusText;
     bool m_statusRed = false;
-    int m_shownState = 1;
+    int m_shownState = 0; // 0: no state known yet
+    bool m_confirmed = false;
     QString m_highlight;
     bool m_faded = false;
     int m_blinkMs = 1000;

@@ -33,6 +33,8 @@ Rectangle {
             return "qrc:/Vigil/pic/state_panic.svg";
         case 99:
             return "qrc:/Vigil/pic/unreachable.svg";
+        case 0:
+            return "qrc:/Vigil/pic/loading.svg";
         default:
             return "qrc:/Vigil/pic/state_disarm.svg";
         }
@@ -59,7 +61,7 @@ Rectangle {
             radius: Theme.radius
             color: Theme.surface
             border.width: 2
-            border.color: root.screen.statusRed ? Theme.danger : root.stateColor(root.screen.shownState)
+            border.color: root.screen.statusRed ? Theme.danger : root.screen.stateConfirmed ? root.stateColor(root.screen.shownState) : Theme.outline
 
             Image {
                 id: statusIcon
@@ -148,30 +150,37 @@ Rectangle {
             Layout.bottomMargin: 0
             spacing: Theme.grid
             visible: root.screen.hasAreas
-            opacity: root.screen.areasUsable ? 1 : 0.6
 
             AreaSwitch {
                 objectName: "area1"
                 label: root.screen.areaLabels[0]
                 on: root.screen.areaStates[0] === "On"
+                stateText: root.screen.areaTexts[0]
+                usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(1)
             }
             AreaSwitch {
                 objectName: "area2"
                 label: root.screen.areaLabels[1]
                 on: root.screen.areaStates[1] === "On"
+                stateText: root.screen.areaTexts[1]
+                usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(2)
             }
             AreaSwitch {
                 objectName: "area3"
                 label: root.screen.areaLabels[2]
                 on: root.screen.areaStates[2] === "On"
+                stateText: root.screen.areaTexts[2]
+                usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(3)
             }
             AreaSwitch {
                 objectName: "area4"
                 label: root.screen.areaLabels[3]
                 on: root.screen.areaStates[3] === "On"
+                stateText: root.screen.areaTexts[3]
+                usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(4)
             }
         }
@@ -303,34 +312,36 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
-            anchors.fill: parent
+        // The picture at a fixed place and the words below it from a fixed line, in one size on
+        // every tile, so that all four labels share their first baseline however long they are.
+        Image {
+            id: controlIcon
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: Theme.margin + Theme.grid
+            width: Theme.touch + Theme.grid
+            height: width
+            sourceSize.width: width
+            sourceSize.height: height
+            source: control.icon
+        }
+
+        Text {
+            anchors.top: controlIcon.bottom
+            anchors.topMargin: Theme.grid
+            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.margins: Theme.grid
-            spacing: Theme.grid / 2
-
-            Image {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Theme.touch + Theme.grid
-                Layout.preferredHeight: Theme.touch + Theme.grid
-                sourceSize.width: Theme.touch + Theme.grid
-                sourceSize.height: Theme.touch + Theme.grid
-                source: control.icon
-            }
-
-            Text {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: control.label
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.bodySize + 2
-                font.bold: control.lit
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.captionSize
-                elide: Text.ElideRight
-            }
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignTop
+            text: control.label
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.bodySize + 2
+            font.bold: control.lit
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
         }
 
         TapHandler {
@@ -345,6 +356,9 @@ Rectangle {
 
         property string label
         property bool on: true
+        property string stateText
+        // Outside the home state the switches take no change: drawn quieter, still legible.
+        property bool usable: true
         signal toggled
 
         Layout.fillWidth: true
@@ -353,7 +367,7 @@ Rectangle {
         radius: Theme.radius
         color: areaTap.pressed ? Theme.outline : Theme.surfaceRaised
         border.width: 1
-        border.color: area.on ? Theme.home : Theme.outline
+        border.color: area.on && area.usable ? Theme.home : Theme.outline
 
         ColumnLayout {
             anchors.fill: parent
@@ -375,9 +389,9 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: area.on ? "On" : "Off"
+                text: area.stateText
                 textFormat: Text.PlainText
-                color: area.on ? Theme.home : Theme.text
+                color: area.on && area.usable ? Theme.home : Theme.text
                 font.pixelSize: Theme.bodySize
                 font.bold: true
                 elide: Text.ElideRight
@@ -407,31 +421,35 @@ Rectangle {
             color: tabTap.pressed ? Theme.surfaceRaised : "transparent"
         }
 
-        ColumnLayout {
-            anchors.fill: parent
+        // Icons on one line and labels from one line below them: a label of two lines grows
+        // downwards instead of pushing its icon up.
+        Image {
+            id: tabIcon
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: Theme.grid
+            width: Theme.margin + Theme.grid
+            height: width
+            sourceSize.width: width
+            sourceSize.height: height
+            source: tab.icon
+        }
+
+        Text {
+            anchors.top: tabIcon.bottom
+            anchors.topMargin: Theme.grid / 2
+            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.margins: Theme.grid / 2
-            spacing: Theme.grid / 2
-
-            Image {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Theme.margin + Theme.grid
-                Layout.preferredHeight: Theme.margin + Theme.grid
-                sourceSize.width: Theme.margin + Theme.grid
-                sourceSize.height: Theme.margin + Theme.grid
-                source: tab.icon
-            }
-
-            Text {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: tab.label
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.captionSize
-                wrapMode: Text.WordWrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-            }
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignTop
+            text: tab.label
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.captionSize
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
         }
 
         TapHandler {

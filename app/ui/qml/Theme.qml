@@ -9,7 +9,7 @@ QtObject {
     readonly property color outline: "#343842"
     readonly property color text: "#f3f4f6"
     readonly property color textDim: "#a0a6b0"
-    readonly property color accent: "#3b8cff"
+    readonly property color accent: "#296ef0"
     readonly property color accentText: "#ffffff"
     readonly property color disarmed: "#2fb867"
     readonly property color home: "#f2a900"

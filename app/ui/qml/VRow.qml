@@ -40,7 +40,7 @@ Rectangle {
         horizontalAlignment: Text.AlignRight
         text: row.ticked ? "✓" : row.arrow ? "›" : ""
         textFormat: Text.PlainText
-        color: row.ticked ? Theme.accent : Theme.textDim
+        color: row.ticked ? Theme.link : Theme.textDim
         font.pixelSize: Theme.titleSize
         font.bold: row.ticked
     }
