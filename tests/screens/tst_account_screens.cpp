@@ -68,7 +68,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         const QStringList screens{"firstLanguage", "theTitle",      "sign_login",
                                   "userChange",    "sign_register", "sign_register_waiting",
-                                  "forget",        "newPW_forget"};
+                                  "forget",        "newPW_forget",  "sign_login_note"};
         for (int l = 1; l <= 6; ++l)
             for (const QString& s : screens)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(l).arg(s))) << l << s;
@@ -96,10 +96,19 @@ private Q_SLOTS:
             r->setEmail("new@vigil.test");
             r->registered(); // nobody answers on this address
             QVERIFY(r->waiting());
+        } else if (screen == "sign_login_note") {
+            // Back from a password reset: a word of success on a sign-in screen built anew.
+            ui.t->goTo("forget");
+            ui.t->state().doneNote = ui.t->text("done_password"_tk);
+            ui.t->goTo("sign_login");
+            QCOMPARE(ui.text("note"), ui.t->text("done_password"_tk));
         } else {
             ui.t->goTo(screen);
         }
-        QCOMPARE(ui.page(), screen == "sign_register_waiting" ? QString("sign_register") : screen);
+        const QString page = screen == "sign_register_waiting" ? QString("sign_register")
+                             : screen == "sign_login_note"     ? QString("sign_login")
+                                                               : screen;
+        QCOMPARE(ui.page(), page);
         QVERIFY(!ui.shoot(screen).isEmpty());
         const QStringList problems = ui.layoutProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));

@@ -748,7 +748,8 @@ private Q_SLOTS:
         DeviceApp d(s);
         d.t.probes({"device_page_1"});
         QVERIFY(signIn(d.t, "demo@vigil.test", "demo1234"));
-        d.until([] { return false; }, 300); // the link login goes out
+        QVERIFY(vigil::test::quiet(*d.t)); // the link login goes out
+        d.t.advance(300);
         d.go(page);
         d.screen<codeChange>()->ok(current, fresh, fresh);
         QVERIFY(d.until([&] { return d.alerts().isOpen(); }, 2900));
@@ -980,8 +981,10 @@ private Q_SLOTS:
         auto* page = d.screen<device_page_3>();
         QVERIFY(settled([&] { return page->rowList().size() == 6; }));
         // Both links logged in before the notice goes.
-        member.until([] { return false; }, 300);
-        d.until([] { return false; }, 300);
+        QVERIFY(vigil::test::quiet(*member.t));
+        member.t.advance(300);
+        QVERIFY(vigil::test::quiet(*d.t));
+        d.t.advance(300);
         page->pressRemove(2);
         page->releaseRemove();
         QVERIFY(d.alerts().answer(0));
@@ -1080,7 +1083,8 @@ private Q_SLOTS:
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "member@vigil.test", "member1234"));
         d->state()._serverVer = "v1.06";
-        d.until([] { return false; }, 300);
+        QVERIFY(vigil::test::quiet(*d.t));
+        d.t.advance(300);
         d.go("device_page_5");
         auto* page = d.screen<device_page_5>();
         QCOMPARE(page->latest(), QString("Latest Version : v1.06"));

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "SimFixture.h"
 #include "PicturePicker.h"
 #include "QrPictures.h"
 #include "ScannerDoor.h"
+#include "SimFixture.h"
 #include "UiRig.h"
 #include "device_page_2.h"
 #include "device_page_3.h"
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("index");
         const QList<ScreenCase> cases = screenCases();
-        for (const int l : {1, 6, 2, 4})
+        for (const int l : {1, 5, 6, 2, 4})
             for (int i = 0; i < cases.size(); ++i)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(cases[i].screen).arg(l)))
                     << l << i;
@@ -110,7 +110,8 @@ private Q_SLOTS:
         Rig r;
         QVERIFY(r.open(language));
         QVERIFY(signIn(r.t(), c.email, c.password));
-        r.until([] { return false; }, 300);
+        QVERIFY(vigil::test::quiet(*r.t()));
+        r.t().advance(300);
         const QString name = c.screen == "device_menu_new"          ? QString("device_menu")
                              : c.screen.startsWith("device_page_2") ? QString("device_page_2")
                                                                     : c.screen;
