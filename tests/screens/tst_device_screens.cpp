@@ -553,6 +553,7 @@ private Q_SLOTS:
         QVERIFY(s.sim.database().bindingOfAccount(account->id));
         page->ok("member1234");
         QVERIFY(d.alerts().answer(0));
+        QVERIFY(page->waiting());
         QVERIFY(settled([&] { return d.page() == "sign_login"; }));
         QVERIFY(!s.sim.database().bindingOfAccount(account->id));
         QCOMPARE(d->state().doneNote, d.text("done_unbound"_tk)); // for the sign-in screen to show

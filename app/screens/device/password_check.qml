@@ -53,7 +53,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
-            text: root.screen.t("ok")
+            enabled: !root.screen.waiting
+            text: root.screen.waiting ? root.screen.t("waiting") : root.screen.t("ok")
             onClicked: {
                 password.focus = false;
                 root.screen.ok(password.text);
