@@ -98,7 +98,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("index");
         const QList<ScreenCase> cases = screenCases();
-        for (const int l : {1, 5, 6, 2, 4})
+        for (int l = 1; l <= 6; ++l)
             for (int i = 0; i < cases.size(); ++i)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(cases[i].screen).arg(l)))
                     << l << i;

@@ -896,7 +896,7 @@ private Q_SLOTS:
 
     void eventListLooksRight_data() {
         QTest::addColumn<int>("language");
-        for (int l : {1, 2, 6})
+        for (int l = 1; l <= 6; ++l)
             QTest::newRow(qPrintable(QString::number(l))) << l;
     }
     void eventListLooksRight() {
