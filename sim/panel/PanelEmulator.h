@@ -111,12 +111,9 @@ private:
     void settleVoice(qint64 nowMs, PanelOutput* out);
     bool usesLongOptions() const;
 
-    void handleInstaller(const QString& userKey, const QString& data, qint64 nowMs,
-                         PanelOutput& out);
-    void handleCodeChange(int command, const QString& data, PanelOutput& out);
-    void handleSensors(const QString& data, PanelOutput& out);
-    void handleVoice(const QString& userKey, int command, const QString& data, qint64 nowMs,
-                     PanelOutput& out);
+    // The commands: one handler each, and the table that picks it (PanelEmulator.cpp).
+    struct Request;
+    struct Commands;
 
     QString m_id;
     PanelFamily m_family;
