@@ -207,8 +207,7 @@ void RelayServer::handleFrame(Connection* c, const QByteArray& body) {
             qCInfo(lcRelay, "relay: a connection logged in as %s", qPrintable(source));
         } else if (codeAndData == QLatin1String("550166") && !c->identity.isEmpty() &&
                    key(source) == key(c->identity)) {
-            c->awaitingPong = false;
-            Q_EMIT pingAnswered(c->identity);
+            pongReceived(c); // from an app that still answers the zero identity
         } else {
             drop(c, QStringLiteral("unknown message to the relay"));
         }
@@ -234,7 +233,14 @@ void RelayServer::handleFrame(Connection* c, const QByteArray& body) {
     watchLearning(target->id);
 }
 
+void RelayServer::pongReceived(Connection* c) {
+    c->awaitingPong = false;
+    Q_EMIT pingAnswered(c->identity);
+}
+
 void RelayServer::handleService(Connection* c, const QString& codeAndData) {
+    // The app answers "5E00" to its source, which is this identity.
+    if (codeAndData == QLatin1String("550166")) return pongReceived(c);
     if (codeAndData == QLatin1String("800100")) {
         // The relay's own clock is UTC; the app works out the zone from the difference.
         const QString now = QDateTime::fromMSecsSinceEpoch(m_db.nowMs(), Qt::UTC)
@@ -383,7 +389,9 @@ void RelayServer::pingAll() {
             Q_EMIT pingMissed(c->identity);
         }
         c->awaitingPong = true;
-        sendFrame(c, kZeroId + c->identity + QStringLiteral("5E00"));
+        // From the relay's services, not the zero identity: the app restarts its installer
+        // countdown on every frame except state reports and the broadcast identity's.
+        sendFrame(c, kBroadcastId + c->identity + QStringLiteral("5E00"));
     }
 }
 

@@ -69,8 +69,9 @@ public:
     const PanelEmulator* panel(const QString& panelId);
 
     // --- link upkeep ---
-    // Sends "5E00" to every logged-in connection now; connections that left the last one
-    // unanswered are reported first (pingMissed). The relay also does this on its own.
+    // Sends "5E00" from the broadcast identity to every logged-in connection now; connections that
+    // left the last one unanswered are reported first (pingMissed). The relay also does this on its
+    // own.
     void pingAll();
     void setPingInterval(int ms); // 0: only on pingAll()
     // How long after "learn" the simulated sensor transmits; <0: only through enrolSensor().
@@ -91,6 +92,7 @@ private:
     void onDisconnected(Connection* c);
     void handleFrame(Connection* c, const QByteArray& body);
     void handleService(Connection* c, const QString& codeAndData);
+    void pongReceived(Connection* c);
     void handleUserFrame(Connection* c, const QString& destination, const QString& codeAndData);
     void drop(Connection* c, const QString& reason);
 

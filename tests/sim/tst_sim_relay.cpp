@@ -437,14 +437,20 @@ private Q_SLOTS:
         QSignalSpy answered(m_relay.get(), &RelayServer::pingAnswered);
         QSignalSpy missed(m_relay.get(), &RelayServer::pingMissed);
         m_relay->pingAll();
-        QCOMPARE(answering->nextFrom(kZero), QStringLiteral("5E00"));
-        QCOMPARE(silent->nextFrom(kZero), QStringLiteral("5E00"));
-        answering->sendText(m_demo + kZero + "550166");
+        // The relay's own messages come from the broadcast identity, so that they never extend
+        // the app's installer countdown; the app answers to the source.
+        QCOMPARE(answering->nextFrom(kBroadcast), QStringLiteral("5E00"));
+        QCOMPARE(silent->nextFrom(kBroadcast), QStringLiteral("5E00"));
+        answering->sendText(m_demo + kBroadcast + "550166");
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(answered[0][0].toString(), m_demo);
         m_relay->pingAll();
         QCOMPARE(missed.count(), 1);
         QCOMPARE(missed[0][0].toString(), m_member);
+        // An answer to the zero identity still counts.
+        QCOMPARE(answering->nextFrom(kBroadcast), QStringLiteral("5E00"));
+        answering->sendText(m_demo + kZero + "550166");
+        QTRY_COMPARE(answered.count(), 2);
     }
 
     void relayTimeService() {
