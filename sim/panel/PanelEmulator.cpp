@@ -68,6 +68,18 @@ std::optional<QString> parseCode(const QString& wire) {
     return digits;
 }
 
+// A zone byte as the app sends it: sign half-byte 0 (east of UTC, or UTC) or 8 (west), then the
+// whole hours 0-15. "FF" (no zone, as the panel reports it) and "80" (the app's own "Auto", never
+// meant for the wire) are not zones.
+std::optional<int> zoneOffsetHours(const QString& zone) {
+    if (!isByte(zone)) return std::nullopt;
+    const int value = hexValue(zone);
+    const int hours = value & 0x0F;
+    if (value >> 4 == 0) return hours;
+    if (value >> 4 == 8 && hours > 0) return -hours;
+    return std::nullopt;
+}
+
 QString padCode(const QString& code) {
     return code + QString(6 - code.size(), QLatin1Char('F'));
 }
@@ -699,23 +711,26 @@ struct PanelEmulator::Commands {
     static void readClock(PanelEmulator& p, const Request& r, PanelOutput& out) {
         out.all(p.clockReport(r.nowMs));
     }
+    // "0007": the date and time become the panel's wall clock, its zone stays. "0008": the date
+    // and time are the relay's (UTC) and the zone byte says where the panel is; the panel's wall
+    // clock is that time moved by the zone's hours.
     static void setClock(PanelEmulator& p, const Request& r, PanelOutput& out) {
         const QString digits = r.data.left(14);
-        // The panel's clock is a plain wall clock: read the digits without any zone rules.
-        const QDateTime when(QDate::fromString(digits.left(8), QStringLiteral("yyyyMMdd")),
-                             QTime::fromString(digits.mid(8), QStringLiteral("HHmmss")), Qt::UTC);
-        const QString zone = r.length == 8 ? r.byte(7) : p.m_zone;
-        const bool zoneValid = zone == QLatin1String("FF") ||
-                               ((zone[0] == QLatin1Char('0') || zone[0] == QLatin1Char('8')));
         bool digitsOnly = true;
         for (QChar c : digits)
-            digitsOnly = digitsOnly && c.isDigit();
-        if (!digitsOnly || !when.isValid() || !zoneValid) {
+            digitsOnly = digitsOnly && c.isDigit() && c.unicode() < 128;
+        const QDate date = QDate::fromString(digits.left(8), QStringLiteral("yyyyMMdd"));
+        const QTime time = QTime::fromString(digits.mid(8), QStringLiteral("HHmmss"));
+        const std::optional<int> zoneHours =
+            r.length == 8 ? zoneOffsetHours(r.byte(7)) : std::optional<int>(0);
+        // QDateTime takes an invalid time as midnight: 23:60 must not pass for 00:00.
+        if (!digitsOnly || !date.isValid() || !time.isValid() || !zoneHours) {
             out.requester(p.clockReport(r.nowMs));
             return;
         }
+        const QDateTime when = QDateTime(date, time, Qt::UTC).addSecs(qint64(*zoneHours) * 3600);
         p.m_clockOffsetMs = when.toMSecsSinceEpoch() - r.nowMs;
-        p.m_zone = zone;
+        if (r.length == 8) p.m_zone = r.byte(7);
         out.changed = true;
         if (r.length == 7)
             out.all(QStringLiteral("0007") + p.clockReport(r.nowMs).mid(4, 14));

@@ -253,7 +253,10 @@ void RelayServer::handleService(Connection* c, const QString& codeAndData) {
         const std::optional<Binding> binding = m_db.bindingOf(c->identity);
         PanelEmulator* panel = binding ? emulator(binding->panelId) : nullptr;
         if (!panel) return drop(c, QStringLiteral("zone from a user without a panel"));
-        panel->setRelayZone(codeAndData.mid(4, 2));
+        const QString zone = codeAndData.mid(4, 2).toUpper();
+        if (!codec::isHex(zone)) return drop(c, QStringLiteral("zone that is not a byte"));
+        m_userZones[key(c->identity)] = zone;
+        panel->setRelayZone(zone);
         m_db.setPanelState(panel->panelId(), panel->save());
         return;
     }
@@ -299,6 +302,11 @@ PanelEmulator* RelayServer::emulator(const QString& panelId) {
     PanelEmulator* raw = panel.get();
     m_panels.emplace(id, std::move(panel));
     return raw;
+}
+
+QString RelayServer::userZone(const QString& identity) const {
+    const auto it = m_userZones.find(key(identity));
+    return it == m_userZones.end() ? QString() : it->second;
 }
 
 const PanelEmulator* RelayServer::panel(const QString& panelId) {

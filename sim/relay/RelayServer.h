@@ -65,6 +65,9 @@ public:
     bool enrolSensor(const QString& panelId, const QString& typeCode);
     // A message of the panel's own ("5F00", "500100", ...) to every user bound to it.
     bool sendPanelNotice(const QString& panelId, const QString& codeAndData);
+    // The zone byte this user last told the relay with "8001" ("" when none since the relay
+    // started); the first 15 digits of the identity count.
+    QString userZone(const QString& identity) const;
     // The panel's emulator (loaded from the database on first use), or nullptr.
     const PanelEmulator* panel(const QString& panelId);
 
@@ -110,6 +113,7 @@ private:
     QList<Connection*> m_connections;
     std::map<QString, std::unique_ptr<PanelEmulator>> m_panels;
     RelayFaults m_faults;
+    std::map<QString, QString> m_userZones; // user key -> zone byte of "8001"
     int m_learnDelayMs = kDefaultLearnMs;
 };
 

@@ -200,19 +200,43 @@ private Q_SLOTS:
         QVERIFY(!out.changed);
     }
 
+    // "0007" sets the wall clock as given; "0008" brings the relay's UTC time and the zone, and
+    // the wall clock is that time in the zone. The clock runs on from there.
+    void clockRunsAndIsSet_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("minuteLater"); // the "8000" answer 61 s later
+        QTest::newRow("phone time") << "000720240517150409"
+                                    << "000720240517150409"
+                                    << "000820240517150510FF";
+        QTest::newRow("relay time UTC+8") << "00082024051715040908"
+                                          << "00082024051723040908"
+                                          << "00082024051723051008";
+        QTest::newRow("relay time UTC-5, day before") << "00082024010102000085"
+                                                      << "00082023123121000085"
+                                                      << "00082023123121010185";
+        QTest::newRow("relay time UTC+0") << "00082023123123595900"
+                                          << "00082023123123595900"
+                                          << "00082024010100010000";
+        QTest::newRow("relay time UTC+15") << "0008202402281000000F"
+                                           << "0008202402290100000F"
+                                           << "0008202402290101010F";
+    }
     void clockRunsAndIsSet() {
+        QFETCH(QString, set);
+        QFETCH(QString, answer);
+        QFETCH(QString, minuteLater);
         PanelEmulator p = makePanel("PN7214");
         enterInstaller(p);
-        PanelOutput out = p.handle(kMaster, 1, kWho, "000720240517150409", kT0);
-        QCOMPARE(out.texts(), QStringList{"000720240517150409"});
+        PanelOutput out = p.handle(kMaster, 1, kWho, set, kT0);
+        QCOMPARE(out.texts(), QStringList{answer});
+        QVERIFY(!out.answers[0].toRequester);
         QVERIFY(out.changed);
-        out = p.handle(kMaster, 1, kWho, "8000", kT0 + 61000);
-        QCOMPARE(out.texts(), QStringList{"000820240517150510FF"});
-        // The relay's time with a zone; the clock then runs on from it.
-        out = p.handle(kMaster, 1, kWho, "00082023123123595985", kT0);
-        QCOMPARE(out.texts(), QStringList{"00082023123123595985"});
-        out = p.handle(kMaster, 1, kWho, "8000", kT0 + 2000);
-        QCOMPARE(out.texts(), QStringList{"00082024010100000185"});
+        QCOMPARE(p.handle(kMaster, 1, kWho, "8000", kT0 + 61000).texts(), QStringList{minuteLater});
+        // The phone's time later on keeps the zone.
+        p.handle(kMaster, 1, kWho, "000720240601080000", kT0);
+        QCOMPARE(p.handle(kMaster, 1, kWho, "8000", kT0).texts(),
+                 QStringList{"000820240601080000" + minuteLater.right(2)});
     }
 
     // Settings change only in installer mode and while disarmed; then the new value is reported
@@ -340,8 +364,24 @@ private Q_SLOTS:
                                       << "";
         QTest::newRow("month 13") << "000720241317150409"
                                   << "";
+        QTest::newRow("30 February") << "000720240230120000"
+                                     << "";
+        QTest::newRow("23:60") << "000720240517236000"
+                               << "";
+        QTest::newRow("24:00") << "000720240517240000"
+                               << "";
+        QTest::newRow("second 60") << "000720240517120060"
+                                   << "";
+        QTest::newRow("not digits") << "0007202405171204AB"
+                                    << "";
+        QTest::newRow("relay time 23:60") << "00082024051723600008"
+                                          << "";
         QTest::newRow("zone 45") << "00082024051715040945"
                                  << "";
+        QTest::newRow("zone FF") << "000820240517150409FF"
+                                 << "";
+        QTest::newRow("zone Auto") << "00082024051715040980"
+                                   << "";
         QTest::newRow("learn row 9 of zone 1") << "6003010901"
                                                << "";
     }

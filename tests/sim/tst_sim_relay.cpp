@@ -458,7 +458,9 @@ private Q_SLOTS:
         master->sendText(m_demo + kBroadcast + "800100");
         QCOMPARE(master->nextFrom(kBroadcast), QStringLiteral("00082024051715040900"));
         master->sendText(m_demo + kBroadcast + "800185");
-        QTRY_COMPARE(m_relay->panel(kHome)->relayZone(), QStringLiteral("85"));
+        QTRY_COMPARE(m_relay->userZone(m_demo), QStringLiteral("85"));
+        QCOMPARE(m_relay->panel(kHome)->relayZone(), QStringLiteral("85"));
+        QCOMPARE(m_relay->userZone(m_member), QString()); // kept per user
         // Nobody without a panel can set one's zone.
         auto newcomer = client(m_new);
         QSignalSpy dropped(m_relay.get(), &RelayServer::frameDropped);
