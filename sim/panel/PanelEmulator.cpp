@@ -620,8 +620,9 @@ struct PanelEmulator::Commands {
             return;
         }
         const std::optional<QString> fresh = parseCode(r.data.mid(6, 6));
-        // A new code has four to six digits and is not the other code.
-        if (!fresh || fresh->size() < 4 || *fresh == other) {
+        // A new code has one to six digits (as many as the app lets one type) and is not the
+        // other code.
+        if (!fresh || fresh->isEmpty() || *fresh == other) {
             out.requester(kBadValue);
             return;
         }

@@ -508,10 +508,18 @@ private Q_SLOTS:
                                    << "AC01AE"
                                    << "1234"
                                    << "5678";
-        QTest::newRow("too short") << "70061234FF12FFFF"
-                                   << "AC01AB"
-                                   << "1234"
-                                   << "5678";
+        QTest::newRow("installer one digit") << "70061234FF7FFFFF"
+                                             << "AC01AC"
+                                             << "7"
+                                             << "5678";
+        QTest::newRow("installer three digits") << "70061234FF123FFF"
+                                                << "AC01AC"
+                                                << "123"
+                                                << "5678";
+        QTest::newRow("user two digits") << "71065678FF12FFFF"
+                                         << "AC01AC"
+                                         << "1234"
+                                         << "12";
         QTest::newRow("empty new") << "70061234FFFFFFFF"
                                    << "AC01AB"
                                    << "1234"
