@@ -329,13 +329,9 @@ QString PanelEmulator::actionReport() const {
     return QStringLiteral("6242FFFF") + m_actions.join(QString());
 }
 
-bool PanelEmulator::usesLongOptions() const {
-    // The full panels of customer "01" know the three alarm follow-up options as well.
-    return m_family == PanelFamily::PN7214 && m_id.startsWith(QLatin1String("01"));
-}
-
 QString PanelEmulator::optionsReport() const {
-    const int count = usesLongOptions() ? 12 : 9;
+    // Full panels report the three alarm follow-up options as well.
+    const int count = m_family == PanelFamily::PN7214 ? 12 : 9;
     QString text = (count == 12 ? QStringLiteral("300DFF") : QStringLiteral("300AFF"));
     for (int i = 0; i < count; ++i)
         text += m_options[i].second;

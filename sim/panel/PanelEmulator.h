@@ -87,7 +87,7 @@ public:
     QString areaReport() const;  // "6307" ...
     QString sensorReport() const;
     QString actionReport() const;
-    QString optionsReport() const; // "300A" or "300D" by customer type
+    QString optionsReport() const; // "300D" from PN7214, "300A" from RL940
     QString clockReport(qint64 nowMs) const;
     QString delaysReport() const;
     QString phonesReport() const;
@@ -109,7 +109,6 @@ private:
     void setState(int state, const QString& eventText, int count, bool notice, PanelOutput& out);
     int slotOf(int zone, int row) const;
     void settleVoice(qint64 nowMs, PanelOutput* out);
-    bool usesLongOptions() const;
 
     // The commands: one handler each, and the table that picks it (PanelEmulator.cpp).
     struct Request;

@@ -200,6 +200,92 @@ private Q_SLOTS:
         QVERIFY(!out.changed);
     }
 
+    // Every frame the installer's screens send, on each family, in installer mode: the code of
+    // the answer ("" none). Unknown commands stay silent; a row addressed the other family's way
+    // is answered with the unchanged report.
+    void installerFrames_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("answer");
+        const auto row = [](const char* frame, const char* pn, const char* rl, const char* s1) {
+            const QList<QPair<QString, QString>> answers = {
+                {"PN7214", pn}, {"RL940", rl}, {"S1", s1}};
+            for (const auto& [family, answer] : answers)
+                QTest::addRow("%s %s", qPrintable(family), frame) << family << frame << answer;
+        };
+        // installer access
+        row("F0031234FF", "AC01AC", "AC01AC", "AC01AC");
+        row("F0039999FF", "AC01AE", "AC01AE", "AC01AE");
+        row("F000", "", "", "");
+        // sensor types: read, enrol (slot 9), remove (slot 1), remove a zone or all, stop learning
+        row("E101FF", "6141", "6141", "");
+        row("6003020101", "AC01AC", "6141", "");
+        row("6003FF0901", "6141", "AC01AC", "");
+        row("6003010102", "6141", "6141", "");
+        row("6003FF0102", "6141", "6141", "");
+        row("600301FF02", "6141", "6141", "");
+        row("6003FFFF02", "6141", "6141", "");
+        row("6003FFFF00", "6141", "6141", "");
+        // actions
+        row("E202FFFF", "6242", "6242", "");
+        row("6203010302", "6242", "6242", "");
+        row("6203FF0302", "6242", "6242", "");
+        // clock and delays
+        row("8000", "0008", "0008", "");
+        row("810103", "0103", "0103", "");
+        row("000720240517150409", "0007", "0007", "");
+        row("00082024051715040908", "0008", "0008", "");
+        row("01011E", "0103", "0103", "");
+        row("0201FF", "0103", "0103", "");
+        row("030101", "0103", "0103", "");
+        // options
+        row("B001FF", "300D", "300A", "");
+        row("30020301", "300D", "300A", "");
+        // phone numbers
+        row("9001FF", "1031", "", "");
+        row("100903A12BFFFFFFFFFFFF", "1031", "", "");
+        // voice messages: play, record, stop, delete
+        row("9C0101", "9C02", "", "");
+        row("1C0103", "1C02", "", "");
+        row("1C0100", "1C02", "", "");
+        row("1D0101", "AC01AC", "", "");
+        // siren
+        row("9800", "1801", "", "");
+        row("180101", "1801", "", "");
+        row("9900", "1901", "", "");
+        row("19010F", "1901", "", "");
+        // input contacts
+        row("E801FF", "6806", "6806", "");
+        row("68025202", "6806", "6806", "");
+        // panel language
+        row("F800", "7801", "7801", "");
+        row("780106", "7801", "7801", "");
+    }
+    void installerFrames() {
+        QFETCH(QString, family);
+        QFETCH(QString, frame);
+        QFETCH(QString, answer);
+        PanelEmulator p = makePanel(family);
+        enterInstaller(p);
+        const PanelOutput out = p.handle(kMaster, 1, kWho, frame, kT0);
+        if (answer.isEmpty()) {
+            QCOMPARE(out.texts(), QStringList());
+            return;
+        }
+        QCOMPARE(out.answers.size(), 1);
+        QCOMPARE(out.answers[0].text.left(answer.size()), answer);
+        checkLengths(out);
+    }
+
+    // The options answer's length follows the family, not the customer type of the identity.
+    void optionsAnswerByFamily() {
+        for (const auto& [type, code] : {std::pair{"T", "300D"}, std::pair{"S", "300A"}}) {
+            PanelEmulator p(QStringLiteral("02C1B2C3D4E5F603"), type);
+            p.initialise(nicknames(), kT0);
+            QCOMPARE(p.handle(kMember, 2, kWho, "B001FF", kT0).texts().value(0).left(4), code);
+        }
+    }
+
     // "0007" sets the wall clock as given; "0008" brings the relay's UTC time and the zone, and
     // the wall clock is that time in the zone. The clock runs on from there.
     void clockRunsAndIsSet_data() {
