@@ -1040,6 +1040,23 @@ PanelOutput PanelEmulator::sensorTransmits(const QString& typeCode, qint64 nowMs
     return out;
 }
 
+bool PanelEmulator::isSensorSeed(const SensorSeed& seed) {
+    return seed.slot >= 1 && seed.slot <= kSlots && isByte(seed.type) &&
+           (seed.action.isEmpty() || kActionCodes.contains(seed.action.toUpper()));
+}
+
+bool PanelEmulator::setSensor(const SensorSeed& seed) {
+    if (!isSensorSeed(seed)) return false;
+    const QString type = seed.type.toUpper();
+    const QString action = seed.action.toUpper();
+    m_sensors[seed.slot - 1] = type;
+    m_actions[seed.slot - 1] = !action.isEmpty()             ? action
+                               : type == QLatin1String("00") ? QStringLiteral("01")
+                                                             : defaultAction(type);
+    if (m_learnSlot == seed.slot) m_learnSlot = 0;
+    return true;
+}
+
 void PanelEmulator::setRelayZone(const QString& zoneByte) {
     if (isByte(zoneByte)) m_relayZone = zoneByte.toUpper();
 }

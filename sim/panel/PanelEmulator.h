@@ -29,6 +29,14 @@ struct PanelOutput {
     QStringList texts() const;
 };
 
+// A sensor put into a slot from outside (tests, demos): type code "00" empties the slot; an empty
+// action gives the type's usual one.
+struct SensorSeed {
+    int slot = 0;
+    QString type;
+    QString action;
+};
+
 // A panel of one family: commands in, answers out, state as JSON. It has no clock of its own and no
 // timers: every call is given the time, so a test can drive installer time-outs and recordings
 // exactly.
@@ -66,6 +74,11 @@ public:
     PanelOutput keypadState(int state, qint64 nowMs); // 1 disarm, 2 home, 3 arm, 9 panic
     // The sensor being learnt transmits: it takes the learning slot with this type code.
     PanelOutput sensorTransmits(const QString& typeCode, qint64 nowMs);
+    // Puts a sensor into its slot, as if it had been enrolled: any type byte, an action code of
+    // 00-02/10-12. False, and nothing changes, for a slot outside 1-64 or a bad code. A slot being
+    // learnt stops being learnt. The caller stores the state.
+    bool setSensor(const SensorSeed& seed);
+    static bool isSensorSeed(const SensorSeed& seed);
     // The relay tells the panel its time zone ("8001" from the app).
     void setRelayZone(const QString& zoneByte);
 

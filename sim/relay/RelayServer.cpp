@@ -376,6 +376,17 @@ bool RelayServer::enrolSensor(const QString& panelId, const QString& typeCode) {
     return out.changed;
 }
 
+bool RelayServer::seedSensors(const QString& panelId, const QList<SensorSeed>& seeds) {
+    PanelEmulator* p = emulator(panelId);
+    if (!p) return false;
+    PanelEmulator seeded = *p;
+    for (const SensorSeed& seed : seeds)
+        if (!seeded.setSensor(seed)) return false;
+    if (!m_db.setPanelState(seeded.panelId(), seeded.save())) return false;
+    *p = seeded;
+    return true;
+}
+
 bool RelayServer::sendPanelNotice(const QString& panelId, const QString& codeAndData) {
     PanelEmulator* p = emulator(panelId);
     if (!p || codeAndData.size() < 4 || codeAndData.size() % 2 != 0 || !codec::isHex(codeAndData))

@@ -18,6 +18,7 @@ class EventSink;
 class PanelEmulator;
 class SimDatabase;
 struct PanelOutput;
+struct SensorSeed;
 
 struct RelayFaults {
     bool unreachable = false; // every frame to a panel is answered by the line "msg:success 0"
@@ -63,6 +64,9 @@ public:
     bool armFromKeypad(const QString& panelId, int state);
     // The sensor the panel is learning transmits with this type code; false when not learning.
     bool enrolSensor(const QString& panelId, const QString& typeCode);
+    // Puts sensors into a panel's slots and stores its state; nobody is told (the app reads them
+    // when it asks). All or nothing: false for an unknown panel or any bad seed.
+    bool seedSensors(const QString& panelId, const QList<SensorSeed>& seeds);
     // A message of the panel's own ("5F00", "500100", ...) to every user bound to it.
     bool sendPanelNotice(const QString& panelId, const QString& codeAndData);
     // The zone byte this user last told the relay with "8001" ("" when none since the relay
@@ -79,6 +83,7 @@ public:
     void setPingInterval(int ms); // 0: only on pingAll()
     // How long after "learn" the simulated sensor transmits; <0: only through enrolSensor().
     void setLearnDelay(int ms) { m_learnDelayMs = ms; }
+    int learnDelay() const { return m_learnDelayMs; }
     int connectionCount() const;
 
 Q_SIGNALS:

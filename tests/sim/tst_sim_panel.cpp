@@ -695,6 +695,61 @@ private Q_SLOTS:
         QVERIFY(p.sensorTransmits("20", kT0).answers.isEmpty());
     }
 
+    // Tests and demos put any sensor into a slot; the panel then reports it like an enrolled one.
+    void seededSensors_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("actionAfter");
+        QTest::newRow("gas, its usual action") << 12 << "11"
+                                               << "" << true << "02";
+        QTest::newRow("door, given action") << 13 << "23"
+                                            << "12" << true << "12";
+        QTest::newRow("type the app does not know") << 64 << "7f"
+                                                    << "" << true << "02";
+        QTest::newRow("emptied") << 1 << "00"
+                                 << "" << true << "01";
+        QTest::newRow("slot 0") << 0 << "20"
+                                << "" << false << "";
+        QTest::newRow("slot 65") << 65 << "20"
+                                 << "" << false << "";
+        QTest::newRow("type not a byte") << 12 << "G1"
+                                         << "" << false << "";
+        QTest::newRow("type of three digits") << 12 << "201"
+                                              << "" << false << "";
+        QTest::newRow("action 05") << 12 << "20"
+                                   << "05" << false << "";
+    }
+    void seededSensors() {
+        QFETCH(int, slot);
+        QFETCH(QString, type);
+        QFETCH(QString, action);
+        QFETCH(bool, accepted);
+        QFETCH(QString, actionAfter);
+        PanelEmulator p = makePanel("PN7214");
+        const QByteArray before = p.save();
+        QCOMPARE(p.setSensor({slot, type, action}), accepted);
+        if (!accepted) {
+            QCOMPARE(p.save(), before);
+            return;
+        }
+        const QString sensors = p.handle(kMember, 2, kWho, "E101FF", kT0).texts().value(0);
+        QCOMPARE(field(sensors, 39 + 2 * (slot - 1), 2), type.toUpper());
+        const QString actions = p.handle(kMember, 2, kWho, "E202FFFF", kT0).texts().value(0);
+        QCOMPARE(field(actions, 41 + 2 * (slot - 1), 2), actionAfter);
+    }
+
+    void seedingTheLearningSlotEndsLearning() {
+        PanelEmulator p = makePanel("PN7214");
+        enterInstaller(p);
+        p.handle(kMaster, 1, kWho, "6003020101", kT0);
+        QVERIFY(p.setSensor({9, "10", ""}));
+        QVERIFY(!p.learningSlot());
+        QVERIFY(p.sensorTransmits("20", kT0).answers.isEmpty());
+        QCOMPARE(p.sensorType(9), QStringLiteral("10"));
+    }
+
     void learningEndsWithInstallerMode() {
         PanelEmulator p = makePanel("PN7214");
         enterInstaller(p);

@@ -478,6 +478,28 @@ private Q_SLOTS:
         const QString report = master->nextFrom(kHome);
         QCOMPARE(report.left(4), QStringLiteral("6141"));
         QCOMPARE(report.mid(4 + 2 + 16, 2), PanelEmulator::demoSensorType(9));
+
+        // Never on its own: the sensor transmits when the test says so, with the test's type.
+        m_relay->setLearnDelay(-1);
+        master->toPanel(kHome, "6003020201"); // slot 10
+        QCOMPARE(master->nextFrom(kHome), QStringLiteral("AC01AC"));
+        QCOMPARE(master->drain(), QStringList());
+        QVERIFY(m_relay->enrolSensor(kHome, "7F"));
+        QCOMPARE(master->nextFrom(kHome).mid(4 + 2 + 18, 2), QStringLiteral("7F"));
+    }
+
+    void seededSensorsAreStored() {
+        QVERIFY(m_relay->seedSensors(kHome, {{12, "11", ""}, {13, "23", "12"}}));
+        // All or nothing.
+        QVERIFY(!m_relay->seedSensors(kHome, {{14, "20", ""}, {65, "20", ""}}));
+        QVERIFY(!m_relay->seedSensors("0000000000000009", {{1, "20", ""}}));
+        m_relay.reset();
+        startRelay();
+        auto master = client(m_demo);
+        master->toPanel(kHome, "E101FF");
+        QCOMPARE(master->nextFrom(kHome).mid(4 + 2 + 22, 6), QStringLiteral("112300"));
+        master->toPanel(kHome, "E202FFFF");
+        QCOMPARE(master->nextFrom(kHome).mid(4 + 4 + 22, 4), QStringLiteral("0212"));
     }
 
     void panelEventsReachEveryone() {
