@@ -290,6 +290,8 @@ void App::confirm(TextKey key, TextKey first, TextKey second, std::function<void
 }
 
 void App::goTo(const QString& page, Transition transition) {
+    // A signed-out user must not be brought back to the main menu by the installer countdown.
+    if (page == QLatin1String("sign_login")) settingTimer_cancel();
     m_screens.goTo(page, transition);
 }
 

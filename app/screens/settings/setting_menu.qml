@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property SettingMenuScreen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_title")
+            backVisible: root.screen.backVisible
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: rows.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: rows
+                width: parent.width
+
+                Repeater {
+                    model: root.screen.rows
+
+                    VRow {
+                        required property int modelData
+                        objectName: "page" + modelData
+                        width: rows.width
+                        icon: "qrc:/Vigil/pic/setting_" + modelData + ".svg"
+                        text: root.screen.t("setting_menu_list_" + modelData)
+                        arrow: true
+                        onActivated: root.screen.open(modelData)
+                    }
+                }
+            }
+        }
+    }
+}
