@@ -74,7 +74,8 @@ qint64 statusField(const QString& path, const char* field) {
     if (!f.open(QIODevice::ReadOnly)) return 0;
     const QByteArray want = QByteArray(field) + ':';
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(want)) return line.mid(want.size()).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(want))
+            return line.mid(want.size()).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
@@ -108,7 +109,8 @@ struct RawRelay {
     bool open(const QString& host, quint16 port) {
         socket.connectToHost(host, port);
         if (!socket.waitForConnected(5000)) return false;
-        socket.write(codec::encodeFunc(me + QStringLiteral("0000000000000000770100"), 0x44).toLatin1());
+        socket.write(
+            codec::encodeFunc(me + QStringLiteral("0000000000000000770100"), 0x44).toLatin1());
         return socket.waitForBytesWritten(5000);
     }
     // Milliseconds from the write to the line that reports a state; -1 on a timeout.
@@ -209,7 +211,8 @@ int main(int argc, char** argv) {
     app.cloud().login("demo@vigil.test", "demo1234", "", "", [&](const QString& a) {
         answer = QJsonDocument::fromJson(a.toUtf8()).object();
     });
-    if (!waitUntil([&] { return !answer.isEmpty(); }, 10000) || answer.value("code").toInt() != 200) {
+    if (!waitUntil([&] { return !answer.isEmpty(); }, 10000) ||
+        answer.value("code").toInt() != 200) {
         std::fprintf(stderr, "panel_bench: sign-in failed\n");
         return 1;
     }
@@ -248,8 +251,7 @@ int main(int argc, char** argv) {
         const qint64 t0 = since.nsecsElapsed();
         door.handle({{"cmd", "tap"}, {"id", command == "310103" ? "arm" : "disarm"}},
                     [](const QJsonObject&) {});
-        const bool ok =
-            waitUntil([&] { return stated >= 0 && lastSwapNs > stated; }, 10000);
+        const bool ok = waitUntil([&] { return stated >= 0 && lastSwapNs > stated; }, 10000);
         QObject::disconnect(c);
         return ok ? double(lastSwapNs - t0) / 1e6 : -1;
     };

@@ -219,18 +219,28 @@ private Q_SLOTS:
         const QVideoFrame nothing = frameOf(empty);
         const QVideoFrame code = frameOf(onSheet(qrPicture(kInvitation, 6), 1600));
         QVERIFY(code.isValid());
+        // The camera hands frames whose pictures are made only when asked for.
+        int made = 0;
+        const auto frame = [&made](const QVideoFrame& f) {
+            return [&made, f] {
+                ++made;
+                return f.toImage();
+            };
+        };
         // Frame 0 is decoded and holds nothing; frames in between only feed the preview.
-        scanner.onFrame(nothing);
+        scanner.onFrame(frame(nothing));
         for (int i = 1; i < CameraQrScanner::kFrameStride; ++i)
-            scanner.onFrame(code);
+            scanner.onFrame(frame(code));
         QVERIFY(got.texts.isEmpty());
-        scanner.onFrame(code);
+        QCOMPARE(made, 1);
+        scanner.onFrame(frame(code));
         QCOMPARE(got.texts, QStringList{QString::fromLatin1(kInvitation)});
         QVERIFY(!scanner.isOpen());
         // A closed scanner decodes nothing more.
         for (int i = 0; i < 2 * CameraQrScanner::kFrameStride; ++i)
-            scanner.onFrame(code);
+            scanner.onFrame(frame(code));
         QCOMPARE(got.texts.size(), 1);
+        QCOMPARE(made, 2);
     }
 };
 

@@ -28,4 +28,5 @@ list(APPEND VIGIL_SCREEN_QML
     screens/device/device_page_7.qml
     screens/device/password_check.qml
     screens/device/qrScannerView.qml
+    screens/device/qrCameraPreview.qml
 )
