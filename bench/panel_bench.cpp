@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
 
     // Tap through the window; milliseconds from the tap to the first frame swapped after the
     // menu shows the state. -1 on a timeout.
+    std::vector<double> shownAt; // tap -> the menu's state changed, before it is drawn
     auto tapTo = [&](const QString& command) -> double {
         const int want = stateOf(command);
         std::atomic<qint64> stated{-1};
@@ -253,6 +254,7 @@ int main(int argc, char** argv) {
                     [](const QJsonObject&) {});
         const bool ok = waitUntil([&] { return stated >= 0 && lastSwapNs > stated; }, 10000);
         QObject::disconnect(c);
+        if (ok) shownAt.push_back(double(stated - t0) / 1e6);
         return ok ? double(lastSwapNs - t0) / 1e6 : -1;
     };
     // After a raw command the app hears the same report; let it draw it before the next tap.
@@ -284,6 +286,8 @@ int main(int argc, char** argv) {
     figure("tap_lost", lost);
     figure("tap_p50_ms", percentile(taps, 0.5));
     figure("tap_p99_ms", percentile(taps, 0.99));
+    figure("tap_state_p50_ms", percentile(shownAt, 0.5));
+    figure("tap_state_p99_ms", percentile(shownAt, 0.99));
     figure("trip_p50_ms", percentile(trips, 0.5));
     figure("trip_p99_ms", percentile(trips, 0.99));
     std::fflush(stdout);

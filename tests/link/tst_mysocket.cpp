@@ -28,7 +28,8 @@ class TestMySocket : public QObject {
             clock.advance(17);
         }
         void waitForData() {
-            QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; }, 5000);
+            QVERIFY(QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; },
+                                    5000));
         }
     };
 
