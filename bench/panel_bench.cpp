@@ -243,18 +243,26 @@ int main(int argc, char** argv) {
     // Tap through the window; milliseconds from the tap to the first frame swapped after the
     // menu shows the state. -1 on a timeout.
     std::vector<double> shownAt; // tap -> the menu's state changed, before it is drawn
+    std::vector<double> heardAt; // tap -> the relay's report reached the raw connection
     auto tapTo = [&](const QString& command) -> double {
         const int want = stateOf(command);
         std::atomic<qint64> stated{-1};
+        qint64 heard = -1;
         auto c = QObject::connect(menu, &mainMenu::statusChanged, [&] {
             if (menu->shownState() == want && stated < 0) stated = since.nsecsElapsed();
+        });
+        // The raw connection is bound to the same panel: it hears the report when the app does.
+        auto h = QObject::connect(&raw.socket, &QTcpSocket::readyRead, [&] {
+            if (heard < 0) heard = since.nsecsElapsed();
         });
         const qint64 t0 = since.nsecsElapsed();
         door.handle({{"cmd", "tap"}, {"id", command == "310103" ? "arm" : "disarm"}},
                     [](const QJsonObject&) {});
         const bool ok = waitUntil([&] { return stated >= 0 && lastSwapNs > stated; }, 10000);
         QObject::disconnect(c);
+        QObject::disconnect(h);
         if (ok) shownAt.push_back(double(stated - t0) / 1e6);
+        if (ok && heard >= 0) heardAt.push_back(double(heard - t0) / 1e6);
         return ok ? double(lastSwapNs - t0) / 1e6 : -1;
     };
     // After a raw command the app hears the same report; let it draw it before the next tap.
@@ -270,12 +278,14 @@ int main(int argc, char** argv) {
     int lost = 0;
     for (int i = 0; i < commands / 2; ++i) {
         waitUntil(settled, 5000);
+        runFor(100); // a person taps a settled screen, not within a frame of the last report
         const double a = tapTo("310103");
         const double b = raw.trip("310101");
         appShows("310101");
         const double c = raw.trip("310103");
         appShows("310103");
         waitUntil(settled, 5000);
+        runFor(100); // a person taps a settled screen, not within a frame of the last report
         const double d = tapTo("310101");
         for (double tap : {a, d})
             tap >= 0 ? taps.push_back(tap) : void(++lost);
@@ -286,6 +296,8 @@ int main(int argc, char** argv) {
     figure("tap_lost", lost);
     figure("tap_p50_ms", percentile(taps, 0.5));
     figure("tap_p99_ms", percentile(taps, 0.99));
+    figure("tap_heard_p50_ms", percentile(heardAt, 0.5));
+    figure("tap_heard_p99_ms", percentile(heardAt, 0.99));
     figure("tap_state_p50_ms", percentile(shownAt, 0.5));
     figure("tap_state_p99_ms", percentile(shownAt, 0.99));
     figure("trip_p50_ms", percentile(trips, 0.5));
@@ -298,7 +310,8 @@ int main(int argc, char** argv) {
     const qint64 switches0 = contextSwitches();
     runFor(10000);
     figure("idle_frames_10s", frames - frames0);
-    figure("idle_wakeups_10s", double(contextSwitches() - switches0));
+    // Less the one switch of the window itself: this thread going to sleep into it.
+    figure("idle_wakeups_10s", double(contextSwitches() - switches0 - 1));
     std::fflush(stdout);
 
     // Memory: at the main menu, then after visiting every screen, twice.

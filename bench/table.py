@@ -59,6 +59,12 @@ if have("tap_p50_ms", "trip_p50_ms"):
         "p50 <= trip + 4, p99 <= trip + 8",
         f["tap_p50_ms"] <= f["trip_p50_ms"] + 4 and f["tap_p99_ms"] <= f["trip_p99_ms"] + 8
         and f["tap_lost"] == 0)
+if have("tap_heard_p50_ms"):
+    row("  tap -> the report reaches a second connection of the user", "",
+        f"{f['tap_heard_p50_ms']:.1f} / {f['tap_heard_p99_ms']:.1f} ms", "-", True)
+if have("tap_state_p50_ms", "trip_p50_ms"):
+    row("  tap -> state changed (before it is drawn), p50 / p99", "",
+        f"{f['tap_state_p50_ms']:.1f} / {f['tap_state_p99_ms']:.1f} ms", "-", True)
 if have("idle_frames_10s", "idle_wakeups_10s"):
     row("main menu idle 10 s: frames swapped", "", f"{f['idle_frames_10s']:.0f}", "0",
         f["idle_frames_10s"] == 0)

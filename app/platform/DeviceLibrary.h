@@ -26,12 +26,14 @@ public:
     virtual void stop() = 0;
 };
 
-// The camera (Qt Multimedia), the QR code finder (ZXing) and the system keychain live in a library
-// of their own, libvigil_devices, loaded the first time one of them is needed: the screens most
-// people see first use none of them, and loading them costs start-up time and memory. Each call
-// returns null (and warns once) when the library cannot be loaded.
+// The camera (Qt Multimedia), the QR code finder (ZXing) and the system keychain live in libraries
+// of their own (libvigil_camera, libvigil_qrfinder, libvigil_keychain), each loaded the first time
+// it is needed: the screens most people see first use none of them, and loading them costs
+// start-up time and memory. Each call returns null (and warns once) when its library cannot be
+// loaded.
 namespace deviceLibrary {
 
+// Whether any of them is loaded.
 bool isLoaded();
 // The text of the first QR code in a greyscale picture; false when there is none (or no library).
 bool findQr(const QImage& grey, QString* text);

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "DeviceLibrary.h"
 #include "QrPictures.h"
 #include "QrScanner.h"
 #include "QrScannerCamera.h"
@@ -58,6 +59,24 @@ struct Reports {
 class TestDeviceScanner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The QR finder (and the camera and keychain beside it) is loaded with the first picture,
+    // not with the program.
+    void deviceLibraryLoadsOnFirstUse() {
+        const auto mapped = [](const char* name) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+        };
+        if (deviceLibrary::isLoaded()) QSKIP("an earlier test function loaded it");
+        QVERIFY(!mapped("libZXing"));
+        QVERIFY(!mapped("keychain"));
+        CameraQrScanner scanner;
+        QVERIFY(!deviceLibrary::isLoaded());
+        QCOMPARE(QrDecoder::decode(qrPicture("01A1B2C3D4E5F601")).value_or("(none)"),
+                 "01A1B2C3D4E5F601");
+        QVERIFY(deviceLibrary::isLoaded());
+        QVERIFY(mapped("libZXing"));
+    }
+
     void decodesWhatALabelShows_data() {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<QString>("text");

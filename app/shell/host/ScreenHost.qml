@@ -35,7 +35,7 @@ Item {
         }
         if (kind === 0) {
             old.destroy();
-            ViewCache.release();
+            ViewCache.release(host);
             return;
         }
         outgoing.target = old;
@@ -87,7 +87,7 @@ Item {
         onFinished: {
             if (outgoing.target && outgoing.target !== host.currentView) {
                 outgoing.target.destroy();
-                ViewCache.release();
+                ViewCache.release(host);
             }
             outgoing.target = null;
             incoming.target = null;
