@@ -175,7 +175,7 @@ private Q_SLOTS:
             return !held.isEmpty() && held != "lang5";
         }));
         sim::SimFaults faults;
-        faults.delayMs = 4000;
+        faults.delayMs = 60000; // later than any timeout, however slowly the test runs
         r.s.sim.setFaults(faults);
         QVERIFY(r.ui->tap("lang5"));
         QVERIFY(r.item("lang5").value("checked").toBool()); // at once, as the panel is asked

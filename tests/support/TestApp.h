@@ -122,9 +122,9 @@ inline bool quiet(App& app, int capMs = 10000) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool open = app.http().pendingCount() > 0;
-        if (deliveredEvents() == before && !open && nothingInFlight()) {
+        // The sockets are asked only once the events have gone calm: it is the costly part.
+        if (deliveredEvents() == before && !open && (calm == 0 || nothingInFlight())) {
             if (++calm == 2) return true;
-            QThread::yieldCurrentThread();
         } else {
             calm = 0;
             if (open) QThread::msleep(1); // the HTTP client's thread is working
