@@ -9,13 +9,13 @@
 #include "HookRegistry.h"
 #include "HttpTransport.h"
 #include "MySocket.h"
+#include "Names.h"
 #include "PlatformInfo.h"
 #include "QrScanner.h"
 #include "Record.h"
 #include "Scheduler.h"
 #include "ScreenManager.h"
 #include "Settings.h"
-#include "TextKey.h"
 #include "Texts.h"
 
 #include <QObject>

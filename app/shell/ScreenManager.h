@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dispatcher.h"
+#include "Names.h"
 #include "Scheduler.h"
 
 #include <QHash>
@@ -20,9 +20,9 @@ class ScreenManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* current READ currentObject NOTIFY currentChanged)
     Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged)
-    Q_PROPERTY(int transition READ transitionValue NOTIFY currentChanged)
+    Q_PROPERTY(vigil::names::Transition transition READ transition NOTIFY currentChanged)
+    Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 public:
-    static constexpr int kTransitionMs = 300;
     using Factory = std::function<Screen*(App&)>;
 
     ScreenManager(App& app, Scheduler& scheduler);
@@ -41,7 +41,7 @@ public:
     QObject* currentObject() const;
     QString currentName() const;
     Transition transition() const { return m_transition; }
-    int transitionValue() const { return int(m_transition); }
+    int transitionMs() const { return kTransitionMs; }
     bool isCached(const QString& name) const { return m_cache.contains(name); }
 
 Q_SIGNALS:

@@ -1,4 +1,4 @@
-#include "TextKey.h"
+#include "Names.h"
 #include "Texts.h"
 
 #include <QDir>

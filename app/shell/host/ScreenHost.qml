@@ -33,13 +33,13 @@ Item {
         if (!old) {
             return;
         }
-        if (kind === 0) {
+        if (kind === Names.None) {
             old.destroy();
             return;
         }
         outgoing.target = old;
         incoming.target = view;
-        if (kind === 3) {
+        if (kind === Names.CrossFade) {
             view.opacity = 0;
             incoming.property = "opacity";
             incoming.from = 0;
@@ -48,7 +48,7 @@ Item {
             outgoing.from = 1;
             outgoing.to = 0;
         } else {
-            const sign = kind === 1 ? 1 : -1;
+            const sign = kind === Names.SlideLeft ? 1 : -1;
             incoming.property = "x";
             incoming.from = sign * host.width;
             incoming.to = 0;
@@ -75,12 +75,12 @@ Item {
         id: slide
         NumberAnimation {
             id: incoming
-            duration: Theme.transitionMs
+            duration: host.manager.transitionMs
             easing.type: Easing.OutCubic
         }
         NumberAnimation {
             id: outgoing
-            duration: Theme.transitionMs
+            duration: host.manager.transitionMs
             easing.type: Easing.OutCubic
         }
         onFinished: {
