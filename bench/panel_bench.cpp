@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     s._myDeviceID = answer.value("deviceID").toString();
     s._myDeviceType = QStringLiteral("PN7214");
     app.manageTime();
-    app.goTo(QStringLiteral("mainMenu"));
+    app.goTo(page::mainMenu);
     waitFor([&] { return !app.busy().isVisible() && s.mainMenuWaiting == 0; }, 10000);
     auto* menu = qobject_cast<mainMenu*>(app.screens().current());
     if (!menu) return 1;

@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-forget::forget(App& app) : Screen(app, QStringLiteral("forget")) {}
+forget::forget(App& app) : Screen(app, page::forget) {}
 
 void forget::create() {
     m_email = app().record().myForgetEmail;
@@ -55,7 +55,7 @@ void forget::submit() {
             const int code = o.value(QLatin1String("code")).toInt(-1);
             const QString msg = o.value(QLatin1String("msg")).toString();
             if (code == 200) {
-                app().goTo(QStringLiteral("newPW_forget"), Transition::SlideLeft);
+                app().goTo(page::newPW_forget, Transition::SlideLeft);
             } else if (code == 1 && msg == kNothingEntered) {
                 app().alert("no_enter"_tk);
             } else if (code == 1 && msg == kCodeWrong) {
@@ -66,7 +66,7 @@ void forget::submit() {
 }
 
 void forget::back() {
-    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+    app().goTo(page::sign_login, Transition::SlideRight);
 }
 
 } // namespace vigil

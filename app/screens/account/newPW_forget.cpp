@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-newPW_forget::newPW_forget(App& app) : Screen(app, QStringLiteral("newPW_forget")) {}
+newPW_forget::newPW_forget(App& app) : Screen(app, page::newPW_forget) {}
 
 void newPW_forget::setPassword(const QString& v) {
     m_password = v;
@@ -28,13 +28,13 @@ void newPW_forget::ok() {
             if (!decoded || !decoded->isObject())
                 return app().alertText(account::answerText(answer));
             if (decoded->toObject().value(QLatin1String("code")).toInt(-1) == 200)
-                app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+                app().goTo(page::sign_login, Transition::SlideRight);
         },
         this);
 }
 
 void newPW_forget::back() {
-    app().goTo(QStringLiteral("forget"), Transition::SlideRight);
+    app().goTo(page::forget, Transition::SlideRight);
 }
 
 } // namespace vigil

@@ -17,7 +17,7 @@ QString familyOf(const QString& deviceType) {
 } // namespace
 
 sign_login::sign_login(App& app)
-    : Screen(app, QStringLiteral("sign_login")), m_savePW(MyCheck::Options{24, {}}) {}
+    : Screen(app, page::sign_login), m_savePW(MyCheck::Options{24, {}}) {}
 
 void sign_login::create() {
     AppState& s = app().state();
@@ -119,21 +119,20 @@ void sign_login::answered(const QString& email, const QString& password, bool sa
     app().manageTime();
     // An earlier answer may already have moved on.
     if (s.loginInInIn == 0)
-        app().goTo(s._myStatus == QLatin1String("nothing") ? QStringLiteral("device_menu")
-                                                           : QStringLiteral("mainMenu"));
+        app().goTo(s._myStatus == QLatin1String("nothing") ? page::device_menu : page::mainMenu);
 }
 
 void sign_login::openAccounts() {
     if (!accountsShown()) return;
-    app().goTo(QStringLiteral("userChange"), Transition::SlideLeft);
+    app().goTo(page::userChange, Transition::SlideLeft);
 }
 
 void sign_login::openForget() {
-    app().goTo(QStringLiteral("forget"), Transition::SlideLeft);
+    app().goTo(page::forget, Transition::SlideLeft);
 }
 
 void sign_login::openRegister() {
-    app().goTo(QStringLiteral("sign_register"), Transition::SlideLeft);
+    app().goTo(page::sign_register, Transition::SlideLeft);
 }
 
 } // namespace vigil

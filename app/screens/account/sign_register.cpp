@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-sign_register::sign_register(App& app) : Screen(app, QStringLiteral("sign_register")) {}
+sign_register::sign_register(App& app) : Screen(app, page::sign_register) {}
 
 sign_register::~sign_register() {
     app().scheduler().cancel(kWaitTag);
@@ -65,7 +65,7 @@ void sign_register::answered(const QString& answer) {
 }
 
 void sign_register::login() {
-    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+    app().goTo(page::sign_login, Transition::SlideRight);
 }
 
 } // namespace vigil

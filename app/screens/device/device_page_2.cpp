@@ -8,7 +8,7 @@
 
 namespace vigil {
 
-device_page_2::device_page_2(App& app) : Screen(app, QStringLiteral("device_page_2")) {}
+device_page_2::device_page_2(App& app) : Screen(app, page::device_page_2) {}
 
 device_page_2::~device_page_2() {
     // Each visit fetches a fresh invitation; the old picture is of no more use.
@@ -21,7 +21,7 @@ QrScanner* device_page_2::scanner() const {
 
 void device_page_2::create() {
     AppState& s = app().state();
-    s._nowPage = QStringLiteral("device_page_2");
+    s._nowPage = page::device_page_2;
     m_master = s._myStatus == QLatin1String("master");
     if (m_master) {
         app().cloud().getQrCode([this](const QString& answer) { showInvitation(answer); }, this);
@@ -31,7 +31,7 @@ void device_page_2::create() {
 }
 
 void device_page_2::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_2::scan() {
@@ -71,12 +71,12 @@ void device_page_2::joined(const QString& text, const QString& answer) {
     const QString deviceType = o.value(QLatin1String("deviceType")).toString();
     s._myDeviceType = device::familyOf(deviceType);
     s._myCustomerType = deviceType + o.value(QLatin1String("deviceID")).toString().left(2);
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_2::showInvitation(const QString& answer) {
     if (answer == QLatin1String("notLogin")) {
-        app().goTo(QStringLiteral("sign_login"));
+        app().goTo(page::sign_login);
         app().alertText(QStringLiteral("notLogin"));
         return;
     }

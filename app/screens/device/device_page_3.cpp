@@ -11,16 +11,16 @@ namespace vigil {
 MemberRow::MemberRow(int slot, QObject* parent)
     : RowItem(QStringLiteral("row%1").arg(slot), parent), m_slot(slot) {}
 
-device_page_3::device_page_3(App& app) : Screen(app, QStringLiteral("device_page_3")) {}
+device_page_3::device_page_3(App& app) : Screen(app, page::device_page_3) {}
 
 void device_page_3::create() {
-    app().state()._nowPage = QStringLiteral("device_page_3");
+    app().state()._nowPage = page::device_page_3;
     m_master = app().state()._myStatus == QLatin1String("master");
     load();
 }
 
 void device_page_3::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_3::load() {
@@ -33,7 +33,7 @@ void device_page_3::loaded(const QString& answer) {
     const QJsonObject o = decoded->toObject();
     if (o.value(QLatin1String("code")).toInt() != 200) return;
     // An answer for a visit that has ended is not drawn.
-    if (app().state()._nowPage != QLatin1String("device_page_3")) return;
+    if (app().state()._nowPage != page::device_page_3) return;
 
     std::array<Slot, kSlots> table;
     std::array<bool, kSlots> taken{};

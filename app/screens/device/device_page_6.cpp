@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-device_page_6::device_page_6(App& app) : Screen(app, QStringLiteral("device_page_6")) {}
+device_page_6::device_page_6(App& app) : Screen(app, page::device_page_6) {}
 
 device_page_6::~device_page_6() {
     app().scheduler().cancelId(m_timeout);
@@ -19,13 +19,13 @@ QrScanner* device_page_6::scanner() const {
 }
 
 void device_page_6::create() {
-    app().state()._nowPage = QStringLiteral("device_page_6");
+    app().state()._nowPage = page::device_page_6;
     app().func_checklogin();
 }
 
 void device_page_6::back() {
     if (m_binding) return;
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_6::ok(const QString& deviceId) {
@@ -87,7 +87,7 @@ void device_page_6::bound(const QString& deviceId, const QString& answer) {
     const QString deviceType = o.value(QLatin1String("deviceType")).toString();
     s._myDeviceType = device::familyOf(deviceType);
     s._myCustomerType = deviceType + o.value(QLatin1String("deviceID")).toString().left(2);
-    app().goTo(QStringLiteral("device_menu"));
+    app().goTo(page::device_menu);
 }
 
 void device_page_6::setBinding(bool on) {

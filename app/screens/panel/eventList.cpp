@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-eventList::eventList(App& app) : Screen(app, QStringLiteral("eventList")) {}
+eventList::eventList(App& app) : Screen(app, page::eventList) {}
 
 void eventList::create() {
     app().state()._nowPage = name();
@@ -41,7 +41,7 @@ void eventList::dragPastEnd() {
 
 void eventList::back() {
     if (!backEnabled()) return;
-    app().goTo(QStringLiteral("mainMenu"), Transition::SlideRight);
+    app().goTo(page::mainMenu, Transition::SlideRight);
 }
 
 void eventList::onAnswer(int page, const QString& answer) {
