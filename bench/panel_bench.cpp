@@ -108,9 +108,8 @@ int main(int argc, char** argv) {
     app.start();
     // Signed in as the sign-in screen would.
     QJsonObject answer;
-    app.cloud().login("demo@vigil.test", "demo1234", "", "", [&](const QString& a) {
-        answer = QJsonDocument::fromJson(a.toUtf8()).object();
-    });
+    app.cloud().login("demo@vigil.test", "demo1234", "", "",
+                      [&](const ServiceAnswer& a) { answer = a.object(); });
     if (!waitFor([&] { return !answer.isEmpty(); }, 10000) || answer.value("code").toInt() != 200) {
         std::fprintf(stderr, "panel_bench: sign-in failed\n");
         return 1;

@@ -211,10 +211,8 @@ void App::settingTimer_cancel() {
 
 void App::func_checklogin() {
     m_cloud.checkLogin(
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject()) return;
-            if (decoded->toObject().value(QLatin1String("code")).toInt() != 401) return;
+        [this](const ServiceAnswer& answer) {
+            if (answer.code() != 401) return;
             if (m_state._nowPage == page::sign_login) return;
             m_state._myID.clear();
             m_alerts.show(text("message"_tk), text("serverCode_401"_tk), {text("ok"_tk)},

@@ -721,7 +721,7 @@ private Q_SLOTS:
         QJsonObject answer;
         app.cloud().login(
             "demo@vigil.test", "demo1234", app.state()._myAPNS, "",
-            [&](const QString& a) { answer = QJsonDocument::fromJson(a.toUtf8()).object(); }, &app);
+            [&](const ServiceAnswer& a) { answer = a.object(); }, &app);
         QTRY_VERIFY(!answer.isEmpty());
         QCOMPARE(answer.value("code").toInt(), 200);
         app.state()._myID = answer.value("myID").toString();

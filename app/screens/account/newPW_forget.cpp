@@ -3,8 +3,6 @@
 #include "AccountForms.h"
 #include "App.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
 newPW_forget::newPW_forget(App& app) : Screen(app, page::newPW_forget) {}
@@ -23,12 +21,9 @@ void newPW_forget::ok() {
     if (m_password.size() < kMinLength) return app().alert("password_too_short"_tk);
     app().cloud().setPassword(
         m_password,
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject())
-                return app().alertText(account::answerText(answer));
-            if (decoded->toObject().value(QLatin1String("code")).toInt(-1) == 200)
-                app().goTo(page::sign_login, Transition::SlideRight);
+        [this](const ServiceAnswer& answer) {
+            if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+            if (answer.code() == 200) app().goTo(page::sign_login, Transition::SlideRight);
         },
         this);
 }

@@ -33,15 +33,12 @@ void device_page_1_3::ok(const QString& current, const QString& fresh, const QSt
     }
     app().cloud().setPassword(
         fresh,
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded) {
-                app().alertText(answer);
+        [this](const ServiceAnswer& answer) {
+            if (!answer.isJson()) {
+                app().alertText(answer.text());
                 return;
             }
-            if (!decoded->isObject() ||
-                decoded->toObject().value(QLatin1String("code")).toInt() != 200)
-                return;
+            if (answer.code() != 200) return;
             app().alert("change_pw_successfully"_tk);
             Q_EMIT keyboardAway();
             // The next sign-in, with the new password, sets everything afresh.

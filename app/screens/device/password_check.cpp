@@ -17,7 +17,8 @@ void password_check::ok(const QString& password) {
     }
     app().confirm("r_u_sure"_tk, "yes"_tk, "no"_tk, [this](bool yes) {
         if (!yes) return;
-        app().cloud().unbindSelf([this](const QString&) { app().goTo(page::sign_login); }, this);
+        app().cloud().unbindSelf([this](const ServiceAnswer&) { app().goTo(page::sign_login); },
+                                 this);
     });
 }
 

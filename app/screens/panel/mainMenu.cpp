@@ -137,15 +137,12 @@ void mainMenu::showUnreachable() {
 
 void mainMenu::askUnread() {
     app().cloud().pushnoteUnread(
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject()) return;
-            const QJsonObject o = decoded->toObject();
-            if (o.value(QLatin1String("code")).toInt() == 401) {
+        [this](const ServiceAnswer& answer) {
+            if (answer.code() == 401) {
                 app().func_checklogin();
                 return;
             }
-            const QJsonValue count = o.value(QLatin1String("count"));
+            const QJsonValue count = answer.value(QLatin1String("count"));
             if (!count.isDouble()) return; // no count: the line stays as it is
             const bool unread = count.toDouble() > 0;
             if (unread != m_unread) {
