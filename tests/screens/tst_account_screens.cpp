@@ -66,9 +66,9 @@ private Q_SLOTS:
     void screensLookRight_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("screen");
-        const QStringList screens{
-            page::firstLanguage, page::theTitle,          "sign_login", "userChange",
-            "sign_register",     "sign_register_waiting", "forget",     "newPW_forget"};
+        const QStringList screens{page::firstLanguage, page::theTitle,      page::sign_login,
+                                  page::userChange,    page::sign_register, "sign_register_waiting",
+                                  page::forget,        page::newPW_forget};
         for (int l = 1; l <= 6; ++l)
             for (const QString& s : screens)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(l).arg(s))) << l << s;

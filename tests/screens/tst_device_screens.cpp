@@ -169,8 +169,8 @@ private Q_SLOTS:
         QFETCH(QString, target);
         DeviceApp d;
         d.t.probes({page::device_page_1, page::device_page_1_3, page::device_page_2,
-                    page::device_page_3, "device_page_5", page::device_page_6, page::device_page_7,
-                    page::password_check});
+                    page::device_page_3, page::device_page_5, page::device_page_6,
+                    page::device_page_7, page::password_check});
         setBound(d.t, status);
         d.go(page::device_menu);
         auto* menu = d.screen<device_menu>();
