@@ -18,7 +18,7 @@ class Screen;
 // memory by their own rule), builds them anew on the next visit, and discards others on request.
 class ScreenManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* current READ currentObject NOTIFY currentChanged)
+    Q_PROPERTY(vigil::Screen* current READ current NOTIFY currentChanged)
     Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged)
     Q_PROPERTY(vigil::names::Transition transition READ transition NOTIFY currentChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
@@ -38,7 +38,6 @@ public:
     void discard(const QString& name);
 
     Screen* current() const { return m_current; }
-    QObject* currentObject() const;
     QString currentName() const;
     Transition transition() const { return m_transition; }
     int transitionMs() const { return kTransitionMs; }

@@ -7,12 +7,12 @@ Item {
 
     required property App app
     property Item currentView: null
-    readonly property ScreenManager manager: app.screens as ScreenManager
+    readonly property ScreenManager manager: app.screens
 
     clip: true
 
     function present() {
-        const screen = host.manager.current as ScreenObject;
+        const screen = host.manager.current;
         if (!screen)
             return;
         // Taking the focus from every field takes the keyboard away.
