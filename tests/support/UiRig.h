@@ -101,6 +101,11 @@ struct UiRig {
                     problems << QStringLiteral("%1 is cut off: \"%2\"")
                                     .arg(id, text->property("text").toString());
         }
+        // Every text is drawn as plain text, whoever wrote it.
+        for (QQuickItem* t : window->contentItem()->findChildren<QQuickItem*>())
+            if (t->inherits("QQuickText") && t->property("textFormat").toInt() != 0)
+                problems << QStringLiteral("%1 is not plain text: \"%2\"")
+                                .arg(t->objectName(), t->property("text").toString());
         for (int a = 0; a < items.size(); ++a) {
             for (int b = a + 1; b < items.size(); ++b) {
                 if (related(items[a], items[b])) continue;

@@ -23,12 +23,11 @@ Rectangle {
         visible: bar.backVisible
         enabled: bar.backVisible
 
-        Text {
+        VText {
             anchors.centerIn: parent
             text: "‹"
             color: Theme.text
             font.pixelSize: Theme.titleSize + 12
-            textFormat: Text.PlainText
         }
 
         TapHandler {
@@ -36,13 +35,12 @@ Rectangle {
         }
     }
 
-    Text {
+    VText {
         objectName: "title"
         anchors.centerIn: parent
         width: parent.width - 2 * (Theme.touch + Theme.grid * 2)
         horizontalAlignment: Text.AlignHCenter
         text: bar.title
-        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: Theme.titleSize
         font.bold: true

@@ -15,7 +15,7 @@ Rectangle {
     implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
     color: tap.pressed ? Theme.surfaceRaised : Theme.surface
 
-    Text {
+    VText {
         id: label
         anchors.left: parent.left
         anchors.leftMargin: Theme.margin
@@ -23,7 +23,6 @@ Rectangle {
         anchors.rightMargin: Theme.grid
         anchors.verticalCenter: parent.verticalCenter
         text: row.text
-        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
@@ -31,7 +30,7 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    Text {
+    VText {
         id: mark
         anchors.right: parent.right
         anchors.rightMargin: Theme.margin
@@ -39,7 +38,6 @@ Rectangle {
         width: Theme.touch / 2
         horizontalAlignment: Text.AlignRight
         text: row.ticked ? "✓" : row.arrow ? "›" : ""
-        textFormat: Text.PlainText
         color: row.ticked ? Theme.accent : Theme.textDim
         font.pixelSize: Theme.titleSize
         font.bold: row.ticked
