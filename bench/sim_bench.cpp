@@ -22,7 +22,9 @@ using namespace vigil;
 namespace {
 const QString kZero = QStringLiteral("0000000000000000");
 
-QString frameOf(const QString& text) { return codec::encodeFunc(text, 0x44); }
+QString frameOf(const QString& text) {
+    return codec::encodeFunc(text, 0x44);
+}
 
 // One app-like relay connection: sends frames, collects decoded messages.
 struct Client {
@@ -60,9 +62,11 @@ QString signIn(const QString& api, const QString& email, const QString& password
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(api + QStringLiteral("/login")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = nam.post(request, QJsonDocument(QJsonObject{{"email", email}, {"password", password},
-                                                                      {"apnsId", ""}, {"gcmId", ""}})
-                                                 .toJson());
+    QNetworkReply* reply = nam.post(
+        request,
+        QJsonDocument(
+            QJsonObject{{"email", email}, {"password", password}, {"apnsId", ""}, {"gcmId", ""}})
+            .toJson());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
     QProcess sim;
     sim.setProcessChannelMode(QProcess::SeparateChannels);
     sim.setStandardErrorFile(QProcess::nullDevice());
-    sim.start(QString::fromLocal8Bit(argv[1]), {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", dir.path()});
+    sim.start(QString::fromLocal8Bit(argv[1]),
+              {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", dir.path()});
     if (!sim.waitForReadyRead(30000)) {
         std::fprintf(stderr, "vigil-sim did not start\n");
         return 1;
@@ -114,7 +119,8 @@ int main(int argc, char** argv) {
         const QString command = i % 2 == 0 ? QStringLiteral("310103") : QStringLiteral("310101");
         QEventLoop loop;
         client.onMessage = [&](const QString& m) {
-            if (m.mid(32, 4) == QLatin1String("3101") || m.mid(32, 4) == QLatin1String("3102")) loop.quit();
+            if (m.mid(32, 4) == QLatin1String("3101") || m.mid(32, 4) == QLatin1String("3102"))
+                loop.quit();
         };
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         clock.start();
@@ -134,14 +140,16 @@ int main(int argc, char** argv) {
         if (!clients.back()->open(relayPort, me)) return 1;
     }
     // Every login has reached the relay once each connection has heard an answer of its own.
-    for (auto& c : clients) c->send(me + device + QStringLiteral("B100"));
+    for (auto& c : clients)
+        c->send(me + device + QStringLiteral("B100"));
     {
         QEventLoop warm;
         QTimer check;
         QElapsedTimer limit;
         limit.start();
         QObject::connect(&check, &QTimer::timeout, [&] {
-            if (std::all_of(clients.begin(), clients.end(), [&](auto& c) { return c->received >= connections; }) ||
+            if (std::all_of(clients.begin(), clients.end(),
+                            [&](auto& c) { return c->received >= connections; }) ||
                 limit.elapsed() > 30000)
                 warm.quit();
         });
@@ -152,10 +160,12 @@ int main(int argc, char** argv) {
     long expected = long(connections) * perClient * (connections + 1); // +1: the first client
     clock.start();
     for (int r = 0; r < perClient; ++r)
-        for (auto& c : clients) c->send(me + device + QStringLiteral("B100"));
+        for (auto& c : clients)
+            c->send(me + device + QStringLiteral("B100"));
     auto total = [&] {
         long n = client.received;
-        for (auto& c : clients) n += c->received;
+        for (auto& c : clients)
+            n += c->received;
         return n;
     };
     const long before = total();
@@ -168,9 +178,10 @@ int main(int argc, char** argv) {
     loop.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const long delivered = total() - before;
-    std::printf("%d connections, %d state questions: %.0f questions/s answered, %.0f frames/s delivered (%ld of %ld)\n",
-                connections, connections * perClient, connections * perClient / seconds, delivered / seconds,
-                delivered, expected);
+    std::printf("%d connections, %d state questions: %.0f questions/s answered, %.0f frames/s "
+                "delivered (%ld of %ld)\n",
+                connections, connections * perClient, connections * perClient / seconds,
+                delivered / seconds, delivered, expected);
     sim.terminate();
     sim.waitForFinished(5000);
     return 0;

@@ -88,10 +88,11 @@ void DesktopPushService::open() {
             Q_EMIT connectedChanged();
         });
         connect(m_socket.get(), &QWebSocket::disconnected, this, &DesktopPushService::onClosed);
-        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& message) {
-            const QString alert = alertOf(message);
-            if (!alert.isEmpty()) deliverNotification(alert);
-        });
+        connect(m_socket.get(), &QWebSocket::textMessageReceived, this,
+                [this](const QString& message) {
+                    const QString alert = alertOf(message);
+                    if (!alert.isEmpty()) deliverNotification(alert);
+                });
     }
     if (m_socket->state() != QAbstractSocket::UnconnectedState) return;
     ++m_openings;
