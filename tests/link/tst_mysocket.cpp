@@ -27,8 +27,9 @@ class TestMySocket : public QObject {
             QCoreApplication::processEvents();
             clock.advance(17);
         }
-        void waitForData() {
-            QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; }, 5000);
+        [[nodiscard]] bool waitForData() {
+            return QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; },
+                                   5000);
         }
     };
 
@@ -37,7 +38,7 @@ private Q_SLOTS:
         Rig r;
         r.open();
         r.relay.sendLine("first\r\n\nsecond\nthird");
-        r.waitForData();
+        QVERIFY(r.waitForData());
         r.frame();
         QCOMPARE(r.got, QStringList{"first"});
         r.frame();

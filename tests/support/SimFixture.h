@@ -92,7 +92,7 @@ inline bool signIn(TestApp& t, const QString& email, const QString& password) {
 }
 
 // Asks the service through the app's own client and waits for the answer text.
-inline QString ask(TestApp& t, const std::function<void(CloudApi::Callback)>& call) {
+inline QString ask(TestApp&, const std::function<void(CloudApi::Callback)>& call) {
     QString answer;
     bool done = false;
     call([&](const ServiceAnswer& a) {

@@ -487,7 +487,7 @@ void TestTexts::tableReader_data() {
 void TestTexts::tableReader() {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    TableReader reader{json};
+    TableReader reader{json, 0, {}, {}};
     QCOMPARE(reader.read(), error.isEmpty());
     if (error.isEmpty()) {
         QCOMPARE(reader.entries.size(), 2);
@@ -500,7 +500,7 @@ void TestTexts::tableReader() {
 void TestTexts::tableFileIsStrict() {
     const QByteArray json = tableFile();
     QVERIFY(!json.isEmpty());
-    TableReader reader{json};
+    TableReader reader{json, 0, {}, {}};
     QVERIFY2(reader.read(), qPrintable(reader.error));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
