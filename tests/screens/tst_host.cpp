@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "DriveDoor.h"
+#include "ScreenRegistry.h"
 #include "TestApp.h"
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -131,6 +133,22 @@ private Q_SLOTS:
         QCOMPARE(shot.value("width").toInt(), 390);
         QVERIFY(r.run({{"cmd", "wait"}, {"page", "two"}, {"ms", 100}}).value("ok").toBool());
         QCOMPARE(r.run({{"cmd", "wait"}, {"page", "one"}, {"ms", 50}}).value("ok").toBool(), false);
+    }
+
+    // Every screen of the build is registered under the name it gives itself and has its view.
+    void everyScreenIsNamedAfterItselfAndHasItsView() {
+        TestApp t;
+        t.build();
+        // A manager of its own: what the screens ask of the app's manager goes nowhere.
+        ScreenManager screens(*t, t->scheduler());
+        registerScreens(screens);
+        QVERIFY(screens.names().size() >= 20);
+        for (const QString& name : screens.names()) {
+            QVERIFY2(screens.goTo(name), qPrintable(name));
+            QCOMPARE(screens.currentName(), name);
+            const QUrl view = screens.current()->qmlUrl();
+            QVERIFY2(QFile::exists(QLatin1Char(':') + view.path()), qPrintable(view.toString()));
+        }
     }
 
     // The host plays the transition the screen manager names: where the views start.

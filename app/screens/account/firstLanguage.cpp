@@ -5,7 +5,7 @@
 namespace vigil {
 
 firstLanguage::firstLanguage(App& app)
-    : Screen(app, page::firstLanguage), m_languages(app, this, [this](int k) { choose(k); }) {}
+    : Screen(app), m_languages(app, this, [this](int k) { choose(k); }) {}
 
 void firstLanguage::create() {
     // Once this screen has shown, the first-run choice never shows again.

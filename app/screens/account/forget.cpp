@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-forget::forget(App& app) : Screen(app, page::forget) {}
+forget::forget(App& app) : Screen(app) {}
 
 void forget::create() {
     m_email = app().record().myForgetEmail;

@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-newPW_forget::newPW_forget(App& app) : Screen(app, page::newPW_forget) {}
+newPW_forget::newPW_forget(App& app) : Screen(app) {}
 
 void newPW_forget::setPassword(const QString& v) {
     m_password = v;

@@ -14,8 +14,7 @@ QString familyOf(const QString& deviceType) {
 }
 } // namespace
 
-sign_login::sign_login(App& app)
-    : Screen(app, page::sign_login), m_savePW(MyCheck::Options{24, {}}) {}
+sign_login::sign_login(App& app) : Screen(app), m_savePW(MyCheck::Options{24, {}}) {}
 
 void sign_login::create() {
     AppState& s = app().state();

@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-sign_register::sign_register(App& app) : Screen(app, page::sign_register) {}
+sign_register::sign_register(App& app) : Screen(app) {}
 
 sign_register::~sign_register() {
     app().scheduler().cancel(kWaitTag);

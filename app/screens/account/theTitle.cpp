@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-theTitle::theTitle(App& app) : Screen(app, page::theTitle) {}
+theTitle::theTitle(App& app) : Screen(app) {}
 
 void theTitle::create() {
     app().state()._nowPage = name();

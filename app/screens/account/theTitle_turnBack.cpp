@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-theTitle_turnBack::theTitle_turnBack(App& app) : Screen(app, page::theTitle_turnBack) {}
+theTitle_turnBack::theTitle_turnBack(App& app) : Screen(app) {}
 
 void theTitle_turnBack::create() {
     later(kDelayMs, QStringLiteral("theTitle"),

@@ -6,7 +6,7 @@
 
 namespace vigil {
 
-userChange::userChange(App& app) : Screen(app, page::userChange) {}
+userChange::userChange(App& app) : Screen(app) {}
 
 void userChange::create() {
     rebuild();

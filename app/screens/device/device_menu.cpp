@@ -13,7 +13,7 @@ QList<int> rowsOf(const QString& status) {
 }
 } // namespace
 
-device_menu::device_menu(App& app) : Screen(app, page::device_menu) {}
+device_menu::device_menu(App& app) : Screen(app) {}
 
 void device_menu::create() {
     AppState& s = app().state();

@@ -12,7 +12,7 @@ QList<int> rowsOf(const QString& deviceType) {
 }
 } // namespace
 
-device_page_1::device_page_1(App& app) : Screen(app, page::device_page_1) {}
+device_page_1::device_page_1(App& app) : Screen(app) {}
 
 void device_page_1::create() {
     app().state()._nowPage = page::device_page_1;

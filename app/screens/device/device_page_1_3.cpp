@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-device_page_1_3::device_page_1_3(App& app) : Screen(app, page::device_page_1_3) {}
+device_page_1_3::device_page_1_3(App& app) : Screen(app) {}
 
 QString device_page_1_3::keep(const QString& typed) const {
     return device::keepTyped(typed, kMaxLength, false);

@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-device_page_2::device_page_2(App& app) : Screen(app, page::device_page_2) {}
+device_page_2::device_page_2(App& app) : Screen(app) {}
 
 device_page_2::~device_page_2() {
     // Each visit fetches a fresh invitation; the old picture is of no more use.

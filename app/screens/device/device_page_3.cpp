@@ -11,7 +11,7 @@ namespace vigil {
 MemberRow::MemberRow(int slot, QObject* parent)
     : RowItem(QStringLiteral("row%1").arg(slot), parent), m_slot(slot) {}
 
-device_page_3::device_page_3(App& app) : Screen(app, page::device_page_3) {}
+device_page_3::device_page_3(App& app) : Screen(app) {}
 
 void device_page_3::create() {
     app().state()._nowPage = page::device_page_3;

@@ -6,7 +6,7 @@
 
 namespace vigil {
 
-device_page_5::device_page_5(App& app) : Screen(app, page::device_page_5) {}
+device_page_5::device_page_5(App& app) : Screen(app) {}
 
 void device_page_5::create() {
     app().state()._nowPage = page::device_page_5;

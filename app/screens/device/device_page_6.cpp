@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-device_page_6::device_page_6(App& app) : Screen(app, page::device_page_6) {}
+device_page_6::device_page_6(App& app) : Screen(app) {}
 
 device_page_6::~device_page_6() {
     app().scheduler().cancelId(m_timeout);

@@ -5,7 +5,7 @@
 namespace vigil {
 
 device_page_7::device_page_7(App& app)
-    : Screen(app, page::device_page_7), m_languages(app, this, [this](int k) { choose(k); }) {}
+    : Screen(app), m_languages(app, this, [this](int k) { choose(k); }) {}
 
 void device_page_7::create() {
     // The tick shows the stored choice; before any choice there is none.

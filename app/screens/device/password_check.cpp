@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-password_check::password_check(App& app) : Screen(app, page::password_check) {}
+password_check::password_check(App& app) : Screen(app) {}
 
 void password_check::back() {
     app().goTo(page::device_menu, Transition::SlideRight);

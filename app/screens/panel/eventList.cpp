@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-eventList::eventList(App& app) : Screen(app, page::eventList) {}
+eventList::eventList(App& app) : Screen(app) {}
 
 void eventList::create() {
     app().state()._nowPage = name();

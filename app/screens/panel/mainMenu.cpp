@@ -27,7 +27,7 @@ const StateLook* lookOf(int state) {
 }
 } // namespace
 
-mainMenu::mainMenu(App& app) : Screen(app, page::mainMenu) {}
+mainMenu::mainMenu(App& app) : Screen(app) {}
 
 mainMenu::~mainMenu() {
     // Never leave the busy indicator held open by a screen that is gone.
