@@ -27,7 +27,10 @@ public:
     const QString& msg() const { return m_msg; }
 
     QJsonValue value(QLatin1String member) const { return m_members.value(member); }
-    QString string(QLatin1String member) const { return m_members.value(member).toString(); }
+    QJsonValue value(const char* member) const { return value(QLatin1String(member)); }
+    // A text member; "" when absent or not text.
+    QString string(QLatin1String member) const { return value(member).toString(); }
+    QString string(const char* member) const { return string(QLatin1String(member)); }
 
 private:
     QString m_text;

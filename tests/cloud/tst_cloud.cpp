@@ -385,6 +385,7 @@ private Q_SLOTS:
         QCOMPARE(a.hasCode(), hasCode);
         QCOMPARE(a.code(), code);
         QCOMPARE(a.msg(), msg);
+        QCOMPARE(a.string("msg"), msg);
     }
 
     void typedCallsSendWhatTheServerExpects_data() {
