@@ -170,7 +170,8 @@ QString App::snapshot(const QString& member) const {
 
 void App::storeSnapshot(const QString& member, const QString& message) {
     QString* slot = m_record.snapshot(member);
-    if (!slot) return;
+    // A screen redrawing from its snapshot stores the same text again: nothing to write.
+    if (!slot || *slot == message) return;
     *slot = message;
     saveRecord();
 }
@@ -282,6 +283,8 @@ void App::confirm(TextKey key, TextKey first, TextKey second, std::function<void
 }
 
 void App::goTo(const QString& page, Transition transition) {
+    // A signed-out user must not be brought back to the main menu by the installer countdown.
+    if (page == page::sign_login) settingTimer_cancel();
     m_screens.goTo(page, transition);
 }
 

@@ -14,6 +14,7 @@ ScreenManager::~ScreenManager() {
     const bool currentCached = m_current && m_cache.value(m_current->name()) == m_current;
     qDeleteAll(m_cache);
     if (!currentCached) delete m_current;
+    m_dropOnLeave.clear();
 }
 
 void ScreenManager::registerScreen(const QString& name, Factory factory) {
@@ -39,8 +40,10 @@ bool ScreenManager::goTo(const QString& name, Transition transition) {
     Screen* old = m_current;
     if (old) {
         old->hide();
-        if (!old->staysInMemory()) {
-            m_cache.remove(old->name());
+        // A screen discarded while it showed is dropped now that it is left.
+        const bool dropped = m_dropOnLeave.remove(old);
+        if (!old->staysInMemory() || dropped) {
+            if (m_cache.value(old->name()) == old) m_cache.remove(old->name());
             // The view may still slide it out; release it once the transition is over.
             m_retiring.append(old);
             m_scheduler.after(kTransitionMs + 50, QStringLiteral("screenRelease"), [this, old] {
@@ -69,8 +72,13 @@ bool ScreenManager::goTo(const QString& name, Transition transition) {
 
 void ScreenManager::discard(const QString& name) {
     Screen* s = m_cache.value(name);
-    if (!s || s == m_current) return;
+    if (!s) return;
     m_cache.remove(name);
+    if (s == m_current) {
+        // It still shows: the next visit builds it anew, and leaving it releases it.
+        m_dropOnLeave.insert(s);
+        return;
+    }
     s->deleteLater();
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -34,7 +35,8 @@ public:
 
     // False (and a line on stderr) when no screen of that name exists in this build.
     bool goTo(const QString& name, Transition transition = Transition::None);
-    // Drops a cached screen so that it is built anew next time; the showing one stays.
+    // Drops a cached screen so that it is built anew next time; the showing one is released when
+    // it is left.
     void discard(const QString& name);
 
     Screen* current() const { return m_current; }
@@ -52,7 +54,8 @@ private:
     QHash<QString, Factory> m_factories;
     QHash<QString, Screen*> m_cache; // screens that stay in memory, by name
     Screen* m_current = nullptr;
-    QList<Screen*> m_retiring; // left, waiting for the view's transition to end
+    QList<Screen*> m_retiring;   // left, waiting for the view's transition to end
+    QSet<Screen*> m_dropOnLeave; // discarded while showing
     Transition m_transition = Transition::None;
     int m_depth = 0;
 };

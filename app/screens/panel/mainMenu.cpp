@@ -223,6 +223,8 @@ void mainMenu::askThenGo(const QString& page) {
         setWaiting(0);
         const int arm = app().state()._myArm;
         if (arm == 1 || arm == 99) {
+            // Whatever the next screen does, the question's busy turn ends with the decision.
+            app().busy().hide();
             app().goTo(page, Transition::SlideLeft);
         } else {
             app().busy().hide();

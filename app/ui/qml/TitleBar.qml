@@ -1,15 +1,19 @@
 import QtQuick
 import Vigil
 
-// The dark title bar of every screen: a title, and a back control when the screen has one.
+// The dark title bar of every screen: a title, a back control when the screen has one, and on
+// the installer's screens the countdown of write access under the title.
 Rectangle {
     id: bar
 
     property string title
     property bool backVisible: false
+    // Installer screens: the seconds left ("" under read-only access).
+    property bool hasCountdown: false
+    property string countdown
     signal back
 
-    implicitHeight: Theme.touch + Theme.grid * 2
+    implicitHeight: Theme.touch + Theme.grid * 2 + (hasCountdown ? Theme.captionSize + Theme.grid : 0)
     color: Theme.surface
 
     Item {
@@ -36,8 +40,11 @@ Rectangle {
     }
 
     VText {
+        id: titleText
         objectName: "title"
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: bar.hasCountdown ? -(Theme.captionSize + Theme.grid) / 2 : 0
         width: parent.width - 2 * (Theme.touch + Theme.grid * 2)
         horizontalAlignment: Text.AlignHCenter
         text: bar.title
@@ -47,6 +54,17 @@ Rectangle {
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: Theme.captionSize
         elide: Text.ElideRight
+    }
+
+    VText {
+        objectName: "countdown"
+        visible: bar.hasCountdown
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: titleText.bottom
+        text: bar.countdown
+        color: Theme.home
+        font.pixelSize: Theme.captionSize
+        font.bold: true
     }
 
     Rectangle {

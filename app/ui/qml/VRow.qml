@@ -7,18 +7,35 @@ Rectangle {
     id: row
 
     property string text
+    // A picture before the text (a menu row's icon), none when empty.
+    property string icon
     property bool arrow: false
     property bool ticked: false
+    // What the drive door reports of a tick.
+    readonly property bool checked: row.ticked
     property bool touchable: true
     signal activated
 
     implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
     color: tap.pressed ? Theme.surfaceRaised : Theme.surface
 
-    VText {
-        id: label
+    Image {
+        id: iconImage
         anchors.left: parent.left
         anchors.leftMargin: Theme.margin
+        anchors.verticalCenter: parent.verticalCenter
+        visible: row.icon !== ""
+        width: visible ? Theme.touch / 2 : 0
+        height: width
+        sourceSize.width: Theme.touch / 2
+        sourceSize.height: Theme.touch / 2
+        source: row.icon
+    }
+
+    VText {
+        id: label
+        anchors.left: iconImage.right
+        anchors.leftMargin: iconImage.visible ? Theme.margin : 0
         anchors.right: mark.left
         anchors.rightMargin: Theme.grid
         anchors.verticalCenter: parent.verticalCenter
