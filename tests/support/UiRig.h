@@ -63,7 +63,7 @@ struct UiRig {
     }
     QString page() { return t->screens().currentName(); }
     // Lets the views finish their transitions; drawing only, no behaviour waits on this.
-    void settle(int ms = 400) { QTest::qWait(ms); }
+    void settle(int ms = kTransitionMs + 100) { QTest::qWait(ms); }
 
     // Saves a picture of the window as VIGIL_TEST_OUTPUT/screens/<language>/<name>.png.
     QString shoot(const QString& name) {
