@@ -13,6 +13,12 @@ bool isOneOf(const QString& s, std::initializer_list<const char*> list) {
     return false;
 }
 
+bool isOneOf(const QString& s, std::initializer_list<QString> list) {
+    for (const QString& e : list)
+        if (s == e) return true;
+    return false;
+}
+
 // A panel phone number in the panel's digits: A-D stand for the dial characters * # , +.
 QString phoneNumberOf(QString digits) {
     digits.replace(QLatin1Char('A'), QLatin1Char('*'));
@@ -174,7 +180,7 @@ void Dispatcher::applyRules(const QString& m) {
     }
 
     // 8: the panel left the disarmed state while another screen shows
-    if (stateReport && !isOneOf(page, {"mainMenu", "sign_login", "eventList"}) &&
+    if (stateReport && !isOneOf(page, {page::mainMenu, page::sign_login, page::eventList}) &&
         byte(1) != QLatin1String("01")) {
         m_host.goTo(page::mainMenu);
         m_host.alert("please_disarm"_tk);
@@ -248,7 +254,7 @@ void Dispatcher::applyRules(const QString& m) {
             m_host.goTo(page::setting_menu);
         } else if (page == page::setting_page_5) {
             m_host.alertText(QStringLiteral("Delete Message OK"));
-        } else if (isOneOf(page, {"device_page_1_1", "device_page_1_2"})) {
+        } else if (isOneOf(page, {page::device_page_1_1, page::device_page_1_2})) {
             DispatchHost& host = m_host;
             m_host.alert("change_code_successfully"_tk,
                          [&host] { host.goTo(page::device_page_1, Transition::SlideRight); });
@@ -261,7 +267,7 @@ void Dispatcher::applyRules(const QString& m) {
 
     // 20: refused
     if (result == QLatin1String("AC01AE")) {
-        if (isOneOf(page, {"code_check", "device_page_1_1", "device_page_1_2"})) {
+        if (isOneOf(page, {page::code_check, page::device_page_1_1, page::device_page_1_2})) {
             m_host.alert("code_error"_tk);
         } else {
             m_host.settingTimerCancel();
