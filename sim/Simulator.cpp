@@ -30,7 +30,8 @@ std::optional<SimFaults> SimFaults::parse(const QString& switches, QString* erro
         bool ok = false;
         const int value = item.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
         bool accepted = false;
-        if (name == QLatin1String("http-slow") && hasValue && ok && value >= 0 && value <= 3600 * 1000) {
+        if (name == QLatin1String("http-slow") && hasValue && ok && value >= 0 &&
+            value <= 3600 * 1000) {
             f.httpSlowMs = value;
             accepted = true;
         } else if (name == QLatin1String("http-down") && !hasValue) {
@@ -39,7 +40,8 @@ std::optional<SimFaults> SimFaults::parse(const QString& switches, QString* erro
             accepted = f.httpNonJson = true;
         }
         if (!accepted) {
-            if (error) *error = QStringLiteral("unknown or malformed fault \"%1\"").arg(item.trimmed());
+            if (error)
+                *error = QStringLiteral("unknown or malformed fault \"%1\"").arg(item.trimmed());
             return std::nullopt;
         }
     }

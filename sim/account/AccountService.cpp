@@ -1,5 +1,6 @@
 #include "AccountService.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QCryptographicHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -178,8 +178,8 @@ AccountService::~AccountService() {
 
 void AccountService::setAccountLimits(const AccountLimits& limits) {
     m_limits = limits;
-    const int threads = limits.hashThreads > 0 ? limits.hashThreads
-                                               : qBound(1, QThread::idealThreadCount() / 2, 4);
+    const int threads =
+        limits.hashThreads > 0 ? limits.hashThreads : qBound(1, QThread::idealThreadCount() / 2, 4);
     m_hashPool.setMaxThreadCount(threads);
 }
 
@@ -190,7 +190,8 @@ HttpReply AccountService::busy() const {
 bool AccountService::offload(const QHostAddress& peer, std::function<QString()> work,
                              std::function<void(const QString&)> done) {
     const QString who = addressKey(peer);
-    if (m_hashing >= m_limits.hashQueue || m_hashingPerAddress.value(who) >= m_limits.hashPerAddress)
+    if (m_hashing >= m_limits.hashQueue ||
+        m_hashingPerAddress.value(who) >= m_limits.hashPerAddress)
         return false;
     ++m_hashing;
     ++m_hashingPerAddress[who];
@@ -244,7 +245,8 @@ std::optional<HttpReply> AccountService::recoveryRefusal(const Account* account,
     };
     const QString ipCodes = QStringLiteral("code:ip:") + ip;
     const QString ipWrong = QStringLiteral("wrong:ip:") + ip;
-    if (recent(ipCodes) >= m_limits.codesPerAddress || recent(ipWrong) >= m_limits.wrongCodesPerAddress)
+    if (recent(ipCodes) >= m_limits.codesPerAddress ||
+        recent(ipWrong) >= m_limits.wrongCodesPerAddress)
         return answer(429, QStringLiteral("too many verification codes were asked for or tried "
                                           "from your address; try again after %1 (UTC).")
                                .arg(clockText(qMax(until(ipCodes), until(ipWrong)))));
@@ -292,8 +294,7 @@ HttpReply AccountService::unlockRecovery(Call& call) {
     const bool live = it != m_unlocks.constEnd() && it->expiresMs >= m_db.nowMs();
     const auto account = live ? m_db.accountById(it->accountId) : std::nullopt;
     if (it != m_unlocks.constEnd()) m_unlocks.remove(secretHash(token));
-    if (!account)
-        return HttpReply::text("This link is not valid (any more).\n", 404);
+    if (!account) return HttpReply::text("This link is not valid (any more).\n", 404);
     m_recent.remove(QStringLiteral("code:acct:%1").arg(account->id));
     m_recent.remove(QStringLiteral("wrong:acct:%1").arg(account->id));
     m_lockMailed.remove(account->id);
@@ -321,7 +322,8 @@ HttpReply AccountService::errorReply(int status, const QString& message) const {
 
 void AccountService::dispatch(const HttpRequest& request, const Respond& respond) {
     if (faults().nonJson) return respond(errorReply(502, {}));
-    if (!m_db.isOpen()) return respond(answer(503, QStringLiteral("the service is not available.")));
+    if (!m_db.isOpen())
+        return respond(answer(503, QStringLiteral("the service is not available.")));
     Call call{request, respond, std::nullopt, std::nullopt, {}};
     const HttpReply reply = route(call);
     if (!call.deferred) respond(reply);
@@ -467,7 +469,9 @@ HttpReply AccountService::login(Call& call) {
         const Respond respond = call.respond;
         const bool started = offload(
             call.request.peer,
-            [hash, password] { return verifyPassword(hash, password) ? QStringLiteral("1") : QString(); },
+            [hash, password] {
+                return verifyPassword(hash, password) ? QStringLiteral("1") : QString();
+            },
             [this, id, hash, body, respond](const QString& ok) {
                 const auto now = m_db.accountById(id);
                 // A password changed while this one was checked counts, not the old one.
@@ -563,7 +567,8 @@ HttpReply AccountService::confirm(Call& call) {
             "%1, enter the password you chose when you registered.</p>\n<form method=\"post\" "
             "action=\"/confirm\"><input type=\"hidden\" name=\"token\" value=\"%2\">\n"
             "<input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
-            "required autofocus>\n<button type=\"submit\">Confirm</button></form>\n</body></html>\n")
+            "required autofocus>\n<button "
+            "type=\"submit\">Confirm</button></form>\n</body></html>\n")
             .arg(account->email.toHtmlEscaped(), token.toUpper());
     HttpReply reply = HttpReply::text(page.toUtf8(), 200, "text/html; charset=utf-8");
     reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
@@ -591,7 +596,9 @@ HttpReply AccountService::confirmWithPassword(Call& call) {
     const Respond respond = call.respond;
     const bool started = offload(
         call.request.peer,
-        [hash, password] { return verifyPassword(hash, password) ? QStringLiteral("1") : QString(); },
+        [hash, password] {
+            return verifyPassword(hash, password) ? QStringLiteral("1") : QString();
+        },
         [this, accountId, hash, token, respond](const QString& ok) {
             const auto now = m_db.accountById(accountId);
             if (!now || now->confirmed || now->passwordHash != hash ||
@@ -836,7 +843,8 @@ HttpReply AccountService::members(Call& call) {
         const bool own = b.slot == binding->slot;
         const QString userId =
             master || own ? b.userId : QString(15, QLatin1Char('*')) + QString::number(b.slot);
-        data.append(QJsonObject{{QStringLiteral("email"), b.email}, {QStringLiteral("userId"), userId}});
+        data.append(
+            QJsonObject{{QStringLiteral("email"), b.email}, {QStringLiteral("userId"), userId}});
     }
     return answer(200, QStringLiteral("ok"), {{QStringLiteral("data"), data}});
 }

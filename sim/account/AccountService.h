@@ -116,14 +116,14 @@ private:
     QThreadPool m_hashPool;
     int m_hashing = 0;
     QHash<QString, int> m_hashingPerAddress;
-    QHash<QString, QList<qint64>> m_recent;  // "kind:who" -> times within the window
+    QHash<QString, QList<qint64>> m_recent; // "kind:who" -> times within the window
     struct Unlock {
         qint64 accountId = 0;
         qint64 expiresMs = 0;
     };
-    QHash<QString, Unlock> m_unlocks;        // hash of an unlock link's token
-    QHash<qint64, qint64> m_lockMailed;      // account -> when its lock notice went out
-    QHash<QString, int> m_confirmMisses;     // hash of a confirmation token -> wrong passwords
+    QHash<QString, Unlock> m_unlocks;    // hash of an unlock link's token
+    QHash<qint64, qint64> m_lockMailed;  // account -> when its lock notice went out
+    QHash<QString, int> m_confirmMisses; // hash of a confirmation token -> wrong passwords
 };
 
 } // namespace vigil::sim

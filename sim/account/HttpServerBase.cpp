@@ -221,6 +221,13 @@ bool HttpServerBase::admit(const QHostAddress& peer) const {
     return same < m_limits.maxPerAddress;
 }
 
+int HttpServerBase::requestsUnderWay() const {
+    int n = 0;
+    for (const Connection* c : m_connections)
+        n += c->socket && c->requestStartMs >= 0 ? 1 : 0;
+    return n;
+}
+
 int HttpServerBase::connectionCount() const {
     int n = 0;
     for (const Connection* c : m_connections)
@@ -248,6 +255,7 @@ void HttpServerBase::accept(QTcpSocket* socket) {
 void HttpServerBase::guardRead(QTcpSocket* socket) {
     Connection* c = m_connections.value(socket);
     if (!c) return;
+    ++m_readsSeen;
     if (c->requestStartMs < 0) c->requestStartMs = now();
     if (c->discarding) {
         c->discardLeft -= socket->read(socket->bytesAvailable()).size();
@@ -448,7 +456,8 @@ void HttpServerBase::sweep() {
     QList<QTcpSocket*> late, idle;
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         Connection* c = it.value();
-        const bool pastRequest = c->requestStartMs >= 0 && t - c->requestStartMs > m_limits.requestMs;
+        const bool pastRequest =
+            c->requestStartMs >= 0 && t - c->requestStartMs > m_limits.requestMs;
         if (!c->socket || (c->upgrading && pastRequest)) {
             // Gone, or a WebSocket that is the WebSocket layer's from now on.
             delete c;

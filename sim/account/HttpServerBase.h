@@ -53,8 +53,8 @@ struct HttpFaults {
 // What one client may hold of a server. Times are in milliseconds of the server's deadline clock.
 struct HttpLimits {
     int maxConnections = 256;
-    int maxPerAddress = 64;    // connections from one client address
-    qint64 requestMs = 15000;  // a request's head and body must be in this long after its first byte
+    int maxPerAddress = 64;   // connections from one client address
+    qint64 requestMs = 15000; // a request's head and body must be in this long after its first byte
     qint64 idleMs = 120 * 1000; // a kept connection with no request under way
 };
 
@@ -76,6 +76,9 @@ public:
     void setFaults(const HttpFaults& faults);
     HttpFaults faults() const { return m_faults; }
     int connectionCount() const;
+    // Connections in the middle of a request, and how many reads the guard has looked at (tests).
+    int requestsUnderWay() const;
+    qint64 readsSeen() const { return m_readsSeen; }
 
     void setLimits(const HttpLimits& limits) { m_limits = limits; }
     HttpLimits limits() const { return m_limits; }
@@ -124,6 +127,7 @@ private:
     QTimer* m_sweep = nullptr;
     HttpFaults m_faults;
     HttpLimits m_limits;
+    qint64 m_readsSeen = 0;
     std::function<qint64()> m_clock;
     QHash<QTcpSocket*, Connection*> m_connections;
 };

@@ -3,9 +3,9 @@
 #include "AccountService.h"
 #include "SimDatabase.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
@@ -113,7 +113,8 @@ void PushChannel::acceptPending() {
             sameAddress += c.peer.isEqual(peer) ? 1 : 0;
         }
         const bool full = m_channels.size() >= m_limits.maxChannels ||
-                          sameToken >= m_limits.maxPerToken || sameAddress >= m_limits.maxPerAddress;
+                          sameToken >= m_limits.maxPerToken ||
+                          sameAddress >= m_limits.maxPerAddress;
         if (url.path() != QLatin1String("/push") || !isToken(token) || full) {
             socket->close(full ? QWebSocketProtocol::CloseCodeTooMuchData
                                : QWebSocketProtocol::CloseCodePolicyViolated);

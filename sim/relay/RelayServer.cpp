@@ -76,7 +76,7 @@ struct RelayServer::Connection {
     qint64 openedMs = 0;
     FrameScanner scanner{kLineCap};
     QList<QByteArray> pending; // frames read but not handled yet
-    QString identity; // the user this connection serves, "" before the login
+    QString identity;          // the user this connection serves, "" before the login
     int frames = 0;
     bool awaitingPong = false;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QHash>
 #include <functional>
 #include <map>
 #include <memory>

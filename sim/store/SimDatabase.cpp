@@ -654,8 +654,9 @@ std::optional<qint64> SimDatabase::useConfirmation(const QString& token) {
 
 std::optional<qint64> SimDatabase::confirmationAccount(const QString& token) const {
     if (token.isEmpty() || token.size() > 64) return std::nullopt;
-    Query q(connection(), QStringLiteral("SELECT account_id FROM confirmations WHERE token_hash = ? "
-                                         "AND expires_ms >= ?"));
+    Query q(connection(),
+            QStringLiteral("SELECT account_id FROM confirmations WHERE token_hash = ? "
+                           "AND expires_ms >= ?"));
     q.bind(tokenHash(token)).bind(nowMs());
     if (!q.exec() || !q.next()) return std::nullopt;
     return q.value(0).toLongLong();
