@@ -32,7 +32,7 @@ struct RelayFaults {
 struct RelayLimits {
     int maxConnections = 1024;
     int maxPerAddress = 256;        // connections from one client address
-    int maxUnloggedPerAddress = 32; // of those, not logged in yet
+    int maxUnloggedPerAddress = 128; // of those, not logged in yet
     qint64 loginMs = 10000;         // a connection logs in this long after it opened, or goes
     int framesPerTurn = 32;         // frames of one connection before the others get a turn
 };
