@@ -202,7 +202,7 @@ bool AccountService::offload(const QHostAddress& peer, std::function<QString()> 
             [this, done, result, who] {
                 --m_hashing;
                 if (--m_hashingPerAddress[who] <= 0) m_hashingPerAddress.remove(who);
-                if (m_db.isOpen()) done(result);
+                done(result); // a closed database answers as if nothing were found
                 Q_EMIT hashDone();
             },
             Qt::QueuedConnection);

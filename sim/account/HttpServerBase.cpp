@@ -451,6 +451,17 @@ void HttpServerBase::write(QTcpSocket* socket, const HttpReply& reply, bool clos
     if (close) socket->disconnectFromHost();
 }
 
+void HttpServerBase::handedOver(const QHostAddress& peer, quint16 port) {
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        Connection* c = it.value();
+        if (c->socket && c->socket->peerPort() == port && c->peer.isEqual(peer)) {
+            delete c;
+            m_connections.erase(it);
+            return;
+        }
+    }
+}
+
 void HttpServerBase::sweep() {
     const qint64 t = now();
     QList<QTcpSocket*> late, idle;

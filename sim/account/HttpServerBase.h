@@ -87,6 +87,9 @@ public:
     void setDeadlineClock(std::function<qint64()> nowMs);
     // Closes the connections past their deadline; the server also does this every second.
     void sweep();
+    // The connection from peer:port is a WebSocket now, the WebSocket layer's to bound: it
+    // leaves the request guard and its deadlines.
+    void handedOver(const QHostAddress& peer, quint16 port);
 
     static constexpr qint64 kMaxBody = 64 * 1024;
     static constexpr qint64 kMaxRequest = kMaxBody + 16 * 1024; // body plus headers

@@ -107,6 +107,7 @@ void PushChannel::acceptPending() {
         const QUrl url = socket->requestUrl();
         const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
         const QHostAddress peer = socket->peerAddress();
+        m_service.handedOver(peer, socket->peerPort());
         int sameToken = 0, sameAddress = 0;
         for (const Channel& c : std::as_const(m_channels)) {
             sameToken += c.token == token ? 1 : 0;

@@ -219,6 +219,31 @@ private Q_SLOTS:
             QTest::qWaitFor([&] { return signIns.got.count("password is wrong") == 20; }, 60000));
     }
 
+    // A handshake whose head comes in pieces is a channel like any other once it is open: the
+    // request deadline of the HTTP side does not close it.
+    void pushHandshakeInPieces() {
+        Limited f;
+        QVERIFY(f.startWith(m_seed, [](SimulatorOptions& o) { o.httpLimits.requestMs = 5000; }));
+        Raw pieces(f.sim.apiPort());
+        QVERIFY(pieces.connected());
+        pieces.socket.write("GET /push?token=pieces-token-1 HTTP/1.1\r\nHost: x\r\n");
+        QTRY_COMPARE(f.sim.account()->requestsUnderWay(), 1);
+        pieces.socket.write("Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                            "Sec-WebSocket-Version: 13\r\n\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return pieces.got.startsWith("HTTP/1.1 101"); }, 10000));
+        QTRY_COMPARE(f.sim.push()->channelCount(), 1);
+        f.pass(5001);
+        f.pass(5001);
+        // Still a WebSocket: a ping of ours (masked, no payload) comes back as a pong.
+        pieces.got.clear();
+        pieces.socket.write(QByteArray("\x89\x80\x00\x00\x00\x00", 6));
+        QVERIFY(
+            QTest::qWaitFor([&] { return pieces.got.contains(QByteArray("\x8a\x00", 2)); }, 10000));
+        QVERIFY(!pieces.got.contains("408"));
+        QCOMPARE(f.sim.push()->channelCount(), 1);
+    }
+
     // Push channels: a token that no account signs in with goes after a while, a channel that
     // does not answer pings goes, and one address holds only a few.
     void pushChannels() {
