@@ -254,7 +254,7 @@ void HttpServerBase::accept(QTcpSocket* socket) {
 
 void HttpServerBase::guardRead(QTcpSocket* socket) {
     Connection* c = m_connections.value(socket);
-    if (!c) return;
+    if (!c || !socket->isOpen()) return;
     ++m_readsSeen;
     if (c->requestStartMs < 0) c->requestStartMs = now();
     if (c->discarding) {
@@ -313,9 +313,9 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
     }
     c->requestBytes += socket->bytesAvailable();
     if (c->upgrading) {
-        if (c->requestBytes > kMaxRequest) {
-            socket->abort();
-        }
+        // Queued: the WebSocket layer may be reading this very chunk.
+        if (c->requestBytes > kMaxRequest)
+            QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
         return;
     }
     if (c->expectedTotal > kMaxRequest + kMaxDiscard) {

@@ -244,6 +244,26 @@ private Q_SLOTS:
         QCOMPARE(f.sim.push()->channelCount(), 1);
     }
 
+    // A channel that announces a huge message right behind its handshake is closed, not
+    // buffered.
+    void pushHugeFrame() {
+        Limited f;
+        QVERIFY(f.startWith(m_seed, [](SimulatorOptions&) {}));
+        Raw huge(f.sim.apiPort());
+        QVERIFY(huge.connected());
+        QByteArray bytes = "GET /push?token=huge-token-1 HTTP/1.1\r\nHost: x\r\n"
+                           "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n";
+        // A masked text frame of 300 MB (64-bit length), then the first 2 MB of it.
+        bytes += QByteArray("\x81\xff\x00\x00\x00\x00\x11\xe1\xa3\x00\x01\x02\x03\x04", 14);
+        bytes += QByteArray(2 * 1024 * 1024, 'x');
+        huge.socket.write(bytes);
+        QVERIFY(huge.closedByServer());
+        QTRY_COMPARE(f.sim.push()->channelCount(), 0);
+        QTRY_COMPARE(f.sim.account()->connectionCount(), 0);
+    }
+
     // Push channels: a token that no account signs in with goes after a while, a channel that
     // does not answer pings goes, and one address holds only a few.
     void pushChannels() {
