@@ -390,7 +390,8 @@ bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket
 
     const bool close = r.header("connection").toLower().contains("close");
     auto answer = std::make_shared<Answer>();
-    if (Connection* c = m_connections.value(socket)) {
+    Connection* tracked = m_connections.value(socket);
+    if (Connection* c = tracked) {
         c->answers.append(answer);
         // The next request's deadline starts with its first byte.
         c->requestStartMs = socket->bytesAvailable() > 0 ? now() : -1;
@@ -398,13 +399,19 @@ bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket
     }
     QPointer<QTcpSocket> guarded(socket);
     const int slowMs = m_faults.slowMs;
-    const Respond respond = [this, guarded, answer, close, slowMs](const HttpReply& reply) {
+    const bool inOrder = tracked != nullptr;
+    const Respond respond = [this, guarded, answer, close, slowMs,
+                             inOrder](const HttpReply& reply) {
         if (answer->ready) return;
-        auto fill = [this, guarded, answer, close, reply] {
+        auto fill = [this, guarded, answer, close, reply, inOrder] {
             answer->ready = true;
             answer->close = close;
             answer->reply = reply;
-            if (guarded) flush(guarded);
+            if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;
+            if (inOrder)
+                flush(guarded);
+            else
+                write(guarded, reply, close); // a connection the guard does not know
         };
         if (slowMs > 0)
             QTimer::singleShot(slowMs, this, fill);
@@ -469,20 +476,18 @@ void HttpServerBase::sweep() {
         Connection* c = it.value();
         const bool pastRequest =
             c->requestStartMs >= 0 && t - c->requestStartMs > m_limits.requestMs;
-        if (!c->socket || (c->upgrading && pastRequest)) {
-            // Gone, or a WebSocket that is the WebSocket layer's from now on.
+        if (!c->socket) {
             delete c;
             it = m_connections.erase(it);
             continue;
         }
         // Closed without its end being noticed (a parser that gave up on it), a request that
-        // is late, or a kept connection with nothing under way for too long: none of them may
-        // hold one of the connection places.
-        if (c->socket->state() == QAbstractSocket::UnconnectedState)
+        // is late (a WebSocket handshake that no push channel took, too), or a kept connection
+        // with nothing under way for too long: none of them may hold one of the places.
+        if (c->socket->state() == QAbstractSocket::UnconnectedState ||
+            (c->upgrading && pastRequest))
             idle << c->socket;
-        else if (c->upgrading)
-            ; // the handshake has until its deadline
-        else if (pastRequest && c->answers.isEmpty())
+        else if (pastRequest && c->answers.isEmpty() && !c->upgrading)
             late << c->socket;
         else if (c->requestStartMs < 0 && c->answers.isEmpty() &&
                  t - c->quietSinceMs > m_limits.idleMs)
