@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -183,8 +184,15 @@ void AccountService::setAccountLimits(const AccountLimits& limits) {
     m_hashPool.setMaxThreadCount(threads);
 }
 
-HttpReply AccountService::busy() const {
-    return answer(503, QStringLiteral("the service is busy; try again in a moment."));
+HttpReply AccountService::busy(Call& call) {
+    const HttpReply reply =
+        answer(503, QStringLiteral("the service is busy; try again in a moment."));
+    if (m_limits.busyDelayMs <= 0) return reply;
+    // Held back: a client that asks again at once would otherwise keep this thread busy with
+    // refusals.
+    QTimer::singleShot(m_limits.busyDelayMs, this,
+                       [respond = call.respond, reply] { respond(reply); });
+    return call.later();
 }
 
 bool AccountService::offload(const QHostAddress& peer, std::function<QString()> work,
@@ -479,7 +487,7 @@ HttpReply AccountService::login(Call& call) {
                     return respond(answer(1, kWrongPassword));
                 respond(signInWithPassword(*now, body));
             });
-        return started ? call.later() : busy();
+        return started ? call.later() : busy(call);
     }
 
     const QString code = codeValue.toString();
@@ -544,7 +552,7 @@ HttpReply AccountService::registerAccount(Call& call) {
             respond(answer(200, QStringLiteral("This email has registered. Please click the url "
                                                "in your email.")));
         });
-    return started ? call.later() : busy();
+    return started ? call.later() : busy(call);
 }
 
 namespace {
@@ -629,7 +637,7 @@ HttpReply AccountService::confirmWithPassword(Call& call) {
                                         .arg(now->email)
                                         .toUtf8()));
         });
-    return started ? call.later() : busy();
+    return started ? call.later() : busy(call);
 }
 
 HttpReply AccountService::verificationCode(Call& call) {
@@ -677,7 +685,7 @@ HttpReply AccountService::password(Call& call) {
             m_db.dropOtherSessions(id, session);
             respond(answer(200, QStringLiteral("password changed.")));
         });
-    return started ? call.later() : busy();
+    return started ? call.later() : busy(call);
 }
 
 HttpReply AccountService::checkLogin(Call& call) {

@@ -18,6 +18,7 @@ struct AccountLimits {
     int hashThreads = 0;    // at most this many at once; 0: half the cores, 1 to 4
     int hashQueue = 32;     // hashes waiting or running for all clients; beyond: 503
     int hashPerAddress = 4; // ... for one client address
+    int busyDelayMs = 1000; // how long the 503 of a refused hash is held back
     // Recovery codes, counted over a sliding window per account and per client address. An
     // account past its limit is locked for code recovery until its window has room again; its
     // owner gets a mail with a link that lifts the lock and sends a fresh code.
@@ -101,7 +102,7 @@ private:
     // runs) when the client or the service has too many hashes under way.
     bool offload(const QHostAddress& peer, std::function<QString()> work,
                  std::function<void(const QString&)> done);
-    HttpReply busy() const;
+    HttpReply busy(Call& call);
 
     // Recovery limits: a sliding window of event times per key.
     int recent(const QString& key);

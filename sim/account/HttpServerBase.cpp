@@ -392,6 +392,13 @@ bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket
     auto answer = std::make_shared<Answer>();
     Connection* tracked = m_connections.value(socket);
     if (Connection* c = tracked) {
+        // A client that sends request after request without waiting for the answers gets no
+        // more places for them.
+        if (c->answers.size() >= kMaxAnswersWaiting) {
+            // Queued: Qt's parser is still reading from it.
+            QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
+            return true;
+        }
         c->answers.append(answer);
         // The next request's deadline starts with its first byte.
         c->requestStartMs = socket->bytesAvailable() > 0 ? now() : -1;
@@ -429,7 +436,8 @@ void HttpServerBase::flush(QTcpSocket* socket) {
     if (socket->state() != QAbstractSocket::ConnectedState) return;
     Connection* c = m_connections.value(socket);
     if (!c) return;
-    while (!c->answers.isEmpty() && c->answers.first()->ready) {
+    while (!c->answers.isEmpty() && c->answers.first()->ready &&
+           socket->state() == QAbstractSocket::ConnectedState) {
         const std::shared_ptr<Answer> a = c->answers.takeFirst();
         c->quietSinceMs = now();
         write(socket, a->reply, a->close);
@@ -455,6 +463,8 @@ void HttpServerBase::write(QTcpSocket* socket, const HttpReply& reply, bool clos
     out += "\r\n";
     out += reply.body;
     socket->write(out);
+    // Nor may it pile up answers it does not read.
+    if (socket->bytesToWrite() > kWriteBacklog) return socket->abort();
     if (close) socket->disconnectFromHost();
 }
 

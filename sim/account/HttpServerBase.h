@@ -95,6 +95,8 @@ public:
     static constexpr qint64 kMaxRequest = kMaxBody + 16 * 1024; // body plus headers
     static constexpr qint64 kMaxDiscard = 64LL * 1024 * 1024;   // read past a too large request
     static constexpr int kSweepMs = 1000;
+    static constexpr int kMaxAnswersWaiting = 32;        // requests of one connection under way
+    static constexpr qint64 kWriteBacklog = 1024 * 1024; // answers a client has not read
 
 protected:
     using Respond = std::function<void(const HttpReply&)>;

@@ -435,6 +435,7 @@ private Q_SLOTS:
         AccountLimits limits;
         limits.hashThreads = 1;
         limits.hashPerAddress = 2;
+        limits.busyDelayMs = 0;
         f->sim.account()->setAccountLimits(limits);
         QByteArray pipelined;
         const QByteArray json = js("{'email':'demo@vigil.test','password':'wrong'}");

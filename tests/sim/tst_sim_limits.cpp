@@ -244,6 +244,32 @@ private Q_SLOTS:
         QCOMPARE(f.sim.push()->channelCount(), 1);
     }
 
+    // A connection with too many requests under way is closed; refused hashes are answered
+    // late, so that asking again at once gains nothing.
+    void pipelinedSignIns() {
+        Limited f;
+        QVERIFY(f.startWith(m_seed, [](SimulatorOptions& o) {
+            o.accountLimits.hashThreads = 1;
+            o.accountLimits.hashPerAddress = 1;
+            o.accountLimits.busyDelayMs = 60000;
+        }));
+        const QByteArray json = "{\"email\":\"demo@vigil.test\",\"password\":\"wrong\"}";
+        const QByteArray login = "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                 QByteArray::number(json.size()) + "\r\n\r\n" + json;
+        Raw few(f.sim.apiPort());
+        QVERIFY(few.connected());
+        few.socket.write(login + login);
+        // The first is hashed and answered; the second waits for its busy answer.
+        QVERIFY(QTest::qWaitFor([&] { return few.got.contains("password is wrong"); }, 20000));
+        QCOMPARE(few.got.count("HTTP/1.1"), 1);
+        QCOMPARE(few.socket.state(), QAbstractSocket::ConnectedState);
+
+        Raw many(f.sim.apiPort());
+        QVERIFY(many.connected());
+        many.socket.write(login.repeated(HttpServerBase::kMaxAnswersWaiting + 8));
+        QVERIFY(many.closedByServer());
+    }
+
     // A channel that announces a huge message right behind its handshake is closed, not
     // buffered.
     void pushHugeFrame() {
