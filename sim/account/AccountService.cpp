@@ -244,31 +244,34 @@ void AccountService::note(const QString& key) {
 }
 
 std::optional<HttpReply> AccountService::recoveryRefusal(const Account* account,
-                                                         const QHostAddress& peer) {
-    const QString ip = addressKey(peer);
-    auto until = [this](const QString& key) {
-        const auto it = m_recent.constFind(key);
-        return it == m_recent.constEnd() || it->isEmpty() ? m_db.nowMs()
-                                                          : it->first() + m_limits.windowMs;
+                                                         const QHostAddress& peer, bool asking) {
+    // The end of the lock: when the oldest entry of every count past its limit leaves the window.
+    qint64 until = 0;
+    auto past = [&](const QString& key, int limit) {
+        if (recent(key) < limit) return false;
+        until = qMax(until, m_recent.value(key).first() + m_limits.windowMs);
+        return true;
     };
-    const QString ipCodes = QStringLiteral("code:ip:") + ip;
-    const QString ipWrong = QStringLiteral("wrong:ip:") + ip;
-    if (recent(ipCodes) >= m_limits.codesPerAddress ||
-        recent(ipWrong) >= m_limits.wrongCodesPerAddress)
+    const QString ip = addressKey(peer);
+    const bool ipCodes = asking && past(QStringLiteral("code:ip:") + ip, m_limits.codesPerAddress);
+    if (past(QStringLiteral("wrong:ip:") + ip, m_limits.wrongCodesPerAddress) || ipCodes)
         return answer(429, QStringLiteral("too many verification codes were asked for or tried "
                                           "from your address; try again after %1 (UTC).")
-                               .arg(clockText(qMax(until(ipCodes), until(ipWrong)))));
+                               .arg(clockText(until)));
     if (!account) return std::nullopt;
-    const QString codes = QStringLiteral("code:acct:%1").arg(account->id);
-    const QString wrong = QStringLiteral("wrong:acct:%1").arg(account->id);
-    if (recent(codes) < m_limits.codesPerAccount && recent(wrong) < m_limits.wrongCodesPerAccount)
+    // Asking for codes stops past either count; trying one only past the wrong tries, so that
+    // an owner who asked often can still use the last code.
+    const bool codes =
+        asking && past(QStringLiteral("code:acct:%1").arg(account->id), m_limits.codesPerAccount);
+    if (!past(QStringLiteral("wrong:acct:%1").arg(account->id), m_limits.wrongCodesPerAccount) &&
+        !codes)
         return std::nullopt;
     lockNotice(*account);
     return answer(429, QStringLiteral("recovery by verification code is locked for this account "
                                       "until %1 (UTC): too many codes were asked for or tried. "
                                       "A mail to the account's address tells its owner how to "
                                       "get a code now.")
-                           .arg(clockText(qMax(until(codes), until(wrong)))));
+                           .arg(clockText(until)));
 }
 
 void AccountService::lockNotice(const Account& account) {
@@ -495,7 +498,8 @@ HttpReply AccountService::login(Call& call) {
         return answer(1, QStringLiteral("you didn't enter password or verification code."));
     auto account = m_db.accountByEmail(email);
     if (account && !account->confirmed) account.reset();
-    if (const auto refusal = recoveryRefusal(account ? &*account : nullptr, call.request.peer))
+    if (const auto refusal =
+            recoveryRefusal(account ? &*account : nullptr, call.request.peer, false))
         return *refusal;
     if (!account || code.size() > 16 || !m_db.useVerificationCode(account->id, code)) {
         note(QStringLiteral("wrong:ip:") + addressKey(call.request.peer));
@@ -647,7 +651,8 @@ HttpReply AccountService::verificationCode(Call& call) {
     if (error.status != 200) return error;
     auto account = m_db.accountByEmail(email);
     if (account && !account->confirmed) account.reset();
-    if (const auto refusal = recoveryRefusal(account ? &*account : nullptr, call.request.peer))
+    if (const auto refusal =
+            recoveryRefusal(account ? &*account : nullptr, call.request.peer, true))
         return *refusal;
     note(QStringLiteral("code:ip:") + addressKey(call.request.peer));
     if (!account) return answer(304, QStringLiteral("Wrong email to generate verification code."));

@@ -107,7 +107,9 @@ private:
     // Recovery limits: a sliding window of event times per key.
     int recent(const QString& key);
     void note(const QString& key);
-    std::optional<HttpReply> recoveryRefusal(const Account* account, const QHostAddress& peer);
+    // asking: a code request (else a code tried at sign-in).
+    std::optional<HttpReply> recoveryRefusal(const Account* account, const QHostAddress& peer,
+                                             bool asking);
     void lockNotice(const Account& account);
     void sendMail(const QString& to, const QString& subject, const QString& body);
 

@@ -425,6 +425,13 @@ private Q_SLOTS:
         f->now += limits.windowMs + 1;
         QCOMPARE(ask(a, "shed@vigil.test").json().value("code").toInt(), 200);
         QCOMPARE(ask(a, email).json().value("code").toInt(), 200);
+
+        // Asking for as many codes as an account may have still leaves the last one usable.
+        QCOMPARE(ask(b, email).json().value("code").toInt(), 200);
+        QCOMPARE(ask(c, email).json().value("code").toInt(), 200);
+        const QString last = codeIn(f->sim.outbox().last().body);
+        QCOMPARE(ask(b, email).status, 429);
+        QCOMPARE(tryCode(b, last).json().value("code").toInt(), 200);
     }
 
     // Hashes run on worker threads, a few at a time per client address; answers on one
