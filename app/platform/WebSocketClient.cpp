@@ -78,10 +78,11 @@ bool WsFrameDecoder::feed(QByteArrayView data, QList<Event>& out) {
             if (m_message.size() + length > m_limits.maxMessageBytes)
                 return fail(
                     QStringLiteral("message larger than %1 bytes").arg(m_limits.maxMessageBytes));
-            if (++m_fragments > m_limits.maxFragments)
+            if (m_fragments >= m_limits.maxFragments)
                 return fail(QStringLiteral("more than %1 fragments").arg(m_limits.maxFragments));
         }
         if (have < headLength + length) break;
+        if (!control) ++m_fragments;
         const QByteArrayView payload(m_buffer.constData() + at + headLength, length);
         at += headLength + length;
         if (control) {
