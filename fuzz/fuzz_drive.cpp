@@ -12,6 +12,8 @@ Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
 using namespace vigil;
 
+extern "C" void vigilFuzzTeardown();
+
 namespace {
 test::UiRig* g_rig = nullptr;
 
@@ -22,6 +24,8 @@ test::UiRig* rig() {
         fuzz::ensureApplication<QGuiApplication>();
         g_rig = new test::UiRig;
         FUZZ_CHECK(g_rig->open());
+        // libFuzzer ends by exit(): the window and the app go first, as in the replay.
+        std::atexit([] { delete std::exchange(g_rig, nullptr); });
     }
     return g_rig;
 }
