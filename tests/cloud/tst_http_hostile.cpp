@@ -92,6 +92,21 @@ private Q_SLOTS:
         QCOMPARE(out.response.body, zipped);
     }
 
+    // An https address whose server speaks no TLS (or speaks junk) fails; it never hangs.
+    void tlsWithoutTlsFails() {
+        HostileServer server([](const QByteArray&) { return HostileScript{}; });
+        HostileServer junk([](const QByteArray&) { return once(QByteArray(5000, 'x')); });
+        for (HostileServer* s : {&server, &junk}) {
+            HttpTransport t;
+            t.setTimeoutMs(2000);
+            Outcome out;
+            get(t, out, QStringLiteral("https://127.0.0.1:%1/login").arg(s->port()));
+            QTRY_VERIFY_WITH_TIMEOUT(out.over(), 10000);
+            QVERIFY(out.failed);
+            QCOMPARE(t.pendingCount(), 0);
+        }
+    }
+
     // Stuck exchanges with one server take nothing from the exchanges with another, however
     // many there are.
     void aStuckServerBlocksNoOther() {

@@ -56,6 +56,13 @@ qint64 memoryOf(qint64 pid, const char* field) {
             return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
     return -1;
 }
+// Whether the process has loaded a TLS library (or Qt's TLS plugins).
+bool loadedTls(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray maps = f.readAll();
+    return maps.contains("libssl") || maps.contains("libcrypto") || maps.contains("tlsbackend");
+}
 // Starts counting the peak afresh.
 bool resetPeak(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
@@ -149,6 +156,8 @@ private Q_SLOTS:
         const qint64 idle = memoryOf(pid, "VmRSS:");
         QVERIFY(idle > 0);
         QVERIFY(resetPeak(pid));
+        // Plain addresses only: the push channel and HTTP load no TLS.
+        QVERIFY(!loadedTls(pid));
 
         if (signIn) {
             QVERIFY(drive.tap("ok"));
