@@ -1,6 +1,9 @@
 // The record file load: whatever the file holds, load() gives an object within the depth bound
-// or nothing, and an object it gives saves and loads back the same.
+// or nothing, and an object it gives saves and loads back the same. The app's record read from
+// that file keeps its members within their bounds and reads back what it writes.
+#include "CredentialStore.h"
 #include "FuzzSupport.h"
+#include "Record.h"
 #include "RecordFile.h"
 
 #include <QFile>
@@ -31,6 +34,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QFile f(path);
         FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    {
+        fuzz::ensureApplication();
+        QFile::remove(dir.filePath(Record::kFileName));
+        QFile::copy(path, dir.filePath(Record::kFileName));
+        MemoryCredentialStore credentials;
+        Record record(dir.path(), credentials);
+        bool done = false;
+        record.load([&done](Record::LoadResult) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents();
+        FUZZ_CHECK(record.myUser.size() <= Record::kMaxAccounts);
+        for (const QString& member : Record::snapshotMembers())
+            FUZZ_CHECK(record.snapshotValue(member).size() <= Record::kMaxText);
+        const QJsonObject written = record.toJson();
+        FUZZ_CHECK(record.save());
+        Record again(dir.path(), credentials);
+        done = false;
+        again.load([&done](Record::LoadResult) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents();
+        FUZZ_CHECK(again.toJson() == written);
     }
     RecordFile file(path);
     const auto loaded = file.load();

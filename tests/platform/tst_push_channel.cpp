@@ -112,6 +112,27 @@ private Q_SLOTS:
         QVERIFY(r.alerts.waiting() <= 1);
     }
 
+    // The alert queue: an alert already waiting word for word is not queued again, and past its
+    // bound only alerts that something waits on are kept.
+    void alertQueueIsBounded() {
+        Alerts alerts;
+        for (int i = 0; i < 1000; ++i)
+            alerts.show("Message", "#Alarm", {});
+        QCOMPARE(alerts.waiting(), 1);
+        for (int i = 0; i < 1000; ++i)
+            alerts.show("Message", QString("#Alarm %1").arg(i), {});
+        QCOMPARE(alerts.waiting(), Alerts::kMaxWaiting);
+        int answered = 0;
+        alerts.show("Message", "#Alarm", {}, [&](int) { ++answered; });
+        QCOMPARE(alerts.waiting(), Alerts::kMaxWaiting + 1);
+        while (alerts.isOpen())
+            QVERIFY(alerts.answer(0));
+        QCOMPARE(answered, 1);
+        // Once answered, the same text shows again.
+        alerts.show("Message", "#Alarm", {});
+        QCOMPARE(alerts.text(), QString("#Alarm"));
+    }
+
     // A server that takes the connection and never answers the handshake.
     void handshakeHasADeadline() {
         HostileServer server([](const QByteArray&) { return HostileScript{}; });
