@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz corpora (fuzz/corpus/<target>/seed-*), taken from the frames,
-answers, files and commands the tests use. Findings are kept beside them as crash-* or leak-*."""
+answers, files and commands the tests use. Findings are kept beside them as crash-* or leak-*.
+The seed-qr-* pictures of fuzz_qr are labels drawn as the scanner tests draw them
+(tests/screens/QrPictures.h), saved once as PNG, JPEG and BMP."""
 import os, re, struct, sys, hashlib, base64, json, zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
