@@ -43,7 +43,7 @@ struct HttpTransport::Exchange {
     Exchange(qint64 cap, bool noBody) : parser({kMaxHeadBytes, cap, 128}, noBody) {}
 
     QTcpSocket* socket = nullptr;
-    QTimer timer;
+    QTimer* timer = nullptr; // a child of the transport, like the socket
     HttpAnswerParser parser;
     QByteArray wire; // the request, sent once connected
 
@@ -60,8 +60,10 @@ HttpTransport::HttpTransport(QObject* parent) : QObject(parent) {}
 HttpTransport::~HttpTransport() {
     // The sockets are children and go with this object, without any callback; nothing was
     // written to disk yet.
-    for (const auto& ex : std::as_const(m_active))
+    for (const auto& ex : std::as_const(m_active)) {
         if (ex->socket) ex->socket->disconnect(this);
+        if (ex->timer) ex->timer->disconnect(this);
+    }
     m_active.clear();
 }
 
@@ -78,10 +80,11 @@ void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& met
     socket->setReadBufferSize(kSocketBuffer);
     ex->wire = httpRequestBytes(method, url, headers, body);
 
-    ex->timer.setSingleShot(true);
-    connect(&ex->timer, &QTimer::timeout, this,
+    ex->timer = new QTimer(this);
+    ex->timer->setSingleShot(true);
+    connect(ex->timer, &QTimer::timeout, this,
             [this, id] { end(id, QStringLiteral("no answer within the time limit")); });
-    ex->timer.start(m_timeoutMs);
+    ex->timer->start(m_timeoutMs);
 
     auto send = [this, id] {
         const auto it = m_active.constFind(id);
@@ -136,12 +139,15 @@ void HttpTransport::end(quint64 id, const QString& failure) {
     if (it == m_active.cend()) return;
     const std::shared_ptr<Exchange> ex = it.value();
     m_active.erase(it);
-    ex->timer.stop();
-    ex->timer.disconnect(this);
+    // Both may be the sender of the signal that runs this: they go later.
+    if (QTimer* timer = std::exchange(ex->timer, nullptr)) {
+        timer->stop();
+        timer->disconnect(this);
+        timer->deleteLater();
+    }
     if (QTcpSocket* socket = std::exchange(ex->socket, nullptr)) {
         socket->disconnect(this);
         socket->abort();
-        // This may run inside one of the socket's own signals.
         socket->deleteLater();
     }
     const int status = ex->parser.status();
