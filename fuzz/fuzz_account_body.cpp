@@ -4,6 +4,8 @@
 #include "FuzzSupport.h"
 #include "SimDatabase.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -34,8 +36,19 @@ const QList<QPair<QByteArray, QString>> kRoutes = {
 
 struct Door : sim::AccountService {
     using AccountService::AccountService;
-    using AccountService::handle;
+    using AccountService::dispatch;
 };
+
+// One request's answer; a password hash answers from a worker thread, so wait for it.
+sim::HttpReply ask(Door& door, const sim::HttpRequest& request) {
+    std::optional<sim::HttpReply> answer;
+    door.dispatch(request, [&](const sim::HttpReply& reply) { answer = reply; });
+    QDeadlineTimer deadline(20000);
+    while (!answer && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    FUZZ_CHECK(answer.has_value());
+    return *answer;
+}
 
 struct Service {
     QTemporaryDir dir;
@@ -47,12 +60,15 @@ struct Service {
         fuzz::ensureApplication();
         FUZZ_CHECK(db.open(dir.path()));
         door = std::make_unique<Door>(db);
+        sim::AccountLimits limits;
+        limits.busyDelayMs = 0;
+        door->setAccountLimits(limits);
         sim::HttpRequest login;
         login.method = "POST";
         login.path = QStringLiteral("/login");
         login.body = R"({"email":"cabin@vigil.test","password":"cabin1234"})";
         login.headers.insert("content-type", "application/json");
-        const sim::HttpReply reply = door->handle(login);
+        const sim::HttpReply reply = ask(*door, login);
         for (const auto& [name, value] : reply.headers)
             if (name.compare("set-cookie", Qt::CaseInsensitive) == 0)
                 cookie = value.split(';').first();
@@ -72,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.headers.insert("content-type", "application/json");
     if (data[0] & 0x80) request.headers.insert("cookie", s->cookie);
     if (method == "GET") request.query = QUrlQuery(QString::fromUtf8(request.body));
-    const sim::HttpReply reply = s->door->handle(request);
+    const sim::HttpReply reply = ask(*s->door, request);
     FUZZ_CHECK(reply.status >= 100 && reply.status <= 599);
     if (reply.contentType.startsWith("application/json")) {
         const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
