@@ -27,9 +27,9 @@ QByteArray http(const QByteArray& method, const QUrl& url, const QJsonObject& bo
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply* reply = nam.sendCustomRequest(
         request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 20000))
-        QTest::qFail("the service did not answer", __FILE__, __LINE__);
-    const QByteArray answer = reply->readAll();
+    // Nothing back within the time reads as an empty answer, which the callers' checks refuse.
+    const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 20000);
+    const QByteArray answer = finished ? reply->readAll() : QByteArray();
     reply->deleteLater();
     return answer;
 }
@@ -74,7 +74,8 @@ private Q_SLOTS:
         const auto link = QRegularExpression("(http://\\S+/confirm\\?token=[0-9A-Za-z]+)")
                               .match(QString::fromUtf8(outbox.readAll()));
         QVERIFY(link.hasMatch());
-        QVERIFY(http("GET", QUrl(link.captured(1))).contains("confirmed"));
+        QVERIFY(http("POST", QUrl(link.captured(1)), {{"password", "joiner123"}})
+                    .contains("confirmed"));
 
         // A: no panel yet; binds the office panel by typing its identity.
         QVERIFY(startApp(appA, at, dataA.path()));

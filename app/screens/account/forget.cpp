@@ -3,11 +3,9 @@
 #include "AccountForms.h"
 #include "App.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
-forget::forget(App& app) : Screen(app, QStringLiteral("forget")) {}
+forget::forget(App& app) : Screen(app) {}
 
 void forget::create() {
     m_email = app().record().myForgetEmail;
@@ -29,17 +27,14 @@ void forget::getCode() {
     setWaiting(true);
     app().cloud().verificationCode(
         m_email, CloudApi::localeFor(app().state()._l),
-        [this, email = m_email](const QString& answer) {
+        [this, email = m_email](const ServiceAnswer& answer) {
             setWaiting(false);
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject())
-                return app().alertText(account::answerText(answer));
-            const int code = decoded->toObject().value(QLatin1String("code")).toInt(-1);
-            if (code == 200) {
+            if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+            if (answer.code() == 200) {
                 app().record().myForgetEmail = email;
                 app().saveRecord();
                 app().alert("serverCode_forget_200"_tk);
-            } else if (code == 304) {
+            } else if (answer.code() == 304) {
                 app().alert("serverCode_forget_304"_tk);
             }
         },
@@ -53,16 +48,13 @@ void forget::submit() {
     setWaiting(true);
     app().cloud().loginWithCode(
         m_email, m_code,
-        [this](const QString& answer) {
+        [this](const ServiceAnswer& answer) {
             setWaiting(false);
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject())
-                return app().alertText(account::answerText(answer));
-            const QJsonObject o = decoded->toObject();
-            const int code = o.value(QLatin1String("code")).toInt(-1);
-            const QString msg = o.value(QLatin1String("msg")).toString();
+            if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+            const int code = answer.code();
+            const QString& msg = answer.msg();
             if (code == 200) {
-                app().goTo(QStringLiteral("newPW_forget"), Transition::SlideLeft);
+                app().goTo(page::newPW_forget, Transition::SlideLeft);
             } else if (code == 1 && msg == kNothingEntered) {
                 app().alert("no_enter"_tk);
             } else if (code == 1 && msg == kCodeWrong) {
@@ -73,7 +65,7 @@ void forget::submit() {
 }
 
 void forget::back() {
-    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+    app().goTo(page::sign_login, Transition::SlideRight);
 }
 
 void forget::setWaiting(bool on) {

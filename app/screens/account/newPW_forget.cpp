@@ -3,11 +3,9 @@
 #include "AccountForms.h"
 #include "App.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
-newPW_forget::newPW_forget(App& app) : Screen(app, QStringLiteral("newPW_forget")) {}
+newPW_forget::newPW_forget(App& app) : Screen(app) {}
 
 // Held to what sign-in keeps, or the new password could never be typed in full there.
 void newPW_forget::setPassword(const QString& v) {
@@ -26,22 +24,20 @@ void newPW_forget::ok() {
     setWaiting(true);
     app().cloud().setPassword(
         m_password,
-        [this, password = m_password](const QString& answer) {
+        [this, password = m_password](const ServiceAnswer& answer) {
             setWaiting(false);
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject())
-                return app().alertText(account::answerText(answer));
-            if (decoded->toObject().value(QLatin1String("code")).toInt(-1) != 200) return;
+            if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+            if (answer.code() != 200) return;
             Record& r = app().record();
             if (account::replaceSavedPassword(r, r.myForgetEmail, password)) app().saveRecord();
             app().state().doneNote = app().text("done_password"_tk);
-            app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+            app().goTo(page::sign_login, Transition::SlideRight);
         },
         this);
 }
 
 void newPW_forget::back() {
-    app().goTo(QStringLiteral("forget"), Transition::SlideRight);
+    app().goTo(page::forget, Transition::SlideRight);
 }
 
 void newPW_forget::setWaiting(bool on) {

@@ -2,6 +2,7 @@
 
 #include "MyCheck.h"
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 
@@ -51,7 +52,7 @@ Q_SIGNALS:
 
 private:
     static void answered(App& app, const QString& email, const QString& password, bool save,
-                         const QString& answer);
+                         const ServiceAnswer& answer);
 
     QString m_email;
     QString m_password;

@@ -6,10 +6,10 @@
 
 namespace vigil {
 
-password_check::password_check(App& app) : Screen(app, QStringLiteral("password_check")) {}
+password_check::password_check(App& app) : Screen(app) {}
 
 void password_check::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void password_check::setWaiting(bool on) {
@@ -30,14 +30,12 @@ void password_check::ok(const QString& password) {
         setWaiting(true);
         later(10000, name(), [this] { setWaiting(false); });
         app().cloud().unbindSelf(
-            [this](const QString& answer) {
+            [this](const ServiceAnswer& answer) {
                 setWaiting(false);
                 // Any answer leads on; only a plain success earns the word of success.
-                const auto decoded = UrlRequest::decode_back(answer);
-                if (decoded && decoded->isObject() &&
-                    decoded->toObject().value(QLatin1String("code")).toInt() == 200)
+                if (answer.isObject() && answer.code() == 200)
                     app().state().doneNote = app().text("done_unbound"_tk);
-                app().goTo(QStringLiteral("sign_login"));
+                app().goTo(page::sign_login);
             },
             this);
     });

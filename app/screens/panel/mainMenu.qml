@@ -75,7 +75,7 @@ Rectangle {
                 source: root.stateIcon(root.screen.shownState)
             }
 
-            Text {
+            VText {
                 id: statusLabel
                 objectName: "status"
                 anchors.left: statusIcon.right
@@ -84,7 +84,6 @@ Rectangle {
                 anchors.rightMargin: Theme.margin
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.screen.statusText
-                textFormat: Text.PlainText
                 color: root.screen.statusRed ? Theme.danger : Theme.text
                 font.pixelSize: root.screen.statusRed ? Theme.titleSize : Theme.titleSize + 8
                 font.bold: true
@@ -210,13 +209,12 @@ Rectangle {
                     source: "qrc:/Vigil/pic/warning.svg"
                 }
 
-                Text {
+                VText {
                     id: unreadLabel
                     objectName: "unread"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: root.screen.unread ? root.screen.t("mainMenu_status_6") : root.screen.t("mainMenu_status_5")
-                    textFormat: Text.PlainText
                     color: root.screen.unread ? Theme.text : Theme.textDim
                     font.pixelSize: Theme.bodySize
                     font.bold: root.screen.unread
@@ -374,11 +372,10 @@ Rectangle {
             anchors.margins: Theme.grid / 2
             spacing: 0
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: area.label
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.captionSize
                 fontSizeMode: Text.HorizontalFit
@@ -386,7 +383,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: area.stateText
