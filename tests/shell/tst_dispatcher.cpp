@@ -152,7 +152,8 @@ private Q_SLOTS:
                                 << "setting_page_2"
                                 << "";
         QTest::newRow("6 zone") << "setting_page_2"
-                                << "000801" << QStringList{"setValueFunc_s2(9,01)"} << ""
+                                << "000801" << QStringList{"setValueFunc_s2(9,01," + kPanel + ")"}
+                                << ""
                                 << "setting_page_2"
                                 << "";
         QTest::newRow("6 delays") << "setting_page_2"
