@@ -3,3 +3,4 @@ vigil_add_test(tst_clock_screens QUICK SOURCES tst_clock_screens.cpp LIBS vigil_
 vigil_add_test(tst_options_screens QUICK SOURCES tst_options_screens.cpp LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)
 vigil_add_test(tst_voice_screens QUICK SOURCES tst_voice_screens.cpp LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)
 vigil_add_test(tst_clock_ui QUICK SOURCES tst_clock_ui.cpp InstallerUi.h LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)
+vigil_add_test(tst_options_ui QUICK SOURCES tst_options_ui.cpp InstallerUi.h LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)
