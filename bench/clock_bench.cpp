@@ -7,6 +7,7 @@
 // Usage: clock_bench [wheel|slider] [frames]
 #include "App.h"
 #include "CredentialStore.h"
+#include "Screen.h"
 #include "ScreenRegistry.h"
 
 #include <QElapsedTimer>

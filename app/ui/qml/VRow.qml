@@ -8,9 +8,11 @@ Rectangle {
 
     property string text
     // A picture before the text (a menu row's icon), none when empty.
-    property url icon
+    property string icon
     property bool arrow: false
     property bool ticked: false
+    // What the drive door reports of a tick.
+    readonly property bool checked: row.ticked
     property bool touchable: true
     signal activated
 
@@ -22,7 +24,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: Theme.margin
         anchors.verticalCenter: parent.verticalCenter
-        visible: row.icon.toString() !== ""
+        visible: row.icon !== ""
         width: visible ? Theme.touch / 2 : 0
         height: width
         sourceSize.width: Theme.touch / 2
