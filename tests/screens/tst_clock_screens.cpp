@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "PanelEmulator.h"
 #include "ScreenRegistry.h"
 #include "SimFixture.h"
 #include "TestRelay.h"
@@ -602,6 +603,49 @@ private Q_SLOTS:
         r.t.advance(1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!page);
+    }
+    // ------------------------------------------------------------ against the simulator
+
+    void clockAgainstTheSimulator() {
+        Sim sim;
+        QVERIFY(sim.start());
+        TestApp t(sim.relay(), sim.api(), sim.web());
+        t.build();
+        registerScreens(t->screens());
+        QVERIFY(signIn(t, "demo@vigil.test", "demo1234"));
+        t->goTo("code_check");
+        QMetaObject::invokeMethod(t->screens().current(), "ok", Q_ARG(QString, "1234"));
+        QVERIFY(until(t, [&] { return t->screens().currentName() == "setting_menu"; }));
+        t->goTo("setting_page_2");
+        auto* page = qobject_cast<setting_page_2*>(t->screens().current());
+        // The panel's clock, then the delays it holds.
+        QVERIFY(until(t, [&] { return page->delay(2) == 180; }));
+        QCOMPARE(page->delays(), QVariantList({30, 20, 180}));
+        const sim::PanelEmulator* panel = sim.sim.relay()->panel(kHome);
+        const auto panelClock = [&] {
+            return panel->clockReport(sim.sim.database().nowMs()).mid(4, 12); // to the minute
+        };
+
+        // The phone five hours behind the relay's UTC.
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        t.platform.now = QDateTime(utc.date(), utc.time(), Qt::LocalTime).addSecs(-5 * 3600);
+        page->tapPhoneTime();
+        page->sendReleased();
+        QVERIFY(until(t, [&] { return panelClock() == t.platform.now.toString("yyyyMMddHHmm"); }));
+
+        page->tapRelayTime();
+        page->sendReleased();
+        QVERIFY(until(t, [&] { return !page->waiting() && panel->relayZone() == "85"; }));
+        QCOMPARE(sim.sim.relay()->userZone(t->state()._myID), QString("85"));
+        QVERIFY(until(t, [&] { return page->textUTC() == "UTC-5"; }));
+        QVERIFY(panel->clockReport(sim.sim.database().nowMs()).endsWith("85"));
+        QCOMPARE(panelClock(), t.platform.now.toString("yyyyMMddHHmm"));
+
+        page->sliderBegan(0);
+        page->sliderMoved(0, 100);
+        page->sliderEnded(0);
+        QVERIFY(until(t, [&] { return !t->busy().isVisible(); }));
+        QCOMPARE(panel->delaysReport(), QString("0103FF14B4"));
     }
 };
 
