@@ -165,21 +165,19 @@ Rectangle {
 
                 VRow {
                     objectName: "phoneTime"
-                    readonly property bool checked: root.screen.source === 1
                     width: parent.width
                     text: root.screen.t("setting_menu_list_2_phoneTime")
-                    ticked: checked
+                    ticked: root.screen.source === 1
                     onActivated: root.screen.tapPhoneTime()
                 }
 
                 VRow {
                     objectName: "relayTime"
-                    readonly property bool checked: root.screen.source === 2
                     width: parent.width
                     visible: root.screen.relayOffered
                     touchable: root.screen.relayOffered
                     text: root.screen.t("setting_menu_list_2_UTC")
-                    ticked: checked
+                    ticked: root.screen.source === 2
                     onActivated: root.screen.tapRelayTime()
                 }
 

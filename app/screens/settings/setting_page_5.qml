@@ -11,7 +11,6 @@ Rectangle {
     color: Theme.background
 
     component MessageRow: VRow {
-        readonly property bool checked: ticked
         Layout.fillWidth: true
     }
 

@@ -402,6 +402,7 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
         if (!target || !target->isVisible())
             return reply(error(
                 QStringLiteral("no picker wheel %1 on %2").arg(id, m_app.screens().currentName())));
+        if (const QString cover = coveredBy(target); !cover.isEmpty()) return reply(error(cover));
         return pickOnWheel(m_app, m_window, target, command.value("text").toString(), reply);
     }
     if (cmd == QLatin1String("alert")) {
