@@ -54,7 +54,7 @@ QVariantList setting_page_2::percents() const {
 
 void setting_page_2::setUp() {
     m_nowUTC = QStringLiteral("80");
-    m_source = None;
+    setSource(None);
     m_waiting = false;
     m_setTimeValue = {QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0000"),
                       QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("00")};
@@ -90,15 +90,24 @@ void setting_page_2::leaveFor(const QString& screen) {
     if (!app().screens().goTo(screen, Transition::SlideLeft)) m_toPicker = false;
 }
 
-void setting_page_2::tapPhoneTime() {
-    m_source = m_source == PhoneTime ? None : PhoneTime;
+void setting_page_2::setSource(int source) {
+    m_source = source;
+    // A box the user just touched has its state already; the other one follows.
+    m_phoneCheck.setState(source == PhoneTime);
+    m_relayCheck.setState(source == RelayTime);
     Q_EMIT sourceChanged();
 }
 
+void setting_page_2::tapPhoneTime() {
+    setSource(m_source == PhoneTime ? None : PhoneTime);
+}
+
 void setting_page_2::tapRelayTime() {
-    if (!relayOffered()) return;
-    m_source = m_source == RelayTime ? None : RelayTime;
-    Q_EMIT sourceChanged();
+    if (!relayOffered()) {
+        setSource(m_source);
+        return;
+    }
+    setSource(m_source == RelayTime ? None : RelayTime);
 }
 
 void setting_page_2::openPicker(int which) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MyCheck.h"
 #include "MyPickerWheel.h"
 #include "SettingsScreen.h"
 
@@ -24,6 +25,9 @@ class setting_page_2 : public vigil::SettingsScreen {
     // 0 none, 1 phone time, 2 relay time.
     Q_PROPERTY(int source READ source NOTIFY sourceChanged)
     Q_PROPERTY(bool relayOffered READ relayOffered CONSTANT)
+    // The two tick boxes of the time source.
+    Q_PROPERTY(vigil::MyCheck* phoneCheck READ phoneCheck CONSTANT)
+    Q_PROPERTY(vigil::MyCheck* relayCheck READ relayCheck CONSTANT)
     // Seconds, and where each delay's slider stands, in the order exit, entry, alarm time.
     Q_PROPERTY(QVariantList delays READ delays NOTIFY delaysChanged)
     Q_PROPERTY(QVariantList percents READ percents NOTIFY delaysChanged)
@@ -44,6 +48,8 @@ public:
     QString textUTC() const { return m_textUTC; }
     int source() const { return m_source; }
     bool relayOffered() const;
+    MyCheck* phoneCheck() { return &m_phoneCheck; }
+    MyCheck* relayCheck() { return &m_relayCheck; }
     QVariantList delays() const;
     QVariantList percents() const;
     int delay(int k) const { return m_delays.at(k); } // 0 exit, 1 entry, 2 alarm time
@@ -92,6 +98,7 @@ private:
     void setDelay(int k, int seconds);
     void rebuildTimeStr();
     void leaveFor(const QString& screen);
+    void setSource(int source);
 
     QStringList m_labels;
     QString m_textUTC;
@@ -105,6 +112,8 @@ private:
     std::array<int, 3> m_percent{12, 12, 12};
     std::array<bool, 3> m_touched{};
     bool m_toPicker = false;
+    MyCheck m_phoneCheck{{24, [this](int) { tapPhoneTime(); }}};
+    MyCheck m_relayCheck{{24, [this](int) { tapRelayTime(); }}};
 };
 
 // A picker of setting_page_2: up to three wheels under their headers and an OK button. OK hands

@@ -89,6 +89,31 @@ Rectangle {
         }
     }
 
+    component SourceBox: RowLayout {
+        id: sourceBox
+        required property string name
+        required property string label
+        required property CheckModel check
+        width: parent.width
+        spacing: Theme.grid
+
+        VCheck {
+            objectName: sourceBox.name
+            check: sourceBox.check
+        }
+        Text {
+            Layout.fillWidth: true
+            text: sourceBox.label
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.Wrap
+            TapHandler {
+                onTapped: sourceBox.check.tap()
+            }
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -163,22 +188,17 @@ Rectangle {
                     }
                 }
 
-                VRow {
-                    objectName: "phoneTime"
-                    width: parent.width
-                    text: root.screen.t("setting_menu_list_2_phoneTime")
-                    ticked: root.screen.source === 1
-                    onActivated: root.screen.tapPhoneTime()
+                SourceBox {
+                    name: "phoneTime"
+                    label: root.screen.t("setting_menu_list_2_phoneTime")
+                    check: root.screen.phoneCheck
                 }
 
-                VRow {
-                    objectName: "relayTime"
-                    width: parent.width
+                SourceBox {
+                    name: "relayTime"
                     visible: root.screen.relayOffered
-                    touchable: root.screen.relayOffered
-                    text: root.screen.t("setting_menu_list_2_UTC")
-                    ticked: root.screen.source === 2
-                    onActivated: root.screen.tapRelayTime()
+                    label: root.screen.t("setting_menu_list_2_UTC")
+                    check: root.screen.relayCheck
                 }
 
                 VRow {
