@@ -269,6 +269,15 @@ private Q_SLOTS:
         QCOMPARE(page->source(), int(setting_page_2::RelayTime));
         page->tapRelayTime();
         QCOMPARE(page->source(), int(setting_page_2::None));
+        // Through the boxes themselves: touching one clears the other.
+        page->relayCheck()->tap();
+        page->phoneCheck()->tap();
+        QCOMPARE(page->source(), int(setting_page_2::PhoneTime));
+        QVERIFY(page->phoneCheck()->checked());
+        QVERIFY(!page->relayCheck()->checked());
+        page->phoneCheck()->tap();
+        QCOMPARE(page->source(), int(setting_page_2::None));
+        QVERIFY(!page->phoneCheck()->checked());
         page->sendPressed();
         page->sendReleased();
         QVERIFY(r.sent().isEmpty()); // no source, nothing sent
@@ -276,6 +285,8 @@ private Q_SLOTS:
         ClockRig member(0, QStringLiteral("member"));
         QVERIFY(!member.page()->relayOffered());
         member.page()->tapRelayTime();
+        member.page()->relayCheck()->tap();
+        QVERIFY(!member.page()->relayCheck()->checked());
         member.page()->openPicker(3);
         QCOMPARE(member.page()->source(), int(setting_page_2::None));
         QCOMPARE(member.t->screens().currentName(), QString("setting_page_2"));
