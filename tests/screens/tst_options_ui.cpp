@@ -50,10 +50,10 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
 
         r.t()->goTo("setting_page_5");
+        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }, 2000)); // its opening turn
         problems = r.look("setting_page_5", {"message1", "message2", "message3", "message4", "box1",
                                              "box2", "play", "record", "delete"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
-        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }, 2000)); // its opening turn
         QVERIFY(r.ui->tap("message3"));
         QVERIFY(r.ui->tap("record"));
         QVERIFY(r.until(
