@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return r.page()->timeText_table() == labels; }));
         QCOMPARE(r.page()->textUTC(), zone);
         // A clock answers with the delays question; a date alone does not.
-        const QStringList out = r.sent();
+        const QStringList out = message.startsWith("0008") ? r.next() : r.sent();
         QCOMPARE(out.contains(toPanel("810103")), message.startsWith("0008"));
     }
 
@@ -395,7 +395,7 @@ private Q_SLOTS:
 
         r.fromRelay("0008" + relay + "00");
         QVERIFY(r.until([&] { return !page->waiting(); }));
-        const QStringList out = r.sent();
+        const QStringList out = zone.isEmpty() ? r.sent() : r.next(2);
         if (zone.isEmpty()) {
             QVERIFY2(out.isEmpty(), qPrintable(out.join(' ')));
             QCOMPARE(r.alert(), r.t->text(alert));

@@ -48,6 +48,11 @@ struct VoiceRig {
         seen = int(relay.messages.size());
         return out;
     }
+    // Waits for the next n messages and returns them.
+    QStringList next(int n = 1) {
+        until([&] { return relay.messages.size() >= seen + n; });
+        return sent();
+    }
     QString text(TextKey key) const { return t->text(key); }
 };
 
@@ -106,7 +111,8 @@ private Q_SLOTS:
             QCOMPARE(r.t->alerts().buttons(), QStringList({r.text("yes"_tk), r.text("no"_tk)}));
             r.t->alerts().answer(button.endsWith("yes") ? 0 : 1);
         }
-        QCOMPARE(r.sent(), sent.isEmpty() ? QStringList() : QStringList{toPanel(sent)});
+        QCOMPARE(sent.isEmpty() ? r.sent() : r.next(),
+                 sent.isEmpty() ? QStringList() : QStringList{toPanel(sent)});
         QCOMPARE(page->box1(), r.t->text(box));
         QCOMPARE(r.t->busy().isVisible(), !sent.isEmpty());
     }
@@ -128,7 +134,7 @@ private Q_SLOTS:
         setting_page_5* page = r.page();
         page->select(3);
         page->record();
-        r.sent();
+        r.next();
         // Dispatched at an exact moment of the app's clock.
         const qint64 at = r.t.clock.nowMs();
         r.t->dispatcher().setValueFunc(kHome + kMe + answer);
@@ -179,7 +185,7 @@ private Q_SLOTS:
         setting_page_5* page = r.page();
         page->deleteMessage();
         r.t->alerts().answer(0);
-        QCOMPARE(r.sent(), QStringList{toPanel("1D0101")});
+        QCOMPARE(r.next(), QStringList{toPanel("1D0101")});
         r.fromPanel("1C020305");
         QVERIFY(r.until([&] { return page->busy(); }));
         // Stop shows, but nothing counts down.
@@ -201,10 +207,11 @@ private Q_SLOTS:
 
     void noAnswerOnlyTells() {
         VoiceRig r;
+        const qint64 at = r.t.clock.nowMs();
         r.page()->record();
-        r.sent();
+        r.next();
         const int connections = r.relay.connections;
-        r.t.advance(2999);
+        r.t.advance(at + 2999 - r.t.clock.nowMs());
         QVERIFY(!r.t->alerts().isOpen());
         r.t.advance(1);
         QCOMPARE(r.t->alerts().text(), r.text("response_time_out"_tk));
@@ -218,7 +225,7 @@ private Q_SLOTS:
         setting_page_5* page = r.page();
         page->select(2);
         page->play();
-        QCOMPARE(r.sent(), QStringList{toPanel("9C0102")});
+        QCOMPARE(r.next(), QStringList{toPanel("9C0102")});
         r.t.advance(3000);
         r.t->alerts().answer(0);
         for (auto press :
