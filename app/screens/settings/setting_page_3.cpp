@@ -34,21 +34,15 @@ const QString kPushId = QStringLiteral("push");
 const QString kAlarm = QStringLiteral("03");
 
 // The service's error, if its answer is one: a JSON object whose code is not 200.
-std::optional<QString> serviceError(const QString& answer) {
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) return std::nullopt;
-    const QJsonObject o = decoded->toObject();
-    const QJsonValue code = o.value(QLatin1String("code"));
-    if (code.isUndefined() || code.toInt() == 200) return std::nullopt;
-    const QString msg = o.value(QLatin1String("msg")).toString();
-    return msg.isEmpty() ? QString::number(code.toInt()) : msg;
+std::optional<QString> serviceError(const ServiceAnswer& answer) {
+    if (!answer.isObject() || !answer.hasCode() || answer.code() == 200) return std::nullopt;
+    return answer.msg().isEmpty() ? QString::number(answer.code()) : answer.msg();
 }
 } // namespace
 
 // ---------------------------------------------------------------- shared by both option screens
 
-OptionsScreen::OptionsScreen(App& app, QString name)
-    : SettingsScreen(app, std::move(name), QStringLiteral("setting_page_3")) {}
+OptionsScreen::OptionsScreen(App& app) : SettingsScreen(app, QStringLiteral("setting_page_3")) {}
 
 QString OptionsScreen::title() const {
     return app().text("setting_menu_list_3_title"_tk);
@@ -103,7 +97,7 @@ void OptionsScreen::writeOption(OptionRow* row, bool on) {
 
 // ---------------------------------------------------------------- setting_page_3
 
-setting_page_3::setting_page_3(App& app) : OptionsScreen(app, QStringLiteral("setting_page_3")) {}
+setting_page_3::setting_page_3(App& app) : OptionsScreen(app) {}
 
 QStringList setting_page_3::rowsOf(const QString& type) {
     const QStringList full{"setting_menu_list_3_speaker",    "setting_menu_list_3_help",
@@ -172,12 +166,10 @@ void setting_page_3::setUp() {
 
     if (keys.isEmpty()) return;
     app().cloud().getPushNotificationConfig(
-        [self = QPointer<setting_page_3>(this)](const QString& answer) {
+        [self = QPointer<setting_page_3>(this)](const ServiceAnswer& answer) {
             if (!self || self->app().state()._nowPage != QLatin1String("setting_page_3")) return;
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject()) return;
-            const QJsonValue repeat =
-                decoded->toObject().value(QLatin1String("isPushNotificationRepeat"));
+            if (!answer.isObject()) return;
+            const QJsonValue repeat = answer.value("isPushNotificationRepeat");
             if (!repeat.isBool()) return;
             if (OptionRow* push = self->row(kPushId)) {
                 push->confirmed = repeat.toBool();
@@ -190,7 +182,7 @@ void setting_page_3::setUp() {
 void setting_page_3::onPushToggled(OptionRow* row, bool on) {
     app().cloud().updateDeviceRepeat(
         on,
-        [self = QPointer<setting_page_3>(this), row, on](const QString& answer) {
+        [self = QPointer<setting_page_3>(this), row, on](const ServiceAnswer& answer) {
             if (!self) return;
             if (const auto error = serviceError(answer)) {
                 row->setOn(row->confirmed);
@@ -207,8 +199,7 @@ void setting_page_3::onPushToggled(OptionRow* row, bool on) {
 
 // ---------------------------------------------------------------- the alarm follow-up
 
-setting_page_3_timePick_alarm::setting_page_3_timePick_alarm(App& app)
-    : OptionsScreen(app, QStringLiteral("setting_page_3_timePick_alarm")) {}
+setting_page_3_timePick_alarm::setting_page_3_timePick_alarm(App& app) : OptionsScreen(app) {}
 
 void setting_page_3_timePick_alarm::setUp() {
     for (const char* key :
@@ -229,8 +220,7 @@ void setting_page_3_timePick_alarm::back() {
 // ---------------------------------------------------------------- the push repeat screen
 
 setting_page_3_timePick_push::setting_page_3_timePick_push(App& app)
-    : SettingsScreen(app, QStringLiteral("setting_page_3_timePick_push"),
-                     QStringLiteral("setting_page_3_push")) {}
+    : SettingsScreen(app, QStringLiteral("setting_page_3_push")) {}
 
 void setting_page_3_timePick_push::back() {
     app().goTo(QStringLiteral("setting_page_3"), Transition::SlideRight);
@@ -250,13 +240,10 @@ QString setting_page_3_timePick_push::intervalLabel() const {
 
 void setting_page_3_timePick_push::setUp() {
     app().cloud().getPushNotificationConfig(
-        [self = QPointer<setting_page_3_timePick_push>(this)](const QString& answer) {
-            if (!self) return;
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject()) return;
-            const QJsonObject o = decoded->toObject();
-            const QJsonValue times = o.value(QLatin1String("pushNotificationTimes"));
-            const QJsonValue interval = o.value(QLatin1String("pushNotificationInterval"));
+        [self = QPointer<setting_page_3_timePick_push>(this)](const ServiceAnswer& answer) {
+            if (!self || !answer.isObject()) return;
+            const QJsonValue times = answer.value("pushNotificationTimes");
+            const QJsonValue interval = answer.value("pushNotificationInterval");
             // Without both numbers there is nothing to show, and nothing may be written.
             if (!times.isDouble() || !interval.isDouble()) return;
             self->m_loaded = true;
@@ -301,7 +288,8 @@ void setting_page_3_timePick_push::sliderEnded(int) {
     const int count = m_count, interval = m_interval;
     app().cloud().updateDeviceTimes(
         count, interval,
-        [self = QPointer<setting_page_3_timePick_push>(this), count, interval](const QString& a) {
+        [self = QPointer<setting_page_3_timePick_push>(this), count,
+         interval](const ServiceAnswer& a) {
             if (!self) return;
             if (const auto error = serviceError(a)) {
                 self->take(self->m_savedCount, self->m_savedInterval);

@@ -80,7 +80,7 @@ public:
     const QList<OptionRow*>& optionRows() const { return m_rows; }
 
 protected:
-    OptionsScreen(App& app, QString name);
+    explicit OptionsScreen(App& app);
     OptionRow* addRow(const QString& text, const QString& number, int position);
     // The panel's answer for one position; returns the row it set, if this screen shows it.
     OptionRow* onOption(const QStringList& args);
