@@ -7,8 +7,6 @@
 namespace vigil {
 
 namespace {
-const QString kPage = QStringLiteral("setting_page_2");
-const QString kPicked = QStringLiteral("setValueFunc_s2_picked");
 const QString kAuto = QStringLiteral("Auto");
 const QString kDefaultZone = QStringLiteral("Default");
 // Write commands of the three delays.
@@ -38,7 +36,7 @@ QString marker(const QString& hour) {
 
 // ---------------------------------------------------------------- setting_page_2
 
-setting_page_2::setting_page_2(App& app) : SettingsScreen(app, kPage) {}
+setting_page_2::setting_page_2(App& app) : SettingsScreen(app, page::setting_page_2) {}
 
 bool setting_page_2::relayOffered() const {
     return app().state()._myStatus == QLatin1String("master");
@@ -61,8 +59,8 @@ void setting_page_2::setUp() {
     rebuildTimeStr();
     m_labels = placeholders();
     m_textUTC = kDefaultZone;
-    hook(QStringLiteral("setValueFunc_s2"), [this](const QStringList& args) { onAnswer(args); });
-    hook(kPicked, [this](const QStringList& args) { onPicked(args); });
+    hook(hook::setValueFunc_s2, [this](const QStringList& args) { onAnswer(args); });
+    hook(hook::setValueFunc_s2_picked, [this](const QStringList& args) { onPicked(args); });
     redraw(snapshot::delays);
     read(QStringLiteral("8000"), kReadDelayMs);
 }
@@ -111,9 +109,9 @@ void setting_page_2::tapRelayTime() {
 }
 
 void setting_page_2::openPicker(int which) {
-    if (which == 1) leaveFor(QStringLiteral("setting_page_2_dateSet"));
-    if (which == 2) leaveFor(QStringLiteral("setting_page_2_timeSet"));
-    if (which == 3 && relayOffered()) leaveFor(QStringLiteral("setting_page_2_utcSet"));
+    if (which == 1) leaveFor(page::setting_page_2_dateSet);
+    if (which == 2) leaveFor(page::setting_page_2_timeSet);
+    if (which == 3 && relayOffered()) leaveFor(page::setting_page_2_utcSet);
 }
 
 void setting_page_2::sendPressed() {
@@ -342,21 +340,21 @@ void ClockPicker::addWheel(QStringList labels, int startIndex, qreal width, cons
 
 void ClockPicker::hide() {
     // Left for anywhere but the clock screen (the main menu, sign-in): the clock screen goes too.
-    if (!m_returning) app().screens().discard(kPage);
+    if (!m_returning) app().screens().discard(page::setting_page_2);
 }
 
 void ClockPicker::back() {
     m_returning = true;
-    if (!app().screens().goTo(kPage, Transition::SlideRight)) m_returning = false;
+    if (!app().screens().goTo(page::setting_page_2, Transition::SlideRight)) m_returning = false;
 }
 
 void ClockPicker::pick(const QStringList& args) {
-    app().hooks().call(kPicked, args);
+    app().hooks().call(hook::setValueFunc_s2_picked, args);
     back();
 }
 
 setting_page_2_dateSet::setting_page_2_dateSet(App& app)
-    : ClockPicker(app, QStringLiteral("setting_page_2_dateSet"),
+    : ClockPicker(app, page::setting_page_2_dateSet,
                   {QStringLiteral("YYYY"), QStringLiteral("MM,"), QStringLiteral("DD,")}) {
     addWheel(yearsAround(app.platform().localTime().date().year()), 1, 130,
              QStringLiteral("center"));
@@ -395,7 +393,7 @@ void setting_page_2_dateSet::ok() {
 }
 
 setting_page_2_timeSet::setting_page_2_timeSet(App& app)
-    : ClockPicker(app, QStringLiteral("setting_page_2_timeSet"),
+    : ClockPicker(app, page::setting_page_2_timeSet,
                   {QStringLiteral("hh:"), QStringLiteral("mm:"), QStringLiteral("ss")}) {
     // The hours run 01 to 24: the panel's own wheel has never had a 00.
     addWheel(numbered(1, 24), 1, 100, QStringLiteral("center"));
@@ -413,7 +411,7 @@ void setting_page_2_timeSet::ok() {
 }
 
 setting_page_2_utcSet::setting_page_2_utcSet(App& app)
-    : ClockPicker(app, QStringLiteral("setting_page_2_utcSet"), {}, QStringLiteral("UTC")) {
+    : ClockPicker(app, page::setting_page_2_utcSet, {}, QStringLiteral("UTC")) {
     addWheel(zoneLabels(), 13, 160, QStringLiteral("left"));
 }
 

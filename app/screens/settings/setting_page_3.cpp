@@ -42,7 +42,7 @@ std::optional<QString> serviceError(const ServiceAnswer& answer) {
 
 // ---------------------------------------------------------------- shared by both option screens
 
-OptionsScreen::OptionsScreen(App& app) : SettingsScreen(app, QStringLiteral("setting_page_3")) {}
+OptionsScreen::OptionsScreen(App& app) : SettingsScreen(app, page::setting_page_3) {}
 
 QString OptionsScreen::title() const {
     return app().text("setting_menu_list_3_title"_tk);
@@ -140,7 +140,7 @@ void setting_page_3::setUp() {
         };
         r->onCovered = [this, r] {
             if (r->number() == kAlarm)
-                app().goTo(QStringLiteral("setting_page_3_timePick_alarm"), Transition::SlideLeft);
+                app().goTo(page::setting_page_3_timePick_alarm, Transition::SlideLeft);
             else
                 app().alert("read_only"_tk);
         };
@@ -149,17 +149,16 @@ void setting_page_3::setUp() {
         OptionRow* push = addRow(app().text("setting_menu_list_3_new_5"_tk), QString(), 0);
         push->onToggled = [this, push](bool on) { onPushToggled(push, on); };
         push->onCovered = [this] {
-            app().goTo(QStringLiteral("setting_page_3_timePick_push"), Transition::SlideLeft);
+            app().goTo(page::setting_page_3_timePick_push, Transition::SlideLeft);
         };
     }
 
-    hook(QStringLiteral("setValueFunc_s3"), [this](const QStringList& args) {
+    hook(hook::setValueFunc_s3, [this](const QStringList& args) {
         OptionRow* r = onOption(args);
         if (!r || r->number() != kAlarm || !m_alarmFollowUp) return;
         // Only an answer that shows the alarm option on leads to its three options.
         m_alarmFollowUp = false;
-        if (r->on())
-            app().goTo(QStringLiteral("setting_page_3_timePick_alarm"), Transition::SlideLeft);
+        if (r->on()) app().goTo(page::setting_page_3_timePick_alarm, Transition::SlideLeft);
     });
     redraw(snapshot::options);
     read(QStringLiteral("B001FF"), kReadDelayMs);
@@ -167,7 +166,7 @@ void setting_page_3::setUp() {
     if (keys.isEmpty()) return;
     app().cloud().getPushNotificationConfig(
         [self = QPointer<setting_page_3>(this)](const ServiceAnswer& answer) {
-            if (!self || self->app().state()._nowPage != QLatin1String("setting_page_3")) return;
+            if (!self || self->app().state()._nowPage != page::setting_page_3) return;
             if (!answer.isObject()) return;
             const QJsonValue repeat = answer.value("isPushNotificationRepeat");
             if (!repeat.isBool()) return;
@@ -191,8 +190,7 @@ void setting_page_3::onPushToggled(OptionRow* row, bool on) {
             }
             row->confirmed = on;
             if (on && self->app().screens().current() == self)
-                self->app().goTo(QStringLiteral("setting_page_3_timePick_push"),
-                                 Transition::SlideLeft);
+                self->app().goTo(page::setting_page_3_timePick_push, Transition::SlideLeft);
         },
         this);
 }
@@ -210,20 +208,20 @@ void setting_page_3_timePick_alarm::setUp() {
         r->onCovered = [this] { app().alert("read_only"_tk); };
     }
     // No read and no redraw: the switches follow the answers that come while it shows.
-    hook(QStringLiteral("setValueFunc_s3"), [this](const QStringList& args) { onOption(args); });
+    hook(hook::setValueFunc_s3, [this](const QStringList& args) { onOption(args); });
 }
 
 void setting_page_3_timePick_alarm::back() {
-    app().goTo(QStringLiteral("setting_page_3"), Transition::SlideRight);
+    app().goTo(page::setting_page_3, Transition::SlideRight);
 }
 
 // ---------------------------------------------------------------- the push repeat screen
 
 setting_page_3_timePick_push::setting_page_3_timePick_push(App& app)
-    : SettingsScreen(app, QStringLiteral("setting_page_3_push")) {}
+    : SettingsScreen(app, page::setting_page_3_push) {}
 
 void setting_page_3_timePick_push::back() {
-    app().goTo(QStringLiteral("setting_page_3"), Transition::SlideRight);
+    app().goTo(page::setting_page_3, Transition::SlideRight);
 }
 
 QString setting_page_3_timePick_push::countLabel() const {

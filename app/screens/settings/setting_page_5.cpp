@@ -4,12 +4,12 @@
 
 namespace vigil {
 
-setting_page_5::setting_page_5(App& app) : SettingsScreen(app, QStringLiteral("setting_page_5")) {}
+setting_page_5::setting_page_5(App& app) : SettingsScreen(app, page::setting_page_5) {}
 
 void setting_page_5::setUp() {
     m_box1 = app().text("setting_menu_list_5_box_record"_tk);
     m_box2 = QStringLiteral("0");
-    hook(QStringLiteral("setValueFunc_s5"), [this](const QStringList& args) { onAnswer(args); });
+    hook(hook::setValueFunc_s5, [this](const QStringList& args) { onAnswer(args); });
     app().busy()._spin_spin_spin(1);
 }
 
