@@ -149,7 +149,8 @@ void Dispatcher::applyRules(const QString& m) {
         if (code == QLatin1String("0007")) {
             call(hook::setValueFunc_s2, {QStringLiteral("1"), data});
         } else if (code == QLatin1String("0008")) {
-            call(hook::setValueFunc_s2, {QStringLiteral("9"), data});
+            // The source tells the relay's clock from the panel's.
+            call(hook::setValueFunc_s2, {QStringLiteral("9"), data, field(m, 1, 16)});
         } else if (code == QLatin1String("0103")) {
             store(snapshot::delays);
             for (int k = 1; k <= 3; ++k) {

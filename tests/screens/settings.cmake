@@ -8,3 +8,13 @@ vigil_add_test(tst_installer_e2e SOURCES tst_installer_e2e.cpp LIBS vigil_link Q
     LABELS e2e)
 add_dependencies(tst_installer_e2e vigil vigil-sim)
 set_tests_properties(tst_installer_e2e PROPERTIES TIMEOUT 300)
+vigil_add_test(tst_clock_screens QUICK SOURCES tst_clock_screens.cpp LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)
+vigil_add_test(tst_options_screens QUICK SOURCES tst_options_screens.cpp LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)
+vigil_add_test(tst_voice_screens QUICK SOURCES tst_voice_screens.cpp LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)
+vigil_add_test(tst_clock_ui QUICK SOURCES tst_clock_ui.cpp InstallerUi.h LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)
+vigil_add_test(tst_options_ui QUICK SOURCES tst_options_ui.cpp InstallerUi.h LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)
+# The real binaries: they must be built first.
+find_package(Qt6 REQUIRED COMPONENTS Sql)
+vigil_add_test(tst_clock_e2e SOURCES tst_clock_e2e.cpp LIBS Qt6::Core Qt6::Network Qt6::Sql LABELS e2e)
+add_dependencies(tst_clock_e2e vigil vigil-sim)
+set_tests_properties(tst_clock_e2e PROPERTIES TIMEOUT 300)

@@ -129,7 +129,7 @@ private Q_SLOTS:
                                 << QStringList{"setValueFunc_s2(1,20261223093015)"} << ""
                                 << page::setting_page_2 << "";
         QTest::newRow("6 zone") << page::setting_page_2 << "000801"
-                                << QStringList{"setValueFunc_s2(9,01)"} << ""
+                                << QStringList{"setValueFunc_s2(9,01," + kPanel + ")"} << ""
                                 << page::setting_page_2 << "";
         QTest::newRow("6 delays") << page::setting_page_2 << "01031E0A3C"
                                   << QStringList{"setValueFunc_s2(2,30)", "setValueFunc_s2(3,10)",

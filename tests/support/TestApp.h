@@ -28,9 +28,9 @@ public:
     int nextRandom = 0x10 - 1; // encodeFunc adds one: offset 0x10
     QList<QUrl> opened;
     QString name() const override { return platformName; }
-    QDateTime localTime() const override {
-        return QDateTime(QDate(2026, 12, 23), QTime(9, 30, 15));
-    }
+    // The phone's local time; tests may move it.
+    QDateTime now = QDateTime(QDate(2026, 12, 23), QTime(9, 30, 15));
+    QDateTime localTime() const override { return now; }
     int random(int low, int high) override { return std::clamp(nextRandom, low, high); }
     bool openStorePage(const QUrl& page) override {
         opened << page;

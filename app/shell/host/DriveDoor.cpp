@@ -1,6 +1,7 @@
 #include "DriveDoor.h"
 
 #include "App.h"
+#include "MyPickerWheel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -66,6 +67,88 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
     const auto children = item->childItems();
     for (QQuickItem* child : children)
         collect(child, out);
+}
+
+// Turns a picker wheel to one of its labels as a finger would: strokes of at most four rows, one
+// small move per displayed frame, held still before it lifts so that the wheel snaps there
+// instead of coasting, until the wheel has settled on the label.
+void pickOnWheel(App& app, QQuickWindow* window, QQuickItem* item, const QString& label,
+                 const std::function<void(const QJsonObject&)>& reply) {
+    auto* wheel = qobject_cast<MyPickerWheel*>(item->property("wheel").value<QObject*>());
+    if (!wheel) return reply({{"ok", false}, {"error", "not a picker wheel"}});
+    const qsizetype index = wheel->labels().indexOf(label);
+    if (index < 0) return reply({{"ok", false}, {"error", "the wheel has no label " + label}});
+
+    struct Finger {
+        enum Phase { Look, Move, Hold } phase = Look;
+        QPointer<QQuickItem> item;
+        QPointer<MyPickerWheel> wheel;
+        QPointer<QQuickWindow> window;
+        qreal target = 0;   // the strip position that centres the label
+        qreal x = 0, y = 0; // the finger, in the wheel's own frame
+        qreal dy = 0;       // each frame's move
+        int steps = 0, frames = 0, strokes = 0;
+        Scheduler::Id frame = 0;
+    };
+    auto f = std::make_shared<Finger>();
+    f->item = item;
+    f->wheel = wheel;
+    f->window = window;
+    f->target = -qreal(index) * wheel->pitch();
+    Scheduler& scheduler = app.scheduler();
+    auto send = [f](QEvent::Type type) {
+        const QPointF scene = f->item->mapToScene(QPointF(f->x, f->y));
+        const QPointF global = f->window->mapToGlobal(scene.toPoint());
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, scene, scene, global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(f->window, &event);
+    };
+    f->frame =
+        scheduler.everyFrame(QStringLiteral("drivePick"), [f, send, reply, label, &scheduler] {
+            auto finish = [&](const QJsonObject& answer) {
+                scheduler.cancelId(f->frame);
+                reply(answer);
+            };
+            if (!f->item || !f->wheel || !f->window)
+                return finish({{"ok", false}, {"error", "the wheel went away"}});
+            if (++f->frames > 60 * 30)
+                return finish({{"ok", false}, {"error", "the wheel did not settle"}});
+            MyPickerWheel& w = *f->wheel;
+            switch (f->phase) {
+            case Finger::Look: {
+                if (w.gliding() || w.dragging() || (w.moved() && !w.settled())) return;
+                if (w.getValue() == label) return finish({{"ok", true}, {"text", w.getValue()}});
+                if (++f->strokes > 20)
+                    return finish({{"ok", false}, {"error", "the wheel would not turn"}});
+                // The strip follows the finger: drag by what is left, four rows at most.
+                const qreal h = w.height();
+                const qreal left = std::clamp(f->target - w.position(), -0.8 * h, 0.8 * h);
+                f->x = f->item->width() / 2;
+                f->y = h / 2 - left / 2;
+                f->steps = std::max(2, int(std::ceil(std::abs(left) / 8)));
+                f->dy = left / f->steps;
+                send(QEvent::MouseButtonPress);
+                f->phase = Finger::Move;
+                return;
+            }
+            case Finger::Move:
+                f->y += f->dy;
+                send(QEvent::MouseMove);
+                if (--f->steps == 0) {
+                    f->phase = Finger::Hold;
+                    f->steps = 6; // frames at rest: the wheel's speed falls to nothing
+                }
+                return;
+            case Finger::Hold:
+                if (--f->steps > 0) return;
+                send(QEvent::MouseButtonRelease);
+                f->phase = Finger::Look;
+                return;
+            }
+        });
 }
 } // namespace
 
@@ -312,6 +395,15 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
         if (!typeInto(target, command.value("text").toString()))
             return reply(error(QStringLiteral("item %1 did not take the keyboard").arg(id)));
         return reply({{"ok", true}, {"text", textOf(target)}});
+    }
+    if (cmd == QLatin1String("pick")) {
+        const QString id = command.value("id").toString();
+        QQuickItem* target = item(id);
+        if (!target || !target->isVisible())
+            return reply(error(
+                QStringLiteral("no picker wheel %1 on %2").arg(id, m_app.screens().currentName())));
+        if (const QString cover = coveredBy(target); !cover.isEmpty()) return reply(error(cover));
+        return pickOnWheel(m_app, m_window, target, command.value("text").toString(), reply);
     }
     if (cmd == QLatin1String("alert")) {
         const Alerts& a = m_app.alerts();

@@ -8,6 +8,8 @@ Item {
     id: root
 
     required property PickerWheelModel wheel
+    // The selected choice, as the automation door reads it.
+    readonly property string text: root.wheel.value
 
     width: root.wheel.width
     height: root.wheel.height

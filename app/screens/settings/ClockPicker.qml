@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+// The date and time pickers of the clock screen: three wheels under their headers, and OK.
+Rectangle {
+    id: root
+
+    required property ClockPickerScreen screen
+
+    color: Theme.background
+
+    component WheelColumn: Column {
+        id: column
+        required property PickerWheelModel wheel
+        required property string name
+        property string header
+        spacing: Theme.grid
+
+        Text {
+            visible: column.header !== ""
+            width: column.wheel.width
+            horizontalAlignment: Text.AlignHCenter
+            text: column.header
+            textFormat: Text.PlainText
+            color: Theme.textDim
+            font.pixelSize: Theme.bodySize
+        }
+
+        VPickerWheel {
+            objectName: column.name
+            wheel: column.wheel
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.margin
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.title
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: Theme.grid
+
+            WheelColumn {
+                wheel: root.screen.wheel1
+                name: "wheel1"
+                header: root.screen.headers.length > 0 ? root.screen.headers[0] : ""
+            }
+            WheelColumn {
+                wheel: root.screen.wheel2
+                name: "wheel2"
+                header: root.screen.headers.length > 1 ? root.screen.headers[1] : ""
+            }
+            WheelColumn {
+                wheel: root.screen.wheel3
+                name: "wheel3"
+                header: root.screen.headers.length > 2 ? root.screen.headers[2] : ""
+            }
+        }
+
+        VButton {
+            objectName: "ok"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Theme.formWidth / 2
+            text: "OK"
+            onClicked: root.screen.ok()
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+// How often a push notification is repeated, and how far apart.
+Rectangle {
+    id: root
+
+    required property PushRepeatScreen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.grid
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_3_new_5")
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Text {
+            objectName: "countLabel"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: Theme.margin
+            text: root.screen.countLabel
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.Wrap
+        }
+
+        VSlider {
+            objectName: "countSlider"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            enabled: root.screen.loaded || root.screen.readOnly
+            percent: root.screen.countPercent
+            onBegan: root.screen.sliderBegan(0)
+            onChangedTo: p => root.screen.sliderMoved(0, p)
+            onEnded: root.screen.sliderEnded(0)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+
+            Text {
+                text: "1"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                text: "10"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+        }
+
+        Text {
+            objectName: "intervalLabel"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: Theme.margin
+            text: root.screen.intervalLabel
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.Wrap
+        }
+
+        VSlider {
+            objectName: "intervalSlider"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            enabled: root.screen.loaded || root.screen.readOnly
+            percent: root.screen.intervalPercent
+            onBegan: root.screen.sliderBegan(1)
+            onChangedTo: p => root.screen.sliderMoved(1, p)
+            onEnded: root.screen.sliderEnded(1)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+
+            Text {
+                text: "3"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                text: "10"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

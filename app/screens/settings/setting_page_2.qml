@@ -1,0 +1,242 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property ClockScreen screen
+
+    color: Theme.background
+
+    component ClockLabel: Text {
+        id: clockLabel
+        signal activated
+        height: Theme.touch
+        verticalAlignment: Text.AlignVCenter
+        textFormat: Text.PlainText
+        color: Theme.text
+        font.pixelSize: Theme.heroSize
+        TapHandler {
+            onTapped: clockLabel.activated()
+        }
+    }
+
+    component DelayRow: Column {
+        id: delayRow
+        property ClockScreen screen
+        property int index: 0
+        property string name
+        property string title
+        width: parent.width
+        spacing: 0
+
+        Item {
+            width: parent.width
+            height: Theme.touch
+
+            Text {
+                anchors.left: parent.left
+                anchors.right: valueText.left
+                anchors.rightMargin: Theme.grid
+                anchors.verticalCenter: parent.verticalCenter
+                text: delayRow.title
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: Theme.bodySize
+                elide: Text.ElideRight
+            }
+            Text {
+                id: valueText
+                objectName: delayRow.name + "Value"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: delayRow.screen.delays[delayRow.index] + "s"
+                textFormat: Text.PlainText
+                color: Theme.accent
+                font.pixelSize: Theme.bodySize
+                font.bold: true
+            }
+        }
+
+        VSlider {
+            objectName: delayRow.name + "Slider"
+            width: parent.width
+            percent: delayRow.screen.percents[delayRow.index]
+            onBegan: delayRow.screen.sliderBegan(delayRow.index)
+            onChangedTo: p => delayRow.screen.sliderMoved(delayRow.index, p)
+            onEnded: delayRow.screen.sliderEnded(delayRow.index)
+        }
+
+        Item {
+            width: parent.width
+            height: Theme.captionSize + Theme.grid
+
+            Text {
+                anchors.left: parent.left
+                text: "1"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+            Text {
+                anchors.right: parent.right
+                text: "255s"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+        }
+    }
+
+    component SourceBox: RowLayout {
+        id: sourceBox
+        required property string name
+        required property string label
+        required property CheckModel check
+        width: parent.width
+        spacing: Theme.grid
+
+        VCheck {
+            objectName: sourceBox.name
+            check: sourceBox.check
+        }
+        Text {
+            Layout.fillWidth: true
+            text: sourceBox.label
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.Wrap
+            TapHandler {
+                onTapped: sourceBox.check.tap()
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_2_title_in")
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: content.implicitHeight + 2 * Theme.grid
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: content
+                x: Theme.margin
+                y: Theme.grid
+                width: parent.width - 2 * Theme.margin
+                spacing: Theme.grid
+
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: Theme.grid
+
+                    ClockLabel {
+                        objectName: "year"
+                        onActivated: root.screen.openPicker(1)
+                        text: root.screen.timeText_table[0]
+                    }
+                    ClockLabel {
+                        objectName: "month"
+                        onActivated: root.screen.openPicker(1)
+                        text: root.screen.timeText_table[1]
+                    }
+                    ClockLabel {
+                        objectName: "day"
+                        onActivated: root.screen.openPicker(1)
+                        text: root.screen.timeText_table[2]
+                    }
+                }
+
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: Theme.grid
+
+                    ClockLabel {
+                        objectName: "hour"
+                        onActivated: root.screen.openPicker(2)
+                        text: root.screen.timeText_table[3]
+                    }
+                    ClockLabel {
+                        objectName: "minute"
+                        onActivated: root.screen.openPicker(2)
+                        text: root.screen.timeText_table[4]
+                    }
+                    ClockLabel {
+                        objectName: "second"
+                        onActivated: root.screen.openPicker(2)
+                        text: root.screen.timeText_table[5]
+                    }
+                    ClockLabel {
+                        objectName: "ampm"
+                        onActivated: root.screen.openPicker(2)
+                        text: root.screen.timeText_table[6]
+                    }
+                }
+
+                SourceBox {
+                    name: "phoneTime"
+                    label: root.screen.t("setting_menu_list_2_phoneTime")
+                    check: root.screen.phoneCheck
+                }
+
+                SourceBox {
+                    name: "relayTime"
+                    visible: root.screen.relayOffered
+                    label: root.screen.t("setting_menu_list_2_UTC")
+                    check: root.screen.relayCheck
+                }
+
+                VRow {
+                    objectName: "zone"
+                    width: parent.width
+                    visible: root.screen.relayOffered
+                    touchable: root.screen.relayOffered
+                    text: root.screen.textUTC + "  ▾"
+                    onActivated: root.screen.openPicker(3)
+                }
+
+                VButton {
+                    objectName: "send"
+                    width: parent.width
+                    text: root.screen.t("send")
+                    onPressed: root.screen.sendPressed()
+                    onClicked: root.screen.sendReleased()
+                }
+
+                DelayRow {
+                    screen: root.screen
+                    index: 0
+                    name: "exit"
+                    title: root.screen.t("setting_menu_list_2_title_exit")
+                }
+                DelayRow {
+                    screen: root.screen
+                    index: 1
+                    name: "entry"
+                    title: root.screen.t("setting_menu_list_2_title_entry")
+                }
+                DelayRow {
+                    screen: root.screen
+                    index: 2
+                    name: "alarm"
+                    title: root.screen.t("setting_menu_list_2_title_alarm")
+                }
+            }
+        }
+    }
+}

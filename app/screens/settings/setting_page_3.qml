@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Vigil
+
+// The panel's options (and the alarm option's three): one row a switch.
+Rectangle {
+    id: root
+
+    required property OptionsScreen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.title
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: rows.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: rows
+                width: parent.width
+
+                Repeater {
+                    model: root.screen.rows
+
+                    Rectangle {
+                        id: row
+                        required property OptionRow modelData
+                        width: parent ? parent.width : 0
+                        implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
+                        color: Theme.surface
+
+                        Image {
+                            id: icon
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.margin
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Theme.touch / 2
+                            height: width
+                            sourceSize.width: Theme.touch / 2
+                            sourceSize.height: Theme.touch / 2
+                            source: "qrc:/Vigil/pic/setting_3.svg"
+                        }
+
+                        Text {
+                            id: label
+                            anchors.left: icon.right
+                            anchors.leftMargin: Theme.margin
+                            anchors.right: toggle.left
+                            anchors.rightMargin: Theme.grid
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.text
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.pixelSize: Theme.bodySize
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+
+                        // The platform's switch in the app's colours.
+                        Switch {
+                            id: toggle
+                            objectName: row.modelData.id
+                            anchors.right: parent.right
+                            anchors.rightMargin: Theme.margin
+                            anchors.verticalCenter: parent.verticalCenter
+                            implicitHeight: Theme.touch
+                            checked: row.modelData.on
+                            onToggled: row.modelData.toggle(toggle.checked)
+
+                            indicator: Rectangle {
+                                implicitWidth: Theme.touch + Theme.grid
+                                implicitHeight: Theme.touch / 2 + Theme.grid / 2
+                                x: toggle.leftPadding
+                                y: (toggle.height - height) / 2
+                                radius: height / 2
+                                color: toggle.checked ? Theme.accent : Theme.switchOff
+
+                                Behavior on color {
+                                    ColorAnimation {
+                                        duration: 150
+                                    }
+                                }
+
+                                Rectangle {
+                                    width: parent.height - Theme.grid / 2
+                                    height: width
+                                    radius: width / 2
+                                    y: (parent.height - height) / 2
+                                    x: toggle.checked ? parent.width - width - Theme.grid / 4 : Theme.grid / 4
+                                    color: Theme.knob
+
+                                    Behavior on x {
+                                        NumberAnimation {
+                                            duration: 150
+                                            easing.type: Easing.OutQuad
+                                        }
+                                    }
+                                }
+                            }
+
+                            // Read-only: the switch does not move; a touch opens or tells why.
+                            MouseArea {
+                                anchors.fill: parent
+                                visible: row.modelData.covered
+                                enabled: row.modelData.covered
+                                onPressed: row.modelData.cover()
+                            }
+                        }
+
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.margin
+                            anchors.right: parent.right
+                            height: 1
+                            color: Theme.outline
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

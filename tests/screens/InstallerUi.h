@@ -1,0 +1,69 @@
+#pragma once
+
+// The installer's screens in the real window against an in-process simulator: signed in, the
+// installer code given, then any settings screen opened, driven through the automation door.
+#include "SimFixture.h"
+#include "UiRig.h"
+
+#include <QJsonArray>
+
+namespace vigil::test {
+
+struct InstallerUi {
+    Sim s;
+    std::unique_ptr<UiRig> ui;
+
+    bool open(int language, const QString& email = QStringLiteral("demo@vigil.test"),
+              const QString& password = QStringLiteral("demo1234")) {
+        if (!s.start()) return false;
+        ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
+        ui->t->record().myLanguage = language;
+        ui->t->setLanguage(language);
+        if (!ui->open() || !signIn(ui->t, email, password)) return false;
+        until([] { return false; }, 300);
+        return true;
+    }
+    TestApp& t() { return ui->t; }
+    bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
+        return vigil::test::until(ui->t, cond, ms);
+    }
+    // Gives the installer code on the code screen and waits for the settings menu.
+    bool writeAccess() {
+        t()->goTo(QStringLiteral("code_check"));
+        QMetaObject::invokeMethod(t()->screens().current(), "ok", Q_ARG(QString, "1234"));
+        return until([&] { return ui->page() == QLatin1String("setting_menu"); });
+    }
+    // A command of the door that needs the app's frames to run (a finger on a wheel).
+    QJsonObject drive(const QJsonObject& command, qint64 maxAppMs = 30000) {
+        QJsonObject answer;
+        bool done = false;
+        ui->door->handle(command, [&](const QJsonObject& a) {
+            answer = a;
+            done = true;
+        });
+        for (qint64 ms = 0; !done && ms < maxAppMs; ms += 17) {
+            QTest::qWait(1);
+            t().clock.advance(17);
+        }
+        return done ? answer : QJsonObject{{"ok", false}, {"error", "no answer"}};
+    }
+    QStringList visibleNames() {
+        QStringList names;
+        const QJsonArray items = ui->run({{"cmd", "items"}}).value("items").toArray();
+        for (const QJsonValue& v : items)
+            if (v.toObject().value("visible").toBool())
+                names << v.toObject().value("id").toString();
+        return names;
+    }
+    // Takes the picture and returns the layout's problems, or what is missing.
+    QStringList look(const QString& name, const QStringList& named) {
+        QStringList problems;
+        const QStringList names = visibleNames();
+        for (const QString& n : named)
+            if (!names.contains(n)) problems << n + " missing from " + names.join(',');
+        if (ui->shoot(name).isEmpty()) problems << "no picture";
+        return problems + ui->layoutProblems();
+    }
+};
+
+} // namespace vigil::test

@@ -1,0 +1,112 @@
+#include <QTest>
+
+#include "InstallerUi.h"
+#include "setting_page_2.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VigilPlugin)
+
+using namespace vigil;
+using namespace vigil::test;
+
+class TestClockUi : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(seed()); }
+
+    void clockScreensLookRight_data() {
+        QTest::addColumn<int>("language");
+        for (const int l : {1, 3, 6})
+            QTest::newRow(qPrintable(QString::number(l))) << l;
+    }
+    void clockScreensLookRight() {
+        QFETCH(int, language);
+        InstallerUi r;
+        QVERIFY(r.open(language));
+        QVERIFY(r.writeAccess());
+        QVERIFY(r.ui->tap("page2"));
+        QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2"; }));
+        auto* page = qobject_cast<setting_page_2*>(r.t()->screens().current());
+        // The panel's clock, then its delays.
+        QVERIFY(r.until([&] { return page->timeText_table().at(0) != "YYYY,"; }, 3000));
+        QVERIFY(r.until([&] { return page->delay(1) == 20; }, 2000));
+        QStringList problems =
+            r.look("setting_page_2",
+                   {"year", "month", "day", "hour", "minute", "second", "ampm", "phoneTime",
+                    "relayTime", "zone", "send", "exitSlider", "entrySlider", "alarmSlider",
+                    "exitValue", "entryValue", "alarmValue"});
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        QCOMPARE(r.ui->text("entryValue"), QString("20s"));
+
+        const struct {
+            const char* label;
+            const char* screen;
+            QStringList named;
+        } pickers[] = {{"day", "setting_page_2_dateSet", {"wheel1", "wheel2", "wheel3", "ok"}},
+                       {"minute", "setting_page_2_timeSet", {"wheel1", "wheel2", "wheel3", "ok"}},
+                       {"zone", "setting_page_2_utcSet", {"wheel1", "ok"}}};
+        for (const auto& p : pickers) {
+            QVERIFY(r.ui->tap(p.label));
+            QVERIFY(r.until([&] { return r.ui->page() == p.screen; }, 1000));
+            r.until([] { return false; }, 400); // the strip glides to its first choice
+            problems = r.look(p.screen, p.named);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+            QVERIFY(r.ui->tap("back"));
+            QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2"; }, 1000));
+            r.ui->settle(); // the slide back
+        }
+    }
+
+    void wheelsTurnedByTheDoor() {
+        InstallerUi r;
+        QVERIFY(r.open(1));
+        QVERIFY(r.writeAccess());
+        r.t()->goTo("setting_page_2");
+        auto* page = qobject_cast<setting_page_2*>(r.t()->screens().current());
+
+        QVERIFY(r.ui->tap("year"));
+        QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2_dateSet"; }, 1000));
+        r.ui->settle();
+        const QString thisYear = QString::number(r.t().platform.localTime().date().year());
+        for (const auto& [wheel, label] : {std::pair{"wheel1", thisYear},
+                                           {"wheel2", "02"},
+                                           {"wheel3", "30"},
+                                           {"wheel1", QString("2016")}}) {
+            const QJsonObject answer = r.drive({{"cmd", "pick"}, {"id", wheel}, {"text", label}});
+            QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+            QCOMPARE(r.ui->text(wheel), label);
+        }
+        QVERIFY(!r.drive({{"cmd", "pick"}, {"id", "wheel2"}, {"text", "13"}}).value("ok").toBool());
+        QVERIFY(r.ui->tap("ok"));
+        QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2"; }, 1000));
+        r.ui->settle();
+        QCOMPARE(page->timeText_table().mid(0, 3), QStringList({"2016,", "02,", "29,"}));
+
+        QVERIFY(r.ui->tap("hour"));
+        QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2_timeSet"; }, 1000));
+        r.ui->settle();
+        for (const auto& [wheel, label] :
+             {std::pair{"wheel1", "24"}, {"wheel2", "45"}, {"wheel3", "07"}}) {
+            const QJsonObject answer = r.drive({{"cmd", "pick"}, {"id", wheel}, {"text", label}});
+            QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+        }
+        QVERIFY(r.ui->tap("ok"));
+        QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2"; }, 1000));
+        QCOMPARE(page->timeText_table().mid(3), QStringList({"24:", "45:", "07", "PM"}));
+        r.ui->settle();
+
+        QVERIFY(r.ui->tap("zone"));
+        QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2_utcSet"; }, 1000));
+        r.ui->settle();
+        QCOMPARE(r.ui->text("wheel1"), QString("Auto"));
+        QVERIFY(r.drive({{"cmd", "pick"}, {"id", "wheel1"}, {"text", "-5"}}).value("ok").toBool());
+        QVERIFY(r.ui->tap("ok"));
+        QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2"; }, 1000));
+        QCOMPARE(r.ui->text("zone").left(5), QString("UTC-5"));
+        QCOMPARE(page->nowUTC(), QString("85"));
+    }
+};
+
+QTEST_MAIN(TestClockUi)
+#include "tst_clock_ui.moc"

@@ -1,0 +1,434 @@
+#include <QTest>
+
+#include "../cloud/TestHttpServer.h"
+#include "ScreenRegistry.h"
+#include "SimFixture.h"
+#include "TestRelay.h"
+#include "setting_page_3.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VigilPlugin)
+
+using namespace vigil;
+using namespace vigil::test;
+
+namespace {
+
+const QString kMe = QStringLiteral("1234567890ABCDE1");
+const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
+
+// The options screen of a signed-in master against a relay and an account service the test plays.
+struct OptionsRig {
+    TestRelay relay;
+    TestHttpServer service;
+    QHash<QString, QByteArray> answers; // by path; absent: the service stays silent
+    TestApp t{relay.port(), QUrl(service.base())};
+    int seen = 0;
+
+    explicit OptionsRig(int onlyRead = 0, const QString& customerType = QStringLiteral("T01")) {
+        answers["/checklogin"] = R"({"code":200})";
+        service.setHandler([this](const TestHttpServer::Seen& s, QTcpSocket* socket,
+                                  const QHttpServerRequest& request) {
+            if (answers.contains(s.path))
+                TestHttpServer::answer(request, socket, 200, answers.value(s.path));
+        });
+        t.build();
+        registerScreens(t->screens());
+        AppState& st = t->state();
+        st._myID = kMe;
+        st._myDeviceID = kHome;
+        st._myDeviceType = QStringLiteral("PN7214");
+        st._myCustomerType = customerType;
+        st._myStatus = QStringLiteral("master");
+        st._myOnlyRead = onlyRead;
+        t->manageTime();
+        relay.waitForMessages(1);
+        seen = int(relay.messages.size());
+    }
+    void open(const QString& screen = QStringLiteral("setting_page_3")) { t->goTo(screen); }
+    template <typename T = OptionsScreen> T* screen() const {
+        return qobject_cast<T*>(t->screens().current());
+    }
+    OptionRow* row(const QString& id) const { return screen()->row(id); }
+    bool until(const std::function<bool()>& cond, qint64 ms = 2000) {
+        return vigil::test::until(t, cond, ms);
+    }
+    void fromPanel(const QString& codeAndData) { relay.sendMessage(kHome + kMe + codeAndData); }
+    QStringList next(int n = 1) {
+        until([&] { return relay.messages.size() >= seen + n; });
+        QTest::qWait(10);
+        const QStringList out = relay.messages.mid(seen);
+        seen = int(relay.messages.size());
+        return out;
+    }
+    QStringList ids() const {
+        QStringList out;
+        for (OptionRow* r : screen()->optionRows())
+            out << r->id();
+        return out;
+    }
+    QStringList ons() const {
+        QStringList out;
+        for (OptionRow* r : screen()->optionRows())
+            out << (r->on() ? "on" : "off");
+        return out;
+    }
+    // The last body the service got on a path.
+    QJsonObject lastBody(const QString& path) const {
+        for (qsizetype i = service.requests.size() - 1; i >= 0; --i)
+            if (service.requests[i].path == path)
+                return QJsonDocument::fromJson(service.requests[i].body).object();
+        return {};
+    }
+    int requestsTo(const QString& path) const {
+        int n = 0;
+        for (const auto& r : service.requests)
+            n += r.path == path;
+        return n;
+    }
+};
+
+QString toPanel(const QString& codeAndData) {
+    return kMe + kHome + codeAndData;
+}
+
+} // namespace
+
+class TestOptionsScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rowsByCustomerType_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("S01") << "S01" << QStringList{"opt01", "opt03", "opt82", "opt02",
+                                                     "opt83", "opt04", "opt05", "push"};
+        QTest::newRow("S02") << "S02"
+                             << QStringList{"opt01", "opt03", "opt82", "opt02", "opt83", "push"};
+        QTest::newRow("T01") << "T01" << QStringList{"opt01", "opt81", "opt03", "opt82", "opt02",
+                                                     "opt80", "opt83", "opt04", "opt05", "push"};
+        QTest::newRow("T05") << "T05" << QStringList{"opt01", "opt81", "opt03", "opt82",
+                                                     "opt02", "opt80", "opt83", "push"};
+        QTest::newRow("other") << "X01" << QStringList{};
+    }
+    void rowsByCustomerType() {
+        QFETCH(QString, type);
+        QFETCH(QStringList, ids);
+        OptionsRig r(0, type);
+        r.open();
+        QCOMPARE(r.ids(), ids);
+        QCOMPARE(r.t->state()._nowPage, QString("setting_page_3"));
+        // The options are asked for after 800 ms, whatever the rows.
+        r.t.advance(799);
+        QCOMPARE(r.relay.messages.size(), r.seen);
+        r.t.advance(1);
+        QCOMPARE(r.next(), QStringList{toPanel("B001FF")});
+    }
+
+    void answersByPosition_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("ons");
+        // Positions 1-9: speaker buzzer alarm remoteOut remoteType anti help chime windowDoor.
+        QTest::newRow("T01, 300A")
+            << "T01"
+            << "300A"
+               "FF"
+               "010201010202010201"
+            << QStringList{"on", "on", "on", "off", "off", "off", "on", "on", "off", "on"};
+        QTest::newRow("S01 has no anti and help")
+            << "S01"
+            << "300A"
+               "FF"
+               "010201010202010201"
+            << QStringList{"on", "on", "off", "off", "on", "on", "off", "on"};
+        QTest::newRow("300D, values other than 01 and 02 change nothing")
+            << "T05"
+            << "300D"
+               "FF"
+               "02AA01010102020202"
+               "010101"
+            << QStringList{"off", "off", "on", "off", "on", "off", "off", "on"};
+    }
+    void answersByPosition() {
+        QFETCH(QString, type);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, ons);
+        OptionsRig r(0, type);
+        r.open();
+        r.fromPanel(answer);
+        QVERIFY(r.until([&] { return r.ons() == ons; }));
+        QVERIFY(r.t->record().mySave_page_3.startsWith(kHome + kMe + answer));
+    }
+
+    void switchesWrite() {
+        OptionsRig r;
+        r.open();
+        r.row("opt01")->toggle(false);
+        QCOMPARE(r.next(), QStringList{toPanel("30020102")});
+        QVERIFY(r.t->busy().isVisible());
+        r.fromPanel("300AFF020101010102020201");
+        QVERIFY(r.until([&] { return !r.t->busy().isVisible(); }));
+        QVERIFY(!r.row("opt01")->on());
+
+        // Alarm off: written, and the screen stays.
+        r.row("opt03")->toggle(false);
+        QCOMPARE(r.next(), QStringList{toPanel("30020302")});
+        r.fromPanel("300AFF020102010102020201");
+        QVERIFY(r.until([&] { return !r.t->busy().isVisible(); }));
+        QVERIFY(!r.row("opt03")->on());
+        QCOMPARE(r.t->screens().currentName(), QString("setting_page_3"));
+
+        // Alarm on, refused by the panel: the answer shows it off, and the screen stays.
+        r.row("opt03")->toggle(true);
+        QCOMPARE(r.next(), QStringList{toPanel("30020301")});
+        r.fromPanel("300AFF020102010102020201");
+        QVERIFY(r.until([&] { return !r.t->busy().isVisible(); }));
+        QVERIFY(!r.row("opt03")->on());
+        QCOMPARE(r.t->screens().currentName(), QString("setting_page_3"));
+
+        // Alarm on, taken: its three options follow, and they take the rest of the answer.
+        r.row("opt03")->toggle(true);
+        QCOMPARE(r.next(), QStringList{toPanel("30020301")});
+        r.fromPanel("300DFF020101010102020201"
+                    "020102");
+        QVERIFY(r.until(
+            [&] { return r.t->screens().currentName() == "setting_page_3_timePick_alarm"; }));
+        QCOMPARE(r.t->state()._nowPage, QString("setting_page_3"));
+        QCOMPARE(r.ids(), QStringList({"opt06", "opt07", "opt08"}));
+        QCOMPARE(r.ons(), QStringList({"off", "on", "off"}));
+    }
+
+    void switchWithoutAnswerGoesBack() {
+        OptionsRig r;
+        r.open();
+        r.t.advance(800);
+        r.next(); // B001FF
+        const qint64 at = r.t.clock.nowMs();
+        r.row("opt02")->toggle(false);
+        QCOMPARE(r.next(), QStringList{toPanel("30020202")});
+        const int connections = r.relay.connections;
+        r.t.advance(at + 2999 - r.t.clock.nowMs());
+        QVERIFY(!r.t->alerts().isOpen());
+        r.t.advance(1);
+        QCOMPARE(r.t->alerts().text(), r.t->text("response_time_out"_tk));
+        QVERIFY(r.row("opt02")->on());
+        QVERIFY(r.relay.waitForConnections(connections + 1));
+    }
+
+    void alarmFollowUp() {
+        OptionsRig r;
+        r.open("setting_page_3_timePick_alarm");
+        QCOMPARE(r.ons(), QStringList({"on", "on", "on"}));
+        r.t.advance(2000);
+        QCOMPARE(r.relay.messages.size(), r.seen); // no read of its own
+        r.row("opt07")->toggle(false);
+        QCOMPARE(r.next(), QStringList{toPanel("30020702")});
+        // The short answer carries no positions 10-12.
+        r.fromPanel("300AFF010101010102020201");
+        QVERIFY(r.until([&] { return !r.t->busy().isVisible(); }));
+        QCOMPARE(r.ons(), QStringList({"on", "off", "on"}));
+        r.screen()->back();
+        QCOMPARE(r.t->screens().currentName(), QString("setting_page_3"));
+    }
+
+    void readOnlyCovers() {
+        OptionsRig r(1);
+        r.open();
+        QVERIFY(r.row("opt01")->covered());
+        r.row("opt01")->cover();
+        QCOMPARE(r.t->alerts().text(), r.t->text("read_only"_tk));
+        r.t->alerts().answer(0);
+        r.row("opt03")->cover();
+        QCOMPARE(r.t->screens().currentName(), QString("setting_page_3_timePick_alarm"));
+        QVERIFY(!r.t->alerts().isOpen());
+        r.row("opt06")->cover();
+        QCOMPARE(r.t->alerts().text(), r.t->text("read_only"_tk));
+        r.t->alerts().answer(0);
+        r.screen()->back();
+        r.row("push")->cover();
+        QCOMPARE(r.t->screens().currentName(), QString("setting_page_3_timePick_push"));
+        QVERIFY(!r.t->alerts().isOpen());
+        // Nothing reached the panel (each options screen was left before its read).
+        r.t.advance(2000);
+        QTest::qWait(20);
+        QCOMPARE(r.relay.messages.size(), r.seen);
+    }
+
+    // ------------------------------------------------------------ push repeat
+
+    void pushRowFollowsTheService_data() {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << QByteArray(R"({"isPushNotificationRepeat":true})") << true;
+        QTest::newRow("off") << QByteArray(R"({"isPushNotificationRepeat":false})") << false;
+        QTest::newRow("not a boolean") << QByteArray(R"({"isPushNotificationRepeat":1})") << true;
+        QTest::newRow("not JSON") << QByteArray("<html>") << true;
+    }
+    void pushRowFollowsTheService() {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, on);
+        OptionsRig r;
+        r.answers["/getPushNotificationConfig"] = config;
+        r.open();
+        QVERIFY(settled([&] { return r.requestsTo("/getPushNotificationConfig") == 1; }));
+        QTest::qWait(50);
+        QCOMPARE(r.row("push")->on(), on);
+    }
+
+    void pushSwitch_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("on opens the repeat screen")
+            << true << QByteArray(R"({"code":200,"msg":"update successfully"})")
+            << "setting_page_3_timePick_push"
+            << "";
+        QTest::newRow("an answer that is not JSON opens it too")
+            << true << QByteArray("ok") << "setting_page_3_timePick_push"
+            << "";
+        QTest::newRow("off stays") << false << QByteArray(R"({"code":200})") << "setting_page_3"
+                                   << "";
+        QTest::newRow("an error is shown and undone")
+            << true << QByteArray(R"({"code":400,"msg":"nothing to update."})") << "setting_page_3"
+            << "nothing to update.";
+    }
+    void pushSwitch() {
+        QFETCH(bool, on);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, page);
+        QFETCH(QString, alert);
+        OptionsRig r;
+        r.answers["/getPushNotificationConfig"] =
+            QByteArray(R"({"isPushNotificationRepeat":)") + (on ? "false}" : "true}");
+        r.answers["/updateDevice"] = answer;
+        r.open();
+        OptionRow* push = r.row("push");
+        QVERIFY(settled([&] { return push->on() != on; }));
+        push->toggle(on);
+        QVERIFY(settled([&] { return r.requestsTo("/updateDevice") == 1; }));
+        QCOMPARE(r.lastBody("/updateDevice"), QJsonObject({{"isPushNotificationRepeat", on}}));
+        QVERIFY(settled([&] { return r.t->screens().currentName() == page; }));
+        QTest::qWait(50);
+        QCOMPARE(r.t->screens().currentName(), page);
+        QCOMPARE(r.t->alerts().text(), alert);
+        if (!alert.isEmpty()) QCOMPARE(push->on(), !on);
+        QCOMPARE(r.relay.messages.size(), r.seen); // the panel hears nothing of it
+    }
+
+    void pushScreenTakesTheService_data() {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("countPercent");
+        QTest::addColumn<int>("intervalPercent");
+        QTest::newRow("3 times, 5 minutes")
+            << QByteArray(R"({"pushNotificationTimes":3,"pushNotificationInterval":5})") << true
+            << 3 << 5 << 30 << 28;
+        QTest::newRow("25 times is 10")
+            << QByteArray(R"({"pushNotificationTimes":25,"pushNotificationInterval":10})") << true
+            << 10 << 10 << 100 << 98;
+        QTest::newRow("0 times is 1, 2 minutes is 3")
+            << QByteArray(R"({"pushNotificationTimes":0,"pushNotificationInterval":2})") << true
+            << 1 << 3 << 10 << 0;
+        QTest::newRow("a negative count is 1")
+            << QByteArray(R"({"pushNotificationTimes":-4,"pushNotificationInterval":99})") << true
+            << 1 << 10 << 10 << 98;
+        QTest::newRow("without the numbers nothing is taken")
+            << QByteArray(R"({"pushNotificationTimes":"3"})") << false << 10 << 3 << 66 << 66;
+    }
+    void pushScreenTakesTheService() {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, loaded);
+        QFETCH(int, count);
+        QFETCH(int, interval);
+        QFETCH(int, countPercent);
+        QFETCH(int, intervalPercent);
+        OptionsRig r;
+        r.answers["/getPushNotificationConfig"] = config;
+        r.answers["/updateDevice"] = R"({"code":200})";
+        r.open("setting_page_3_timePick_push");
+        auto* push = r.screen<setting_page_3_timePick_push>();
+        QCOMPARE(r.t->state()._nowPage, QString("setting_page_3_push"));
+        QCOMPARE(push->countLabel(), r.t->text("setting_menu_list_3_new_5_many"_tk));
+        QVERIFY(settled([&] { return r.requestsTo("/getPushNotificationConfig") == 1; }));
+        QTest::qWait(50);
+        QCOMPARE(push->loaded(), loaded);
+        QCOMPARE(push->count(), count);
+        QCOMPARE(push->interval(), interval);
+        QCOMPARE(push->countPercent(), countPercent);
+        QCOMPARE(push->intervalPercent(), intervalPercent);
+        if (loaded) {
+            QCOMPARE(push->countLabel(), r.t->text("setting_menu_list_3_new_5_many"_tk) + ": " +
+                                             QString::number(count));
+            QCOMPARE(push->intervalLabel(), r.t->text("setting_menu_list_3_new_5_time"_tk) + ": " +
+                                                QString::number(interval) + " " +
+                                                r.t->text("setting_menu_list_3_min"_tk));
+        }
+        // Moving a slider writes both values only once the settings were read.
+        push->sliderBegan(0);
+        push->sliderMoved(0, 70);
+        push->sliderEnded(0);
+        QTest::qWait(100);
+        QCOMPARE(r.requestsTo("/updateDevice"), loaded ? 1 : 0);
+        if (loaded)
+            QCOMPARE(r.lastBody("/updateDevice"),
+                     QJsonObject(
+                         {{"pushNotificationTimes", 7}, {"pushNotificationInterval", interval}}));
+    }
+
+    void pushSliders_data() {
+        QTest::addColumn<int>("slider");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("value");
+        QTest::newRow("count 0 %") << 0 << 0 << 1;
+        QTest::newRow("count 19 %") << 0 << 19 << 1;
+        QTest::newRow("count 66 %") << 0 << 66 << 6;
+        QTest::newRow("count 100 %") << 0 << 100 << 10;
+        QTest::newRow("interval 13 %") << 1 << 13 << 3;
+        QTest::newRow("interval 14 %") << 1 << 14 << 4;
+        QTest::newRow("interval 97 %") << 1 << 97 << 9;
+        QTest::newRow("interval 98 %") << 1 << 98 << 10;
+    }
+    void pushSliders() {
+        QFETCH(int, slider);
+        QFETCH(int, percent);
+        QFETCH(int, value);
+        QCOMPARE(slider == 0 ? setting_page_3_timePick_push::countAt(percent)
+                             : setting_page_3_timePick_push::intervalAt(percent),
+                 value);
+    }
+
+    void pushSlidersUnderReadOnlyAccessAndErrors() {
+        OptionsRig r(1);
+        r.answers["/getPushNotificationConfig"] =
+            R"({"pushNotificationTimes":4,"pushNotificationInterval":6})";
+        r.answers["/updateDevice"] = R"({"code":403,"msg":"not yours."})";
+        r.open("setting_page_3_timePick_push");
+        auto* push = r.screen<setting_page_3_timePick_push>();
+        QVERIFY(settled([&] { return push->loaded(); }));
+        push->sliderBegan(1);
+        QCOMPARE(r.t->alerts().text(), r.t->text("read_only"_tk));
+        r.t->alerts().answer(0);
+        push->sliderMoved(1, 100);
+        push->sliderEnded(1);
+        QCOMPARE(push->interval(), 6);
+
+        r.t->state()._myOnlyRead = 0;
+        push->sliderBegan(1);
+        push->sliderMoved(1, 100);
+        QCOMPARE(push->interval(), 10);
+        push->sliderEnded(1);
+        QVERIFY(settled([&] { return r.t->alerts().isOpen(); }));
+        QCOMPARE(r.t->alerts().text(), QString("not yours."));
+        QCOMPARE(push->interval(), 6); // back to what the service holds
+        QCOMPARE(push->intervalPercent(), 42);
+    }
+};
+
+QTEST_MAIN(TestOptionsScreens)
+#include "tst_options_screens.moc"
