@@ -84,7 +84,8 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     text: root.screen.box2
                     textFormat: Text.PlainText
-                    color: Theme.accent
+                    // The light accent: the fill accent is below 4.5:1 on a surface.
+                    color: Theme.link
                     font.pixelSize: Theme.heroSize
                     font.bold: true
                 }
