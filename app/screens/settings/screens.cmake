@@ -2,3 +2,12 @@
 vigil_add_screen_parts(settings SettingsScreen.h SettingsScreen.cpp)
 vigil_add_screen(settings code_check)
 vigil_add_screen(settings setting_menu)
+# The zone families: sensor slots with their types, and what each sensor does.
+vigil_add_screen_parts(settings ZoneCommon.h ZoneCommon.cpp ZonePage.h ZonePage.cpp
+    ZoneHeader.qml ZoneConfirm.qml)
+vigil_add_screen(settings setting_page_1)
+vigil_add_screen(settings setting_page_1_zone CLASSES setting_page_1_zone_1 setting_page_1_zone_2
+    setting_page_1_zone_3 setting_page_1_zone_4 setting_page_1_zone_5 setting_page_1_zone_FF)
+vigil_add_screen(settings setting_page_8)
+vigil_add_screen(settings setting_page_8_zone CLASSES setting_page_8_zone_1 setting_page_8_zone_2
+    setting_page_8_zone_3 setting_page_8_zone_4 setting_page_8_zone_FF)
