@@ -886,7 +886,8 @@ private Q_SLOTS:
         ui.t->goTo("eventList");
         QVERIFY(QTest::qWaitFor([&] { return eventsOf(ui.t)->rowItems().size() == 5; }, 5000));
         ui.t.advance(1000);
-        QCOMPARE(ui.text("row5"), QString()); // rows are items, their texts are inside
+        // A row answers with the texts it shows, the server's markup as plain text.
+        QVERIFY(ui.text("row5").contains("<b>Home armed</b> by demo@vigil.test"));
         QVERIFY(!ui.shoot("eventList").isEmpty());
         const QStringList problems = ui.layoutProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));

@@ -4,19 +4,19 @@
 
 namespace vigil {
 
-setting_menu::setting_menu(App& app) : SettingsScreen(app, QStringLiteral("setting_menu")) {}
+setting_menu::setting_menu(App& app) : SettingsScreen(app, QStringLiteral("setting_menu")) {
+    for (int page : rowsOf(app.state()._myDeviceType)) {
+        auto* row = new RowItem(QStringLiteral("page%1").arg(page), this);
+        row->setText(app.text(QStringLiteral("setting_menu_list_%1").arg(page)));
+        row->onActivate = [this, page] { open(page); };
+        m_rows << row;
+    }
+}
 
 QList<int> setting_menu::rowsOf(const QString& deviceType) {
     if (deviceType == QLatin1String("PN7214")) return {1, 2, 3, 4, 5, 6, 7, 8, 9};
     if (deviceType == QLatin1String("RL940")) return {1, 2, 3, 7, 8, 9};
     return {};
-}
-
-QVariantList setting_menu::rows() const {
-    QVariantList rows;
-    for (int page : rowsOf(app().state()._myDeviceType))
-        rows << page;
-    return rows;
 }
 
 bool setting_menu::backVisible() const {

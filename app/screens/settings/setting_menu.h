@@ -2,7 +2,9 @@
 
 #include "SettingsScreen.h"
 
-#include <QVariantList>
+#include "RowItem.h"
+
+#include <QQmlListProperty>
 
 namespace vigil {
 
@@ -12,8 +14,8 @@ class setting_menu : public vigil::SettingsScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingMenuScreen)
     QML_UNCREATABLE("made by the screen manager")
-    // The screens the rows open, by number (1 for setting_page_1 ...), in the menu's order.
-    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+    // One row a screen, named page<n> after the screen it opens (setting_page_<n>).
+    Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows CONSTANT)
     Q_PROPERTY(bool backVisible READ backVisible CONSTANT)
 public:
     explicit setting_menu(App& app);
@@ -21,13 +23,14 @@ public:
     // The rows of a family; none for a family without settings.
     static QList<int> rowsOf(const QString& deviceType);
 
-    QVariantList rows() const;
+    QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }
     bool backVisible() const;
 
     Q_INVOKABLE void open(int page);
     Q_INVOKABLE void back() override;
 
 private:
+    QList<RowItem*> m_rows;
     bool m_left = false;
 };
 

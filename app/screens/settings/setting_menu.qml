@@ -37,13 +37,14 @@ Rectangle {
                     model: root.screen.rows
 
                     VRow {
-                        required property int modelData
-                        objectName: "page" + modelData
-                        width: rows.width
-                        icon: "qrc:/Vigil/pic/setting_" + modelData + ".svg"
-                        text: root.screen.t("setting_menu_list_" + modelData)
+                        required property RowItem modelData
+                        objectName: modelData.id
+                        width: parent?.width ?? 0
+                        // page<n> shows the picture of setting_page_<n>.
+                        icon: "qrc:/Vigil/pic/setting_" + modelData.id.slice(4) + ".svg"
+                        text: modelData.text
                         arrow: true
-                        onActivated: root.screen.open(modelData)
+                        onActivated: modelData.activate()
                     }
                 }
             }

@@ -33,6 +33,25 @@ QString textOf(const QQuickItem* item) {
     return {};
 }
 
+// What a person reads on an item: its own text, or else the visible texts inside it, in order
+// (a composite row answers with what it shows).
+QString visibleTextOf(const QQuickItem* item) {
+    const QString own = textOf(item);
+    if (!own.isEmpty()) return own;
+    QStringList parts;
+    const auto children = item->childItems();
+    for (const QQuickItem* child : children) {
+        if (!child->isVisible() || child->opacity() <= 0) continue;
+        const QString t = visibleTextOf(child);
+        if (!t.isEmpty()) parts << t;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+bool hasProperty(const QQuickItem* item, const char* name) {
+    return item->metaObject()->indexOfProperty(name) >= 0;
+}
+
 // Items that Qt's own controls name inside themselves (a button's "label") are not ours.
 bool isQtInternal(const QQuickItem* item) {
     const QQmlContext* context = qmlContext(item);
@@ -141,15 +160,46 @@ QQuickItem* DriveDoor::item(const QString& id) const {
     return nullptr;
 }
 
+void DriveDoor::mouse(QEvent::Type type, const QPointF& scenePos) {
+    const QPointF global = m_window->mapToGlobal(scenePos.toPoint());
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, scenePos, scenePos, global, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &event);
+}
+
 void DriveDoor::tap(QQuickItem* item) {
     const QPointF local = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    const QPointF global = m_window->mapToGlobal(local.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window, &release);
+    mouse(QEvent::MouseButtonPress, local);
+    mouse(QEvent::MouseButtonRelease, local);
+}
+
+QString DriveDoor::coveredBy(const QQuickItem* target) const {
+    // The alert's own buttons are on top of everything.
+    if (target && target->objectName().startsWith(QLatin1String("alert"))) return {};
+    if (m_app.alerts().isOpen()) return QStringLiteral("covered by an alert");
+    if (m_app.busy().isVisible()) return QStringLiteral("covered by the busy indicator");
+    return {};
+}
+
+void DriveDoor::slide(QQuickItem* slider, int percent) {
+    // Where the standard slider puts a value: the handle's centre travels the groove less one
+    // handle width.
+    auto* handle = slider->property("handle").value<QQuickItem*>();
+    const qreal handleWidth = handle ? handle->width() : 0;
+    const qreal left = slider->property("leftPadding").toReal();
+    const qreal extent = slider->property("availableWidth").toReal() - handleWidth;
+    const qreal y = slider->height() / 2;
+    auto xOf = [&](qreal position) { return left + handleWidth / 2 + position * extent; };
+    const qreal from = slider->property("position").toReal();
+    const qreal to = std::clamp(percent, 0, 100) / 100.0;
+    mouse(QEvent::MouseButtonPress, slider->mapToScene(QPointF(xOf(from), y)));
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+        mouse(QEvent::MouseMove,
+              slider->mapToScene(QPointF(xOf(from + (to - from) * i / kSteps), y)));
+    mouse(QEvent::MouseButtonRelease, slider->mapToScene(QPointF(xOf(to), y)));
 }
 
 bool DriveDoor::typeInto(QQuickItem* item, const QString& text) {
@@ -177,7 +227,10 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
 
     if (cmd == QLatin1String("page")) {
         const QString name = m_app.screens().currentName();
-        return reply({{"ok", true}, {"page", name.isEmpty() ? QJsonValue() : QJsonValue(name)}});
+        return reply({{"ok", true},
+                      {"page", name.isEmpty() ? QJsonValue() : QJsonValue(name)},
+                      {"busy", m_app.busy().isVisible()},
+                      {"alert", m_app.alerts().isOpen()}});
     }
     if (cmd == QLatin1String("wait")) {
         const QString page = command.value("page").toString();
@@ -204,27 +257,44 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
         QJsonArray items;
         for (QQuickItem* i : namedItems()) {
             QJsonObject o{{"id", i->objectName()},
-                          {"text", textOf(i)},
+                          {"text", visibleTextOf(i)},
                           {"visible", i->isVisible()},
                           {"enabled", i->isEnabled()}};
-            if (i->metaObject()->indexOfProperty("checked") >= 0)
-                o.insert("checked", i->property("checked").toBool());
+            if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());
+            if (hasProperty(i, "position") && hasProperty(i, "value"))
+                o.insert("value", qRound(i->property("value").toDouble()));
             items.append(o);
         }
-        return reply({{"ok", true}, {"page", m_app.screens().currentName()}, {"items", items}});
+        return reply({{"ok", true},
+                      {"page", m_app.screens().currentName()},
+                      {"busy", m_app.busy().isVisible()},
+                      {"alert", m_app.alerts().isOpen()},
+                      {"items", items}});
     }
     if (cmd == QLatin1String("tap") || cmd == QLatin1String("type") ||
-        cmd == QLatin1String("text")) {
+        cmd == QLatin1String("text") || cmd == QLatin1String("slide")) {
         const QString id = command.value("id").toString();
         QQuickItem* target = item(id);
         if (!target)
             return reply(
                 error(QStringLiteral("no item %1 on %2").arg(id, m_app.screens().currentName())));
-        if (cmd == QLatin1String("text")) return reply({{"ok", true}, {"text", textOf(target)}});
+        if (cmd == QLatin1String("text"))
+            return reply({{"ok", true}, {"text", visibleTextOf(target)}});
         if (!target->isVisible() || target->width() <= 0 || target->height() <= 0)
             return reply(error(QStringLiteral("item %1 is not visible").arg(id)));
+        // A finger on something covered touches the cover, not the item: say so.
+        if (const QString cover = coveredBy(target); !cover.isEmpty()) {
+            if (cmd == QLatin1String("tap") || cmd == QLatin1String("slide")) tap(target);
+            return reply(error(cover));
+        }
         if (cmd == QLatin1String("tap")) {
             tap(target);
+            return reply({{"ok", true}});
+        }
+        if (cmd == QLatin1String("slide")) {
+            if (!hasProperty(target, "position") || !command.value("percent").isDouble())
+                return reply(error(QStringLiteral("slide needs a slider and a percent")));
+            slide(target, command.value("percent").toInt());
             return reply({{"ok", true}});
         }
         if (!typeInto(target, command.value("text").toString()))

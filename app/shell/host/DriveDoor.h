@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -38,7 +39,12 @@ public:
 private:
     void readInput();
     void runNext();
+    void mouse(QEvent::Type type, const QPointF& scenePos);
     void tap(QQuickItem* item);
+    // Presses a slider's handle, drags it to percent and lets go.
+    void slide(QQuickItem* slider, int percent);
+    // "" when a touch on target reaches it; otherwise what takes the touch.
+    QString coveredBy(const QQuickItem* target) const;
     bool typeInto(QQuickItem* item, const QString& text);
     static QJsonObject error(const QString& why);
     QQuickItem* currentView() const;

@@ -8,7 +8,7 @@ Rectangle {
 
     property string text
     // A picture before the text (a menu row's icon), none when empty.
-    property url icon
+    property string icon
     property bool arrow: false
     property bool ticked: false
     property bool touchable: true
@@ -22,7 +22,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: Theme.margin
         anchors.verticalCenter: parent.verticalCenter
-        visible: row.icon.toString() !== ""
+        visible: row.icon !== ""
         width: visible ? Theme.touch / 2 : 0
         height: width
         sourceSize.width: Theme.touch / 2

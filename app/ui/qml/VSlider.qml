@@ -9,6 +9,8 @@ Slider {
     id: control
 
     property int percent: 0
+    // Locked (read-only access): a touch does not move it; it only reports that it began.
+    property bool locked: false
     signal began(int percent)
     signal changedTo(int percent)
     signal ended(int percent)
@@ -47,6 +49,13 @@ Slider {
             radius: parent.radius
             color: control.enabled ? Theme.accent : Theme.textDim
         }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: control.locked
+        visible: enabled
+        onPressed: control.began(control.percent)
     }
 
     handle: Rectangle {

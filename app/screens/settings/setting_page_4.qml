@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property SettingPage4Screen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_4_title")
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Repeater {
+            model: root.screen.rows
+
+            Rectangle {
+                id: row
+                required property int index
+                required property RowItem modelData
+                readonly property int slot: index + 1
+                Layout.fillWidth: true
+                implicitHeight: Theme.touch + Theme.grid
+                color: Theme.surface
+
+                Text {
+                    id: slotLabel
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.margin
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Theme.touch / 2
+                    text: row.slot
+                    textFormat: Text.PlainText
+                    color: Theme.textDim
+                    font.pixelSize: Theme.bodySize
+                    font.bold: true
+                }
+
+                Text {
+                    objectName: "number" + row.slot
+                    anchors.left: slotLabel.right
+                    anchors.leftMargin: Theme.grid
+                    anchors.right: editButton.left
+                    anchors.rightMargin: Theme.grid
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.modelData.text
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
+                    elide: Text.ElideRight
+                }
+
+                Item {
+                    id: editButton
+                    objectName: "edit" + row.slot
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.grid
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Theme.touch
+                    height: Theme.touch
+
+                    Image {
+                        anchors.centerIn: parent
+                        width: Theme.touch / 2
+                        height: width
+                        sourceSize.width: width
+                        sourceSize.height: height
+                        source: "qrc:/Vigil/pic/icon_phone.svg"
+                    }
+
+                    TapHandler {
+                        onTapped: row.modelData.activate()
+                    }
+                }
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.margin
+                    anchors.right: parent.right
+                    height: 1
+                    color: Theme.outline
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    // The editor: a panel over the dimmed screen; a touch outside the panel cancels.
+    Rectangle {
+        id: editor
+        anchors.fill: parent
+        visible: root.screen.editing > 0
+        color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)
+
+        onVisibleChanged: {
+            if (visible) {
+                field.text = root.screen.numbers[root.screen.editing - 1] ?? "";
+                field.forceActiveFocus();
+            } else {
+                field.focus = false;
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.screen.editorCancel()
+        }
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * Theme.margin, Theme.formWidth)
+            height: panel.implicitHeight + 2 * Theme.margin
+            radius: Theme.radius
+            color: Theme.surfaceRaised
+
+            // Touches on the panel itself do not close it.
+            MouseArea {
+                anchors.fill: parent
+            }
+
+            ColumnLayout {
+                id: panel
+                anchors.fill: parent
+                anchors.margins: Theme.margin
+                spacing: Theme.grid * 2
+
+                Text {
+                    Layout.fillWidth: true
+                    text: root.screen.t("setting_menu_list_4_enter") + " : "
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
+                    wrapMode: Text.Wrap
+                }
+
+                VTextField {
+                    id: field
+                    objectName: "field"
+                    Layout.fillWidth: true
+                    placeholderText: "Ex: 09xxxxxxxx"
+                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                    onTextEdited: {
+                        const kept = root.screen.keep(field.text);
+                        if (kept !== field.text)
+                            field.text = kept;
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.grid * 2
+
+                    VButton {
+                        objectName: "editorCancel"
+                        Layout.fillWidth: true
+                        primary: false
+                        text: root.screen.t("cancel")
+                        onClicked: root.screen.editorCancel()
+                    }
+                    VButton {
+                        objectName: "editorOk"
+                        Layout.fillWidth: true
+                        text: "OK"
+                        onClicked: root.screen.editorOk(field.text)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property SettingPage6Screen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_6_title")
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.margins: Theme.margin
+            text: root.screen.t("setting_menu_list_6_mode")
+            textFormat: Text.PlainText
+            color: Theme.textDim
+            font.pixelSize: Theme.captionSize
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+
+        VRow {
+            objectName: "single"
+            Layout.fillWidth: true
+            text: root.screen.t("setting_menu_list_6_single")
+            ticked: root.screen.mode === "01"
+            onActivated: root.screen.chooseMode("01")
+        }
+
+        VRow {
+            objectName: "all"
+            Layout.fillWidth: true
+            text: root.screen.t("setting_menu_list_6_all")
+            ticked: root.screen.mode === "02"
+            onActivated: root.screen.chooseMode("02")
+        }
+
+        Text {
+            objectName: "ringTime"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: Theme.grid * 3
+            text: root.screen.t("setting_menu_list_6_ring_time") + ": " + root.screen.ringTime
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.Wrap
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            spacing: Theme.grid
+
+            Text {
+                text: "1"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+            VSlider {
+                objectName: "ringSlider"
+                Layout.fillWidth: true
+                percent: root.screen.percent
+                locked: root.screen.readOnly
+                onBegan: root.screen.slideBegan()
+                onChangedTo: p => root.screen.slideMoved(p)
+                onEnded: root.screen.slideEnded()
+            }
+            Text {
+                text: "15"
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.pixelSize: Theme.captionSize
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

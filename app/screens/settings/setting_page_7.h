@@ -1,0 +1,73 @@
+#pragma once
+
+#include "MySwitch.h"
+#include "RowItem.h"
+#include "SettingsScreen.h"
+
+#include <QQmlListProperty>
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace vigil {
+
+// A row of inputs: its label, the switch, and the shield that read-only access puts over it.
+class ContactRow : public vigil::RowItem {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("a screen makes its rows")
+    Q_PROPERTY(vigil::MySwitch* toggle READ toggle CONSTANT)
+    Q_PROPERTY(bool shielded READ shielded NOTIFY changed)
+public:
+    ContactRow(QString id, MySwitch* toggle, std::function<bool()> shielded, QObject* parent)
+        : RowItem(std::move(id), parent), m_toggle(toggle), m_shielded(std::move(shielded)) {}
+    MySwitch* toggle() const { return m_toggle; }
+    bool shielded() const { return m_shielded(); }
+    // A touch began on the shield.
+    Q_INVOKABLE void shieldTouched() {
+        if (onShield) onShield();
+    }
+    std::function<void()> onShield;
+
+private:
+    MySwitch* m_toggle;
+    std::function<bool()> m_shielded;
+};
+
+// The contact type of the panel's inputs: one row an input, each with the app's own switch.
+class setting_page_7 : public vigil::SettingsScreen {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SettingPage7Screen)
+    QML_UNCREATABLE("made by the screen manager")
+    Q_PROPERTY(int rowCount READ rowCount CONSTANT)
+    Q_PROPERTY(QQmlListProperty<vigil::ContactRow> rows READ rows CONSTANT)
+public:
+    static constexpr int kTurns = 5;
+    static constexpr int kReadDelayMs = 800;
+    static constexpr qreal kSwitchWidth = 52;
+
+    explicit setting_page_7(App& app);
+    ~setting_page_7() override;
+
+    // Five rows on a full panel, three on any other.
+    int rowCount() const { return int(m_switches.size()); }
+    // The input number of row r (1-based): 51, 52, 53, 54, 50.
+    static QString inputOf(int row);
+
+    QQmlListProperty<ContactRow> rows() { return {this, &m_rows}; }
+    QString label(int row) const;
+    MySwitch* switchAt(int row) const;
+
+protected:
+    void setUp() override;
+
+private:
+    void setValueFunc_s7(const QString& input, const QString& value);
+    void turned(int row, int state);
+
+    std::vector<std::unique_ptr<MySwitch>> m_switches;
+    QList<ContactRow*> m_rows;
+};
+
+} // namespace vigil

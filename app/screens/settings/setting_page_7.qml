@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property SettingPage7Screen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_7_title")
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Repeater {
+            model: root.screen.rows
+
+            Rectangle {
+                id: row
+                required property ContactRow modelData
+                Layout.fillWidth: true
+                implicitHeight: Math.max(Theme.touch + Theme.grid, labels.implicitHeight + 2 * Theme.grid)
+                color: Theme.surface
+
+                Column {
+                    id: labels
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.margin
+                    anchors.right: toggle.left
+                    anchors.rightMargin: Theme.grid
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Text {
+                        width: parent.width
+                        text: row.modelData.text
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font.pixelSize: Theme.bodySize
+                        wrapMode: Text.Wrap
+                    }
+                    Text {
+                        text: "(NC/NO)"
+                        textFormat: Text.PlainText
+                        color: Theme.textDim
+                        font.pixelSize: Theme.captionSize
+                    }
+                }
+
+                VSwitch {
+                    id: toggle
+                    objectName: row.modelData.id
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.margin
+                    anchors.verticalCenter: parent.verticalCenter
+                    control: row.modelData.toggle
+                }
+
+                // Read-only access: the switch is shielded; a touch on it says why.
+                MouseArea {
+                    anchors.fill: toggle
+                    enabled: row.modelData.shielded
+                    visible: enabled
+                    onPressed: row.modelData.shieldTouched()
+                }
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.margin
+                    anchors.right: parent.right
+                    height: 1
+                    color: Theme.outline
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

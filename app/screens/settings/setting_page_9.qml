@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property SettingPage9Screen screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_9_title")
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.countdown
+            onBack: root.screen.back()
+        }
+
+        Repeater {
+            model: root.screen.rows
+
+            VRow {
+                required property RowItem modelData
+                objectName: modelData.id
+                Layout.fillWidth: true
+                text: modelData.text
+                ticked: modelData.ticked
+                onActivated: modelData.activate()
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}
