@@ -15,8 +15,9 @@ Item {
         color: Theme.scrim
         opacity: Theme.scrimOpacity
 
-        TapHandler {
-            onTapped: confirm.screen.no()
+        MouseArea {
+            anchors.fill: parent
+            onClicked: confirm.screen.no()
         }
     }
 
@@ -30,7 +31,9 @@ Item {
         border.color: Theme.outline
 
         // Touches on the panel itself do not reach the background.
-        TapHandler {}
+        MouseArea {
+            anchors.fill: parent
+        }
 
         Column {
             id: content

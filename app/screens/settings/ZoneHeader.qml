@@ -33,8 +33,9 @@ Rectangle {
             font.bold: tab.selected
         }
 
-        TapHandler {
-            onTapped: tab.page.goTab(tab.number)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: tab.page.goTab(tab.number)
         }
     }
 
@@ -100,8 +101,9 @@ Rectangle {
             sourceSize.height: Theme.touch / 2
         }
 
-        TapHandler {
-            onTapped: header.removeZone()
+        MouseArea {
+            anchors.fill: parent
+            onClicked: header.removeZone()
         }
     }
 }

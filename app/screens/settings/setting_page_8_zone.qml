@@ -188,8 +188,9 @@ Rectangle {
                                 sourceSize.height: Theme.touch / 2
                             }
 
-                            TapHandler {
-                                onTapped: slotRow.page.openNick(slotRow.row)
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: slotRow.page.openNick(slotRow.row)
                             }
                         }
 
@@ -221,8 +222,9 @@ Rectangle {
             color: Theme.scrim
             opacity: Theme.scrimOpacity
 
-            TapHandler {
-                onTapped: root.screen.nickCancel()
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.screen.nickCancel()
             }
         }
 
@@ -235,7 +237,9 @@ Rectangle {
             color: Theme.surface
             border.color: Theme.outline
 
-            TapHandler {}
+            MouseArea {
+                anchors.fill: parent
+            }
 
             Column {
                 id: dialogColumn

@@ -60,6 +60,29 @@ bool isQtInternal(const QQuickItem* item) {
     return url.path().startsWith(QLatin1String("/qt-project.org/")) || url.isLocalFile();
 }
 
+// Moves every scrolling area around an item so that the item lies within it, as a finger
+// scrolls a row into view before touching it.
+void scrollIntoView(QQuickItem* item) {
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable")) continue;
+        const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+        auto along = [p](const char* pos, const char* origin, const char* size, qreal viewSize,
+                         qreal from, qreal to) {
+            qreal delta = 0;
+            if (from < 0)
+                delta = from;
+            else if (to > viewSize)
+                delta = std::min(to - viewSize, from);
+            if (delta == 0) return;
+            const qreal low = p->property(origin).toReal();
+            const qreal high = std::max(low, low + p->property(size).toReal() - viewSize);
+            p->setProperty(pos, std::clamp(p->property(pos).toReal() + delta, low, high));
+        };
+        along("contentY", "originY", "contentHeight", p->height(), r.top(), r.bottom());
+        along("contentX", "originX", "contentWidth", p->width(), r.left(), r.right());
+    }
+}
+
 void collect(QQuickItem* item, QList<QQuickItem*>& out) {
     if (!item) return;
     if (!item->objectName().isEmpty() && !isQtInternal(item)) out.append(item);
@@ -282,6 +305,7 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
             return reply({{"ok", true}, {"text", visibleTextOf(target)}});
         if (!target->isVisible() || target->width() <= 0 || target->height() <= 0)
             return reply(error(QStringLiteral("item %1 is not visible").arg(id)));
+        scrollIntoView(target);
         // A finger on something covered touches the cover, not the item: say so.
         if (const QString cover = coveredBy(target); !cover.isEmpty()) {
             if (cmd == QLatin1String("tap") || cmd == QLatin1String("slide")) tap(target);
