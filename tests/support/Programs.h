@@ -35,10 +35,12 @@ struct SimAddresses {
 // Starts vigil-sim on free ports over dataDir; its addresses from the ready line, or nothing
 // (why says what went wrong).
 inline std::optional<SimAddresses> startSim(QProcess& sim, const QString& dataDir,
-                                            QString* why = nullptr) {
+                                            QString* why = nullptr, const QStringList& extra = {}) {
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(binary(QStringLiteral("vigil-sim")),
-              {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", dataDir});
+    sim.start(
+        binary(QStringLiteral("vigil-sim")),
+        QStringList{"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", dataDir} +
+            extra);
     if (!sim.waitForStarted(10000)) {
         if (why) *why = sim.errorString();
         return std::nullopt;

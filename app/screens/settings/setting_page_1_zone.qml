@@ -76,6 +76,8 @@ Rectangle {
                         }
 
                         Item {
+                            // The drive door reads the learning row's cross as checked.
+                            readonly property bool checked: slotRow.crossed
                             objectName: "icon" + (slotRow.index + 1)
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.grid
