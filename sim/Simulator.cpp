@@ -6,6 +6,8 @@
 
 #include "RelayServer.h"
 
+#include <QRegularExpression>
+
 namespace vigil::sim {
 
 RelayFaults SimFaults::relay() const {
@@ -88,6 +90,7 @@ bool Simulator::start(const SimulatorOptions& options, QString* error) {
     m_account->setPublicBaseUrl(apiUrl());
     m_running = true;
     setFaults(m_faults);
+    m_relay->setLearnDelay(m_learnDelayMs);
     return true;
 }
 
@@ -151,6 +154,54 @@ void Simulator::setFaults(const SimFaults& faults) {
         web.nonJson = false; // the web server's answers are not JSON anyway
         m_web->setFaults(web);
     }
+}
+
+void Simulator::setLearnDelay(int ms) {
+    m_learnDelayMs = ms < 0 ? -1 : ms;
+    if (m_relay) m_relay->setLearnDelay(m_learnDelayMs);
+}
+
+bool Simulator::seedSensors(const QString& panelId, const QList<SensorSeed>& seeds,
+                            QString* error) {
+    const auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!m_relay) return fail(QStringLiteral("the simulator is not running"));
+    if (!m_db.panel(panelId)) return fail(QStringLiteral("no panel %1").arg(panelId));
+    if (!m_relay->seedSensors(panelId, seeds))
+        return fail(QStringLiteral("the sensors for panel %1 do not fit its slots").arg(panelId));
+    return true;
+}
+
+std::optional<std::pair<QString, QList<SensorSeed>>>
+Simulator::parseSensorSeeds(const QString& text, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("bad sensors \"%1\": %2").arg(text, why);
+        return std::nullopt;
+    };
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0) return fail(QStringLiteral("PANEL:SLOT=TYPE[/ACTION],... expected"));
+    const QString panel = text.left(colon).trimmed().toUpper();
+    static const QRegularExpression identity(QStringLiteral("^[0-9A-F]{16}$"));
+    if (!identity.match(panel).hasMatch()) return fail(QStringLiteral("a panel is 16 hex digits"));
+    QList<SensorSeed> seeds;
+    for (const QString& item : text.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        SensorSeed seed;
+        bool ok = false;
+        seed.slot = item.section(QLatin1Char('='), 0, 0).trimmed().toInt(&ok);
+        const QString value = item.section(QLatin1Char('='), 1).trimmed().toUpper();
+        seed.type = value.section(QLatin1Char('/'), 0, 0);
+        seed.action = value.section(QLatin1Char('/'), 1);
+        if (!ok || !item.contains(QLatin1Char('=')) || value.count(QLatin1Char('/')) > 1 ||
+            !PanelEmulator::isSensorSeed(seed))
+            return fail(QStringLiteral("\"%1\" is not SLOT=TYPE[/ACTION] with a slot 1-64, a "
+                                       "type byte and an action 00-02 or 10-12")
+                            .arg(item.trimmed()));
+        seeds.append(seed);
+    }
+    if (seeds.isEmpty()) return fail(QStringLiteral("no slot given"));
+    return std::pair{panel, seeds};
 }
 
 } // namespace vigil::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelEmulator.h"
 #include "RelayServer.h"
 #include "SimDatabase.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vigil::sim {
 
@@ -72,6 +74,21 @@ public:
 
     void setFaults(const SimFaults& faults);
     SimFaults faults() const { return m_faults; }
+
+    // How long after an enrolment starts the simulated sensor transmits: 0 at once (on the next
+    // turn of the event loop), N after N ms of real time, <0 never (a test then decides the moment
+    // with relay()->enrolSensor()). Kept across start(); --learn-delay of the program.
+    void setLearnDelay(int ms);
+    int learnDelay() const { return m_learnDelayMs; }
+    // Puts sensors of any type (and action) into a panel's slots and stores the panel's state, as
+    // --sensors does. All or nothing; false with error for a stopped simulator, an unknown panel
+    // or a bad seed.
+    bool seedSensors(const QString& panelId, const QList<SensorSeed>& seeds,
+                     QString* error = nullptr);
+    // One --sensors value: "PANEL:SLOT=TYPE[/ACTION],SLOT=TYPE[/ACTION]...", e.g.
+    // "01A1B2C3D4E5F601:12=11,13=23/12". Nothing (and error) when it is not of that form.
+    static std::optional<std::pair<QString, QList<SensorSeed>>>
+    parseSensorSeeds(const QString& text, QString* error = nullptr);
     QList<OutboxMail> outbox() const { return m_db.outbox(); }
 
 private:
@@ -79,6 +96,7 @@ private:
 
     SimulatorOptions m_options;
     SimFaults m_faults;
+    int m_learnDelayMs = RelayServer::kDefaultLearnMs;
     SimDatabase m_db;
     std::unique_ptr<AccountService> m_account;
     std::unique_ptr<WebServer> m_web;

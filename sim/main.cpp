@@ -62,7 +62,18 @@ int main(int argc, char** argv) {
         QStringLiteral("Misbehave: a comma list of unreachable, drop-after=N, delay=MS, garble, "
                        "bad-checksum, http-slow=MS, http-down, http-nonjson."),
         QStringLiteral("LIST"));
-    parser.addOptions({listen, relayPort, apiPort, webPort, data, fault});
+    const QCommandLineOption learnDelay(
+        QStringLiteral("learn-delay"),
+        QStringLiteral("How long after an enrolment starts the simulated sensor transmits: "
+                       "milliseconds (0 = at once), or \"never\". Default 3000."),
+        QStringLiteral("MS"));
+    const QCommandLineOption sensors(
+        QStringLiteral("sensors"),
+        QStringLiteral("Put sensors into a panel's slots at start (stored like any change): "
+                       "PANEL:SLOT=TYPE[/ACTION],... e.g. 01A1B2C3D4E5F601:12=11,13=23/12; type "
+                       "00 empties a slot. May be given once per panel."),
+        QStringLiteral("SEEDS"));
+    parser.addOptions({listen, relayPort, apiPort, webPort, data, fault, learnDelay, sensors});
     parser.process(app);
 
     auto usage = [](const QString& why) {
@@ -82,6 +93,20 @@ int main(int argc, char** argv) {
     QString error;
     const auto faults = vigil::sim::SimFaults::parse(parser.value(fault), &error);
     if (!faults) return usage(error);
+    int learnMs = vigil::sim::RelayServer::kDefaultLearnMs;
+    if (parser.isSet(learnDelay)) {
+        const QString text = parser.value(learnDelay).trimmed();
+        bool ok = false;
+        learnMs = text == QLatin1String("never") ? -1 : text.toInt(&ok);
+        if (text != QLatin1String("never") && (!ok || learnMs < 0 || learnMs > 3600 * 1000))
+            return usage(QStringLiteral("--learn-delay takes milliseconds 0-3600000 or never"));
+    }
+    QList<std::pair<QString, QList<vigil::sim::SensorSeed>>> seeds;
+    for (const QString& value : parser.values(sensors)) {
+        const auto seed = vigil::sim::Simulator::parseSensorSeeds(value, &error);
+        if (!seed) return usage(error);
+        seeds.append(*seed);
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return usage(QStringLiteral("cannot set up signal handling"));
@@ -101,9 +126,16 @@ int main(int argc, char** argv) {
 
     vigil::sim::Simulator sim;
     sim.setFaults(*faults);
+    sim.setLearnDelay(learnMs);
     if (!sim.start(options, &error)) {
         std::fprintf(stderr, "vigil-sim: %s\n", qPrintable(error));
         return 1;
+    }
+    for (const auto& [panel, list] : seeds) {
+        if (!sim.seedSensors(panel, list, &error)) {
+            sim.stop();
+            return usage(error);
+        }
     }
     std::fprintf(stdout, "%s\n", qPrintable(sim.readyLine()));
     std::fflush(stdout);

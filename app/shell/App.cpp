@@ -171,7 +171,8 @@ QString App::snapshot(const QString& member) const {
 
 void App::storeSnapshot(const QString& member, const QString& message) {
     QString* slot = m_record.snapshot(member);
-    if (!slot) return;
+    // A screen redrawing from its snapshot stores the same text again: nothing to write.
+    if (!slot || *slot == message) return;
     *slot = message;
     saveRecord();
 }

@@ -68,6 +68,18 @@ std::optional<QString> parseCode(const QString& wire) {
     return digits;
 }
 
+// A zone byte as the app sends it: sign half-byte 0 (east of UTC, or UTC) or 8 (west), then the
+// whole hours 0-15. "FF" (no zone, as the panel reports it) and "80" (the app's own "Auto", never
+// meant for the wire) are not zones.
+std::optional<int> zoneOffsetHours(const QString& zone) {
+    if (!isByte(zone)) return std::nullopt;
+    const int value = hexValue(zone);
+    const int hours = value & 0x0F;
+    if (value >> 4 == 0) return hours;
+    if (value >> 4 == 8 && hours > 0) return -hours;
+    return std::nullopt;
+}
+
 QString padCode(const QString& code) {
     return code + QString(6 - code.size(), QLatin1Char('F'));
 }
@@ -317,13 +329,9 @@ QString PanelEmulator::actionReport() const {
     return QStringLiteral("6242FFFF") + m_actions.join(QString());
 }
 
-bool PanelEmulator::usesLongOptions() const {
-    // The full panels of customer "01" know the three alarm follow-up options as well.
-    return m_family == PanelFamily::PN7214 && m_id.startsWith(QLatin1String("01"));
-}
-
 QString PanelEmulator::optionsReport() const {
-    const int count = usesLongOptions() ? 12 : 9;
+    // Full panels report the three alarm follow-up options as well.
+    const int count = m_family == PanelFamily::PN7214 ? 12 : 9;
     QString text = (count == 12 ? QStringLiteral("300DFF") : QStringLiteral("300AFF"));
     for (int i = 0; i < count; ++i)
         text += m_options[i].second;
@@ -365,17 +373,6 @@ QString PanelEmulator::versionReport() const {
 }
 
 // --- rules ---
-
-bool PanelEmulator::supports(int command) const {
-    static const QSet<int> common = {0xB1, 0x31, 0x32, 0xE3, 0x63, 0xAC, 0xF0, 0x70, 0xFC};
-    static const QSet<int> settings = {0xE1, 0x60, 0xE2, 0x62, 0x80, 0x81, 0x00, 0x01,
-                                       0x02, 0x03, 0xB0, 0x30, 0xE8, 0x68, 0xF8, 0x78};
-    static const QSet<int> full = {0x90, 0x10, 0x9C, 0x1C, 0x1D, 0x98, 0x18, 0x99, 0x19, 0x71};
-    if (common.contains(command)) return true;
-    if (m_family == PanelFamily::S1) return false;
-    if (settings.contains(command)) return true;
-    return m_family == PanelFamily::PN7214 && full.contains(command);
-}
 
 bool PanelEmulator::inInstallerMode(const QString& userKey, qint64 nowMs) const {
     return !m_installer.isEmpty() && m_installer == userKey &&
@@ -441,368 +438,6 @@ int PanelEmulator::slotOf(int zone, int row) const {
     return 0;
 }
 
-PanelOutput PanelEmulator::handle(const QString& userKey, int slot, const QString& who,
-                                  const QString& codeAndData, qint64 nowMs) {
-    Q_UNUSED(slot);
-    PanelOutput out;
-    if (codeAndData.size() < 4 || !isHexText(codeAndData)) return out;
-    const QString text = codeAndData.toUpper();
-    const int command = hexValue(text.left(2));
-    const int length = hexValue(text.mid(2, 2));
-    const QString data = text.mid(4, 2 * length);
-    if (data.size() != 2 * length || !supports(command)) return out;
-
-    // Any word from the installer keeps installer mode open; silence ends it.
-    if (!m_installer.isEmpty() && nowMs - m_installerSeenMs > kInstallerIdleMs) {
-        m_installer.clear();
-        m_learnSlot = 0;
-    }
-    if (!m_installer.isEmpty() && m_installer == userKey) m_installerSeenMs = nowMs;
-
-    const auto fixed = [&length](int expected) { return length == expected; };
-
-    switch (command) {
-    case 0xB1:
-        out.all(stateReport());
-        break;
-    case 0x31:
-    case 0x32: {
-        if (!fixed(1)) break;
-        const int s = hexValue(data);
-        const bool valid = command == 0x31 ? (s == 1 || s == 2 || s == 3) : s == 9;
-        if (!valid) {
-            out.requester(stateReport());
-            break;
-        }
-        setState(s, stateEvent(s, who), blinkCount(s), false, out);
-        break;
-    }
-    case 0xE3:
-        out.all(areaReport());
-        break;
-    case 0x63: {
-        if (!fixed(2)) break;
-        // Areas change only in the home state, and only full panels have them.
-        if (m_family != PanelFamily::PN7214 || m_state != 2) {
-            out.requester(kRefused);
-            break;
-        }
-        const int area = hexValue(byteAt(data, 0));
-        const QString value = byteAt(data, 1);
-        if (area < 1 || area > 4 ||
-            (value != QLatin1String("03") && value != QLatin1String("00"))) {
-            out.requester(areaReport());
-            break;
-        }
-        if (m_areas[area - 1] != value) {
-            m_areas[area - 1] = value;
-            out.changed = true;
-        }
-        out.all(areaReport());
-        break;
-    }
-    case 0xAC: // the app opened its event list; nothing to answer
-        break;
-    case 0xF0:
-        if (length == 0) {
-            if (m_installer == userKey) {
-                m_installer.clear();
-                m_learnSlot = 0;
-            }
-        } else if (fixed(3)) {
-            handleInstaller(userKey, data, nowMs, out);
-        }
-        break;
-    case 0x70:
-    case 0x71:
-        if (fixed(6)) handleCodeChange(command, data, out);
-        break;
-    case 0xFC:
-        out.all(versionReport());
-        break;
-    case 0xE1:
-        out.all(sensorReport());
-        break;
-    case 0x60:
-        if (fixed(3) && writeAllowed(userKey, nowMs, out)) handleSensors(data, out);
-        break;
-    case 0xE2:
-        out.all(actionReport());
-        break;
-    case 0x62: {
-        if (!fixed(3) || !writeAllowed(userKey, nowMs, out)) break;
-        const int s = slotOf(hexValue(byteAt(data, 0)), hexValue(byteAt(data, 1)));
-        const QString code = byteAt(data, 2);
-        if (s == 0 || m_sensors[s - 1] == QLatin1String("00") || !kActionCodes.contains(code)) {
-            out.requester(actionReport());
-            break;
-        }
-        if (m_actions[s - 1] != code) {
-            m_actions[s - 1] = code;
-            out.changed = true;
-        }
-        out.all(actionReport());
-        break;
-    }
-    case 0x80:
-        out.all(clockReport(nowMs));
-        break;
-    case 0x81:
-        out.all(delaysReport());
-        break;
-    case 0x00: {
-        if ((!fixed(7) && !fixed(8)) || !writeAllowed(userKey, nowMs, out)) break;
-        const QString digits = data.left(14);
-        // The panel's clock is a plain wall clock: read the digits without any zone rules.
-        const QDateTime when(QDate::fromString(digits.left(8), QStringLiteral("yyyyMMdd")),
-                             QTime::fromString(digits.mid(8), QStringLiteral("HHmmss")), Qt::UTC);
-        const QString zone = length == 8 ? byteAt(data, 7) : m_zone;
-        const bool zoneValid = zone == QLatin1String("FF") ||
-                               ((zone[0] == QLatin1Char('0') || zone[0] == QLatin1Char('8')));
-        bool digitsOnly = true;
-        for (QChar c : digits)
-            digitsOnly = digitsOnly && c.isDigit();
-        if (!digitsOnly || !when.isValid() || !zoneValid) {
-            out.requester(clockReport(nowMs));
-            break;
-        }
-        m_clockOffsetMs = when.toMSecsSinceEpoch() - nowMs;
-        m_zone = zone;
-        out.changed = true;
-        if (length == 7)
-            out.all(QStringLiteral("0007") + clockReport(nowMs).mid(4, 14));
-        else
-            out.all(clockReport(nowMs));
-        break;
-    }
-    case 0x01:
-    case 0x02:
-    case 0x03: {
-        if (!fixed(1) || !writeAllowed(userKey, nowMs, out)) break;
-        const int seconds = hexValue(data);
-        if (seconds < 1) {
-            out.requester(delaysReport());
-            break;
-        }
-        if (m_delays[command - 1] != seconds) {
-            m_delays[command - 1] = seconds;
-            out.changed = true;
-        }
-        out.all(delaysReport());
-        break;
-    }
-    case 0xB0:
-        out.all(optionsReport());
-        break;
-    case 0x30: {
-        if (!fixed(2) || !writeAllowed(userKey, nowMs, out)) break;
-        const QString number = byteAt(data, 0);
-        const QString value = byteAt(data, 1);
-        const int index = kOptionOrder.indexOf(number);
-        if (index < 0 || (value != QLatin1String("01") && value != QLatin1String("02"))) {
-            out.requester(optionsReport());
-            break;
-        }
-        if (m_options[index].second != value) {
-            m_options[index].second = value;
-            out.changed = true;
-        }
-        out.all(optionsReport());
-        break;
-    }
-    case 0x90:
-        out.all(phonesReport());
-        break;
-    case 0x10: {
-        if (!fixed(9) || !writeAllowed(userKey, nowMs, out)) break;
-        const int index = hexValue(byteAt(data, 0));
-        const QString number = data.mid(2, 16);
-        if (index < 1 || index > 6 || !isDialText(number)) {
-            out.requester(phonesReport());
-            break;
-        }
-        if (m_phones[index - 1] != number) {
-            m_phones[index - 1] = number;
-            out.changed = true;
-        }
-        out.all(phonesReport());
-        break;
-    }
-    case 0x9C:
-    case 0x1C:
-    case 0x1D:
-        if (fixed(1)) handleVoice(userKey, command, data, nowMs, out);
-        break;
-    case 0x98:
-        out.all(QStringLiteral("1801") + m_sirenMode);
-        break;
-    case 0x18:
-        if (!fixed(1) || !writeAllowed(userKey, nowMs, out)) break;
-        if (data == QLatin1String("01") || data == QLatin1String("02")) {
-            out.changed = out.changed || m_sirenMode != data;
-            m_sirenMode = data;
-            out.all(QStringLiteral("1801") + m_sirenMode);
-        } else {
-            out.requester(QStringLiteral("1801") + m_sirenMode);
-        }
-        break;
-    case 0x99:
-        out.all(QStringLiteral("1901") + hex2(m_ringTime));
-        break;
-    case 0x19: {
-        if (!fixed(1) || !writeAllowed(userKey, nowMs, out)) break;
-        const int ring = hexValue(data);
-        if (ring >= 1 && ring <= 15) {
-            out.changed = out.changed || m_ringTime != ring;
-            m_ringTime = ring;
-            out.all(QStringLiteral("1901") + hex2(m_ringTime));
-        } else {
-            out.requester(QStringLiteral("1901") + hex2(m_ringTime));
-        }
-        break;
-    }
-    case 0xE8:
-        out.all(contactsReport());
-        break;
-    case 0x68: {
-        if (!fixed(2) || !writeAllowed(userKey, nowMs, out)) break;
-        const int index = kContactOrder.indexOf(byteAt(data, 0));
-        const QString value = byteAt(data, 1);
-        if (index < 0 || (value != QLatin1String("01") && value != QLatin1String("02"))) {
-            out.requester(contactsReport());
-            break;
-        }
-        out.changed = out.changed || m_contacts[index].second != value;
-        m_contacts[index].second = value;
-        out.all(contactsReport());
-        break;
-    }
-    case 0xF8:
-        out.all(QStringLiteral("7801") + hex2(m_language));
-        break;
-    case 0x78: {
-        if (!fixed(1) || !writeAllowed(userKey, nowMs, out)) break;
-        const int language = hexValue(data);
-        if (language >= 1 && language <= 6) {
-            out.changed = out.changed || m_language != language;
-            m_language = language;
-            out.all(QStringLiteral("7801") + hex2(m_language));
-        } else {
-            out.requester(QStringLiteral("7801") + hex2(m_language));
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return out;
-}
-
-void PanelEmulator::handleInstaller(const QString& userKey, const QString& data, qint64 nowMs,
-                                    PanelOutput& out) {
-    if (nowMs < m_lockedUntilMs) {
-        out.requester(kRefused);
-        return;
-    }
-    if (m_state != 1) {
-        out.requester(stateReport());
-        return;
-    }
-    if (data == padCode(m_installerCode)) {
-        // One installer at a time: the last one to give the code holds installer mode.
-        if (m_installer != userKey) m_learnSlot = 0;
-        m_installer = userKey;
-        m_installerSeenMs = nowMs;
-        m_wrongCodes = 0;
-        out.requester(kAccepted);
-        return;
-    }
-    if (++m_wrongCodes >= kMaxWrongCodes) {
-        m_wrongCodes = 0;
-        m_lockedUntilMs = nowMs + kLockoutMs;
-    }
-    out.requester(kRefused);
-}
-
-void PanelEmulator::handleCodeChange(int command, const QString& data, PanelOutput& out) {
-    if (m_state != 1) {
-        out.requester(stateReport());
-        return;
-    }
-    QString& code = command == 0x70 ? m_installerCode : m_userCode;
-    const QString& other = command == 0x70 ? m_userCode : m_installerCode;
-    if (data.left(6) != padCode(code)) {
-        out.requester(kRefused);
-        return;
-    }
-    const std::optional<QString> fresh = parseCode(data.mid(6, 6));
-    // A new code has four to six digits and is not the other code.
-    if (!fresh || fresh->size() < 4 || *fresh == other) {
-        out.requester(kBadValue);
-        return;
-    }
-    if (code != *fresh) {
-        code = *fresh;
-        out.changed = true;
-    }
-    out.requester(kAccepted);
-}
-
-void PanelEmulator::handleSensors(const QString& data, PanelOutput& out) {
-    const int zone = hexValue(byteAt(data, 0));
-    const int row = hexValue(byteAt(data, 1));
-    const QString op = byteAt(data, 2);
-    if (zone == 0xFF && row == 0xFF && op == QLatin1String("00")) {
-        m_learnSlot = 0;
-        out.all(sensorReport());
-        return;
-    }
-    const auto clear = [this, &out](int s) {
-        if (m_sensors[s - 1] == QLatin1String("00")) return;
-        m_sensors[s - 1] = QStringLiteral("00");
-        m_actions[s - 1] = QStringLiteral("01");
-        if (m_learnSlot == s) m_learnSlot = 0;
-        out.changed = true;
-    };
-    if (row == 0xFF && op == QLatin1String("02")) {
-        if (zone == 0xFF) {
-            for (int s = 1; s <= kSlots; ++s)
-                clear(s);
-        } else if (m_family == PanelFamily::PN7214 && zone >= 1 && zone <= 5) {
-            const int first = 8 * (zone - 1) + 1;
-            const int last = zone == 5 ? kSlots : first + 7;
-            for (int s = first; s <= last; ++s)
-                clear(s);
-        } else {
-            out.requester(sensorReport());
-            return;
-        }
-        out.all(sensorReport());
-        return;
-    }
-    const int s = slotOf(zone, row);
-    if (s == 0) {
-        out.requester(sensorReport());
-        return;
-    }
-    if (op == QLatin1String("01")) {
-        if (m_sensors[s - 1] != QLatin1String("00")) {
-            out.requester(sensorReport()); // taken: the report shows it
-            return;
-        }
-        // Learn mode: the panel waits for a sensor to transmit (sensorTransmits).
-        m_learnSlot = s;
-        out.requester(kAccepted);
-        return;
-    }
-    if (op == QLatin1String("02")) {
-        clear(s);
-        out.all(sensorReport());
-        return;
-    }
-    out.requester(sensorReport());
-}
-
 void PanelEmulator::settleVoice(qint64 nowMs, PanelOutput* out) {
     const qint64 elapsed = nowMs - m_voice.startMs;
     if (m_voice.kind == Voice::Record && elapsed >= qint64(kMaxRecordSeconds) * 1000) {
@@ -814,63 +449,530 @@ void PanelEmulator::settleVoice(qint64 nowMs, PanelOutput* out) {
     }
 }
 
-void PanelEmulator::handleVoice(const QString& userKey, int command, const QString& data,
-                                qint64 nowMs, PanelOutput& out) {
-    const int message = hexValue(data);
-    const auto finishRecording = [this, nowMs, &out]() {
-        if (m_voice.kind != Voice::Record) return;
-        const qint64 elapsed = (nowMs - m_voice.startMs + 500) / 1000;
-        m_voices[m_voice.message - 1] = int(std::clamp<qint64>(elapsed, 1, kMaxRecordSeconds));
-        out.changed = true;
-        m_voice = {};
-    };
-    const auto digit = [](int m) { return QString::number(m, 16).toUpper(); };
+// --- commands ---
 
-    if (command == 0x9C) { // playing needs no installer code
-        if (message < 1 || message > 4) return;
-        settleVoice(nowMs, &out);
-        finishRecording();
-        const int seconds = m_voices[message - 1];
-        m_voice = seconds > 0 ? Voice{Voice::Play, message, nowMs, seconds} : Voice{};
-        out.all(QStringLiteral("9C02") + QLatin1Char('8') + digit(message) + hex2(seconds));
-        return;
-    }
-    if (!writeAllowed(userKey, nowMs, out)) return;
-    settleVoice(nowMs, &out);
-    if (command == 0x1C && message == 0) { // stop
-        if (m_voice.kind == Voice::Record) {
-            const int m = m_voice.message;
-            finishRecording();
-            out.all(QStringLiteral("1C02") + QLatin1Char('0') + digit(m) + QStringLiteral("00"));
-        } else if (m_voice.kind == Voice::Play) {
-            out.all(QStringLiteral("9C02") + QLatin1Char('8') + digit(m_voice.message) +
-                    QStringLiteral("00"));
-            m_voice = {};
-        } else {
-            out.all(QStringLiteral("1C020000"));
+// One command as it reached the panel: command byte, length byte and exactly that much data.
+struct PanelEmulator::Request {
+    QString userKey;
+    QString who;
+    int command = 0;
+    int length = 0;
+    QString data;
+    qint64 nowMs = 0;
+
+    QString byte(int k) const { return byteAt(data, k); }
+};
+
+namespace {
+// The command bytes the panel knows.
+enum Command : int {
+    SetClock = 0x00, // length 7: date and time; length 8: date, time and zone
+    SetExitDelay = 0x01,
+    SetEntryDelay = 0x02,
+    SetAlarmTime = 0x03,
+    SetPhone = 0x10,
+    SetSirenMode = 0x18,
+    SetRingTime = 0x19,
+    RecordVoice = 0x1C, // message 00 stops whatever runs
+    DeleteVoice = 0x1D,
+    SetOption = 0x30,
+    SetState = 0x31,
+    RaisePanic = 0x32,
+    ChangeSensor = 0x60, // enrol, remove, remove a zone, stop learning
+    SetAction = 0x62,
+    SetArea = 0x63,
+    SetContact = 0x68,
+    ChangeInstallerCode = 0x70,
+    ChangeUserCode = 0x71,
+    SetLanguage = 0x78,
+    ReadClock = 0x80,
+    ReadDelays = 0x81,
+    ReadPhones = 0x90,
+    ReadSirenMode = 0x98,
+    ReadRingTime = 0x99,
+    PlayVoice = 0x9C,
+    EventsOpened = 0xAC,
+    ReadOptions = 0xB0,
+    ReadState = 0xB1,
+    ReadSensors = 0xE1,
+    ReadActions = 0xE2,
+    ReadAreas = 0xE3,
+    ReadContacts = 0xE8,
+    Installer = 0xF0, // length 3: enter with the code; length 0: leave
+    ReadLanguage = 0xF8,
+    ReadVersion = 0xFC,
+};
+} // namespace
+
+// One handler per command. Each is called only with a length its table entry allows and, for the
+// installer's commands, only while the sender holds installer mode on a disarmed panel.
+struct PanelEmulator::Commands {
+    using Handler = void (*)(PanelEmulator&, const Request&, PanelOutput&);
+    enum class Families { Every, Settings, Full }; // Settings: not S1; Full: PN7214 only
+    enum class Access { Open, Installer };
+    static constexpr int kAnyLength = -1;
+    struct Entry {
+        int command;
+        int length;
+        Families families;
+        Access access;
+        Handler handler;
+    };
+    static const Entry kTable[];
+
+    static bool knows(const Entry& e, PanelFamily family) {
+        switch (e.families) {
+        case Families::Every:
+            return true;
+        case Families::Settings:
+            return family != PanelFamily::S1;
+        case Families::Full:
+            return family == PanelFamily::PN7214;
         }
-        return;
+        return false;
     }
-    if (message < 1 || message > 4) {
-        if (command == 0x1D) out.requester(kFailed);
-        return;
+
+    // --- state and areas ---
+    static void readState(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.stateReport());
     }
-    if (command == 0x1C) {
-        finishRecording();
-        m_voice = Voice{Voice::Record, message, nowMs, kMaxRecordSeconds};
+    static void setState(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int s = hexValue(r.data);
+        const bool valid = r.command == SetState ? (s == 1 || s == 2 || s == 3) : s == 9;
+        if (!valid) {
+            out.requester(p.stateReport());
+            return;
+        }
+        p.setState(s, stateEvent(s, r.who), blinkCount(s), false, out);
+    }
+    static void readAreas(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.areaReport());
+    }
+    static void setArea(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        // Areas change only in the home state, and only full panels have them.
+        if (p.m_family != PanelFamily::PN7214 || p.m_state != 2) {
+            out.requester(kRefused);
+            return;
+        }
+        const int area = hexValue(r.byte(0));
+        const QString value = r.byte(1);
+        if (area < 1 || area > 4 ||
+            (value != QLatin1String("03") && value != QLatin1String("00"))) {
+            out.requester(p.areaReport());
+            return;
+        }
+        if (p.m_areas[area - 1] != value) {
+            p.m_areas[area - 1] = value;
+            out.changed = true;
+        }
+        out.all(p.areaReport());
+    }
+    static void eventsOpened(PanelEmulator&, const Request&, PanelOutput&) {
+        // The app opened its event list; nothing to answer.
+    }
+    static void readVersion(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.versionReport());
+    }
+
+    // --- installer mode and codes ---
+    static void enterInstaller(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        if (r.nowMs < p.m_lockedUntilMs) {
+            out.requester(kRefused);
+            return;
+        }
+        if (p.m_state != 1) {
+            out.requester(p.stateReport());
+            return;
+        }
+        if (r.data == padCode(p.m_installerCode)) {
+            // One installer at a time: the last one to give the code holds installer mode.
+            if (p.m_installer != r.userKey) p.m_learnSlot = 0;
+            p.m_installer = r.userKey;
+            p.m_installerSeenMs = r.nowMs;
+            p.m_wrongCodes = 0;
+            out.requester(kAccepted);
+            return;
+        }
+        if (++p.m_wrongCodes >= kMaxWrongCodes) {
+            p.m_wrongCodes = 0;
+            p.m_lockedUntilMs = r.nowMs + kLockoutMs;
+        }
+        out.requester(kRefused);
+    }
+    static void leaveInstaller(PanelEmulator& p, const Request& r, PanelOutput&) {
+        if (p.m_installer != r.userKey) return;
+        p.m_installer.clear();
+        p.m_learnSlot = 0;
+    }
+    static void changeCode(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        if (p.m_state != 1) {
+            out.requester(p.stateReport());
+            return;
+        }
+        QString& code = r.command == ChangeInstallerCode ? p.m_installerCode : p.m_userCode;
+        const QString& other = r.command == ChangeInstallerCode ? p.m_userCode : p.m_installerCode;
+        if (r.data.left(6) != padCode(code)) {
+            out.requester(kRefused);
+            return;
+        }
+        const std::optional<QString> fresh = parseCode(r.data.mid(6, 6));
+        // A new code has one to six digits (as many as the app lets one type) and is not the
+        // other code.
+        if (!fresh || fresh->isEmpty() || *fresh == other) {
+            out.requester(kBadValue);
+            return;
+        }
+        if (code != *fresh) {
+            code = *fresh;
+            out.changed = true;
+        }
+        out.requester(kAccepted);
+    }
+
+    // --- sensors and actions ---
+    static void readSensors(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.sensorReport());
+    }
+    static void changeSensor(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int zone = hexValue(r.byte(0));
+        const int row = hexValue(r.byte(1));
+        const QString op = r.byte(2);
+        if (zone == 0xFF && row == 0xFF && op == QLatin1String("00")) {
+            p.m_learnSlot = 0;
+            out.all(p.sensorReport());
+            return;
+        }
+        const auto clear = [&p, &out](int s) {
+            if (p.m_sensors[s - 1] == QLatin1String("00")) return;
+            p.m_sensors[s - 1] = QStringLiteral("00");
+            p.m_actions[s - 1] = QStringLiteral("01");
+            if (p.m_learnSlot == s) p.m_learnSlot = 0;
+            out.changed = true;
+        };
+        if (row == 0xFF && op == QLatin1String("02")) {
+            if (zone == 0xFF) {
+                for (int s = 1; s <= kSlots; ++s)
+                    clear(s);
+            } else if (p.m_family == PanelFamily::PN7214 && zone >= 1 && zone <= 5) {
+                const int first = 8 * (zone - 1) + 1;
+                const int last = zone == 5 ? kSlots : first + 7;
+                for (int s = first; s <= last; ++s)
+                    clear(s);
+            } else {
+                out.requester(p.sensorReport());
+                return;
+            }
+            out.all(p.sensorReport());
+            return;
+        }
+        const int s = p.slotOf(zone, row);
+        if (s == 0) {
+            out.requester(p.sensorReport());
+            return;
+        }
+        if (op == QLatin1String("01")) {
+            if (p.m_sensors[s - 1] != QLatin1String("00")) {
+                out.requester(p.sensorReport()); // taken: the report shows it
+                return;
+            }
+            // Learn mode: the panel waits for a sensor to transmit (sensorTransmits).
+            p.m_learnSlot = s;
+            out.requester(kAccepted);
+            return;
+        }
+        if (op == QLatin1String("02")) {
+            clear(s);
+            out.all(p.sensorReport());
+            return;
+        }
+        out.requester(p.sensorReport());
+    }
+    static void readActions(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.actionReport());
+    }
+    static void setAction(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int s = p.slotOf(hexValue(r.byte(0)), hexValue(r.byte(1)));
+        const QString code = r.byte(2);
+        if (s == 0 || p.m_sensors[s - 1] == QLatin1String("00") || !kActionCodes.contains(code)) {
+            out.requester(p.actionReport());
+            return;
+        }
+        if (p.m_actions[s - 1] != code) {
+            p.m_actions[s - 1] = code;
+            out.changed = true;
+        }
+        out.all(p.actionReport());
+    }
+
+    // --- clock and delays ---
+    static void readClock(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        out.all(p.clockReport(r.nowMs));
+    }
+    // "0007": the date and time become the panel's wall clock, its zone stays. "0008": the date
+    // and time are the relay's (UTC) and the zone byte says where the panel is; the panel's wall
+    // clock is that time moved by the zone's hours.
+    static void setClock(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const QString digits = r.data.left(14);
+        bool digitsOnly = true;
+        for (QChar c : digits)
+            digitsOnly = digitsOnly && c.isDigit() && c.unicode() < 128;
+        const QDate date = QDate::fromString(digits.left(8), QStringLiteral("yyyyMMdd"));
+        const QTime time = QTime::fromString(digits.mid(8), QStringLiteral("HHmmss"));
+        const std::optional<int> zoneHours =
+            r.length == 8 ? zoneOffsetHours(r.byte(7)) : std::optional<int>(0);
+        // QDateTime takes an invalid time as midnight: 23:60 must not pass for 00:00.
+        if (!digitsOnly || !date.isValid() || !time.isValid() || !zoneHours) {
+            out.requester(p.clockReport(r.nowMs));
+            return;
+        }
+        const QDateTime when = QDateTime(date, time, Qt::UTC).addSecs(qint64(*zoneHours) * 3600);
+        p.m_clockOffsetMs = when.toMSecsSinceEpoch() - r.nowMs;
+        if (r.length == 8) p.m_zone = r.byte(7);
+        out.changed = true;
+        if (r.length == 7)
+            out.all(QStringLiteral("0007") + p.clockReport(r.nowMs).mid(4, 14));
+        else
+            out.all(p.clockReport(r.nowMs));
+    }
+    static void readDelays(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.delaysReport());
+    }
+    static void setDelay(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int seconds = hexValue(r.data);
+        if (seconds < 1) {
+            out.requester(p.delaysReport());
+            return;
+        }
+        if (p.m_delays[r.command - 1] != seconds) {
+            p.m_delays[r.command - 1] = seconds;
+            out.changed = true;
+        }
+        out.all(p.delaysReport());
+    }
+
+    // --- options ---
+    static void readOptions(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.optionsReport());
+    }
+    static void setOption(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int index = kOptionOrder.indexOf(r.byte(0));
+        const QString value = r.byte(1);
+        if (index < 0 || (value != QLatin1String("01") && value != QLatin1String("02"))) {
+            out.requester(p.optionsReport());
+            return;
+        }
+        if (p.m_options[index].second != value) {
+            p.m_options[index].second = value;
+            out.changed = true;
+        }
+        out.all(p.optionsReport());
+    }
+
+    // --- phone numbers ---
+    static void readPhones(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.phonesReport());
+    }
+    static void setPhone(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int index = hexValue(r.byte(0));
+        const QString number = r.data.mid(2, 16);
+        if (index < 1 || index > 6 || !isDialText(number)) {
+            out.requester(p.phonesReport());
+            return;
+        }
+        if (p.m_phones[index - 1] != number) {
+            p.m_phones[index - 1] = number;
+            out.changed = true;
+        }
+        out.all(p.phonesReport());
+    }
+
+    // --- voice messages ---
+    static QString digit(int m) { return QString::number(m, 16).toUpper(); }
+    static void finishRecording(PanelEmulator& p, qint64 nowMs, PanelOutput& out) {
+        if (p.m_voice.kind != Voice::Record) return;
+        const qint64 elapsed = (nowMs - p.m_voice.startMs + 500) / 1000;
+        p.m_voices[p.m_voice.message - 1] = int(std::clamp<qint64>(elapsed, 1, kMaxRecordSeconds));
+        out.changed = true;
+        p.m_voice = {};
+    }
+    static void playVoice(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        // Playing needs no installer code.
+        const int message = hexValue(r.data);
+        if (message < 1 || message > 4) return;
+        p.settleVoice(r.nowMs, &out);
+        finishRecording(p, r.nowMs, out);
+        const int seconds = p.m_voices[message - 1];
+        p.m_voice = seconds > 0 ? Voice{Voice::Play, message, r.nowMs, seconds} : Voice{};
+        out.all(QStringLiteral("9C02") + QLatin1Char('8') + digit(message) + hex2(seconds));
+    }
+    static void recordVoice(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int message = hexValue(r.data);
+        p.settleVoice(r.nowMs, &out);
+        if (message == 0) { // stop
+            if (p.m_voice.kind == Voice::Record) {
+                const int m = p.m_voice.message;
+                finishRecording(p, r.nowMs, out);
+                out.all(QStringLiteral("1C02") + QLatin1Char('0') + digit(m) +
+                        QStringLiteral("00"));
+            } else if (p.m_voice.kind == Voice::Play) {
+                out.all(QStringLiteral("9C02") + QLatin1Char('8') + digit(p.m_voice.message) +
+                        QStringLiteral("00"));
+                p.m_voice = {};
+            } else {
+                out.all(QStringLiteral("1C020000"));
+            }
+            return;
+        }
+        if (message < 1 || message > 4) return;
+        finishRecording(p, r.nowMs, out);
+        p.m_voice = Voice{Voice::Record, message, r.nowMs, kMaxRecordSeconds};
         out.all(QStringLiteral("1C02") + QLatin1Char('0') + digit(message) +
                 hex2(kMaxRecordSeconds));
-        return;
     }
-    // 0x1D: delete
-    if (m_voices[message - 1] == 0) {
-        out.requester(kFailed);
-        return;
+    static void deleteVoice(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int message = hexValue(r.data);
+        p.settleVoice(r.nowMs, &out);
+        if (message < 1 || message > 4 || p.m_voices[message - 1] == 0) {
+            out.requester(kFailed);
+            return;
+        }
+        if (p.m_voice.message == message) p.m_voice = {};
+        p.m_voices[message - 1] = 0;
+        out.changed = true;
+        out.requester(kAccepted);
     }
-    if (m_voice.message == message) m_voice = {};
-    m_voices[message - 1] = 0;
-    out.changed = true;
-    out.requester(kAccepted);
+
+    // --- siren, contacts, language ---
+    static void readSirenMode(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(QStringLiteral("1801") + p.m_sirenMode);
+    }
+    static void setSirenMode(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        if (r.data != QLatin1String("01") && r.data != QLatin1String("02")) {
+            out.requester(QStringLiteral("1801") + p.m_sirenMode);
+            return;
+        }
+        out.changed = p.m_sirenMode != r.data;
+        p.m_sirenMode = r.data;
+        out.all(QStringLiteral("1801") + p.m_sirenMode);
+    }
+    static void readRingTime(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(QStringLiteral("1901") + hex2(p.m_ringTime));
+    }
+    static void setRingTime(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int ring = hexValue(r.data);
+        if (ring < 1 || ring > 15) {
+            out.requester(QStringLiteral("1901") + hex2(p.m_ringTime));
+            return;
+        }
+        out.changed = p.m_ringTime != ring;
+        p.m_ringTime = ring;
+        out.all(QStringLiteral("1901") + hex2(p.m_ringTime));
+    }
+    static void readContacts(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(p.contactsReport());
+    }
+    static void setContact(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int index = kContactOrder.indexOf(r.byte(0));
+        const QString value = r.byte(1);
+        if (index < 0 || (value != QLatin1String("01") && value != QLatin1String("02"))) {
+            out.requester(p.contactsReport());
+            return;
+        }
+        out.changed = p.m_contacts[index].second != value;
+        p.m_contacts[index].second = value;
+        out.all(p.contactsReport());
+    }
+    static void readLanguage(PanelEmulator& p, const Request&, PanelOutput& out) {
+        out.all(QStringLiteral("7801") + hex2(p.m_language));
+    }
+    static void setLanguage(PanelEmulator& p, const Request& r, PanelOutput& out) {
+        const int language = hexValue(r.data);
+        if (language < 1 || language > 6) {
+            out.requester(QStringLiteral("7801") + hex2(p.m_language));
+            return;
+        }
+        out.changed = p.m_language != language;
+        p.m_language = language;
+        out.all(QStringLiteral("7801") + hex2(p.m_language));
+    }
+};
+
+// Which family knows a command, which lengths it takes, whether it needs installer mode and who
+// handles it. A command a family does not know, or a length not listed, gets no answer.
+const PanelEmulator::Commands::Entry PanelEmulator::Commands::kTable[] = {
+    {ReadState, kAnyLength, Families::Every, Access::Open, &readState},
+    {SetState, 1, Families::Every, Access::Open, &setState},
+    {RaisePanic, 1, Families::Every, Access::Open, &setState},
+    {ReadAreas, kAnyLength, Families::Every, Access::Open, &readAreas},
+    {SetArea, 2, Families::Every, Access::Open, &setArea},
+    {EventsOpened, kAnyLength, Families::Every, Access::Open, &eventsOpened},
+    {Installer, 3, Families::Every, Access::Open, &enterInstaller},
+    {Installer, 0, Families::Every, Access::Open, &leaveInstaller},
+    {ChangeInstallerCode, 6, Families::Every, Access::Open, &changeCode},
+    {ReadVersion, kAnyLength, Families::Every, Access::Open, &readVersion},
+
+    {ReadSensors, kAnyLength, Families::Settings, Access::Open, &readSensors},
+    {ChangeSensor, 3, Families::Settings, Access::Installer, &changeSensor},
+    {ReadActions, kAnyLength, Families::Settings, Access::Open, &readActions},
+    {SetAction, 3, Families::Settings, Access::Installer, &setAction},
+    {ReadClock, kAnyLength, Families::Settings, Access::Open, &readClock},
+    {SetClock, 7, Families::Settings, Access::Installer, &setClock},
+    {SetClock, 8, Families::Settings, Access::Installer, &setClock},
+    {ReadDelays, kAnyLength, Families::Settings, Access::Open, &readDelays},
+    {SetExitDelay, 1, Families::Settings, Access::Installer, &setDelay},
+    {SetEntryDelay, 1, Families::Settings, Access::Installer, &setDelay},
+    {SetAlarmTime, 1, Families::Settings, Access::Installer, &setDelay},
+    {ReadOptions, kAnyLength, Families::Settings, Access::Open, &readOptions},
+    {SetOption, 2, Families::Settings, Access::Installer, &setOption},
+    {ReadContacts, kAnyLength, Families::Settings, Access::Open, &readContacts},
+    {SetContact, 2, Families::Settings, Access::Installer, &setContact},
+    {ReadLanguage, kAnyLength, Families::Settings, Access::Open, &readLanguage},
+    {SetLanguage, 1, Families::Settings, Access::Installer, &setLanguage},
+
+    {ReadPhones, kAnyLength, Families::Full, Access::Open, &readPhones},
+    {SetPhone, 9, Families::Full, Access::Installer, &setPhone},
+    {PlayVoice, 1, Families::Full, Access::Open, &playVoice},
+    {RecordVoice, 1, Families::Full, Access::Installer, &recordVoice},
+    {DeleteVoice, 1, Families::Full, Access::Installer, &deleteVoice},
+    {ReadSirenMode, kAnyLength, Families::Full, Access::Open, &readSirenMode},
+    {SetSirenMode, 1, Families::Full, Access::Installer, &setSirenMode},
+    {ReadRingTime, kAnyLength, Families::Full, Access::Open, &readRingTime},
+    {SetRingTime, 1, Families::Full, Access::Installer, &setRingTime},
+    {ChangeUserCode, 6, Families::Full, Access::Open, &changeCode},
+};
+
+bool PanelEmulator::supports(int command) const {
+    for (const Commands::Entry& e : Commands::kTable)
+        if (e.command == command && Commands::knows(e, m_family)) return true;
+    return false;
+}
+
+PanelOutput PanelEmulator::handle(const QString& userKey, int slot, const QString& who,
+                                  const QString& codeAndData, qint64 nowMs) {
+    Q_UNUSED(slot);
+    PanelOutput out;
+    if (codeAndData.size() < 4 || !isHexText(codeAndData)) return out;
+    const QString text = codeAndData.toUpper();
+    Request r{userKey, who, hexValue(text.left(2)), hexValue(text.mid(2, 2)), {}, nowMs};
+    r.data = text.mid(4, 2 * r.length);
+    if (r.data.size() != 2 * r.length || !supports(r.command)) return out;
+
+    // Any word from the installer keeps installer mode open; silence ends it.
+    if (!m_installer.isEmpty() && nowMs - m_installerSeenMs > kInstallerIdleMs) {
+        m_installer.clear();
+        m_learnSlot = 0;
+    }
+    if (!m_installer.isEmpty() && m_installer == userKey) m_installerSeenMs = nowMs;
+
+    for (const Commands::Entry& e : Commands::kTable) {
+        if (e.command != r.command || !Commands::knows(e, m_family)) continue;
+        if (e.length != Commands::kAnyLength && e.length != r.length) continue;
+        if (e.access == Commands::Access::Installer && !writeAllowed(userKey, nowMs, out))
+            return out;
+        e.handler(*this, r, out);
+        return out;
+    }
+    return out;
 }
 
 PanelOutput PanelEmulator::triggerSensor(int slot, const QString& nickname, qint64 nowMs) {
@@ -936,6 +1038,23 @@ PanelOutput PanelEmulator::sensorTransmits(const QString& typeCode, qint64 nowMs
     out.changed = true;
     out.all(sensorReport());
     return out;
+}
+
+bool PanelEmulator::isSensorSeed(const SensorSeed& seed) {
+    return seed.slot >= 1 && seed.slot <= kSlots && isByte(seed.type) &&
+           (seed.action.isEmpty() || kActionCodes.contains(seed.action.toUpper()));
+}
+
+bool PanelEmulator::setSensor(const SensorSeed& seed) {
+    if (!isSensorSeed(seed)) return false;
+    const QString type = seed.type.toUpper();
+    const QString action = seed.action.toUpper();
+    m_sensors[seed.slot - 1] = type;
+    m_actions[seed.slot - 1] = !action.isEmpty()             ? action
+                               : type == QLatin1String("00") ? QStringLiteral("01")
+                                                             : defaultAction(type);
+    if (m_learnSlot == seed.slot) m_learnSlot = 0;
+    return true;
 }
 
 void PanelEmulator::setRelayZone(const QString& zoneByte) {

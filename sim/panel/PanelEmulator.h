@@ -29,6 +29,14 @@ struct PanelOutput {
     QStringList texts() const;
 };
 
+// A sensor put into a slot from outside (tests, demos): type code "00" empties the slot; an empty
+// action gives the type's usual one.
+struct SensorSeed {
+    int slot = 0;
+    QString type;
+    QString action;
+};
+
 // A panel of one family: commands in, answers out, state as JSON. It has no clock of its own and no
 // timers: every call is given the time, so a test can drive installer time-outs and recordings
 // exactly.
@@ -66,6 +74,11 @@ public:
     PanelOutput keypadState(int state, qint64 nowMs); // 1 disarm, 2 home, 3 arm, 9 panic
     // The sensor being learnt transmits: it takes the learning slot with this type code.
     PanelOutput sensorTransmits(const QString& typeCode, qint64 nowMs);
+    // Puts a sensor into its slot, as if it had been enrolled: any type byte, an action code of
+    // 00-02/10-12. False, and nothing changes, for a slot outside 1-64 or a bad code. A slot being
+    // learnt stops being learnt. The caller stores the state.
+    bool setSensor(const SensorSeed& seed);
+    static bool isSensorSeed(const SensorSeed& seed);
     // The relay tells the panel its time zone ("8001" from the app).
     void setRelayZone(const QString& zoneByte);
 
@@ -87,7 +100,7 @@ public:
     QString areaReport() const;  // "6307" ...
     QString sensorReport() const;
     QString actionReport() const;
-    QString optionsReport() const; // "300A" or "300D" by customer type
+    QString optionsReport() const; // "300D" from PN7214, "300A" from RL940
     QString clockReport(qint64 nowMs) const;
     QString delaysReport() const;
     QString phonesReport() const;
@@ -109,14 +122,10 @@ private:
     void setState(int state, const QString& eventText, int count, bool notice, PanelOutput& out);
     int slotOf(int zone, int row) const;
     void settleVoice(qint64 nowMs, PanelOutput* out);
-    bool usesLongOptions() const;
 
-    void handleInstaller(const QString& userKey, const QString& data, qint64 nowMs,
-                         PanelOutput& out);
-    void handleCodeChange(int command, const QString& data, PanelOutput& out);
-    void handleSensors(const QString& data, PanelOutput& out);
-    void handleVoice(const QString& userKey, int command, const QString& data, qint64 nowMs,
-                     PanelOutput& out);
+    // The commands: one handler each, and the table that picks it (PanelEmulator.cpp).
+    struct Request;
+    struct Commands;
 
     QString m_id;
     PanelFamily m_family;

@@ -207,8 +207,7 @@ void RelayServer::handleFrame(Connection* c, const QByteArray& body) {
             qCInfo(lcRelay, "relay: a connection logged in as %s", qPrintable(source));
         } else if (codeAndData == QLatin1String("550166") && !c->identity.isEmpty() &&
                    key(source) == key(c->identity)) {
-            c->awaitingPong = false;
-            Q_EMIT pingAnswered(c->identity);
+            pongReceived(c); // from an app that still answers the zero identity
         } else {
             drop(c, QStringLiteral("unknown message to the relay"));
         }
@@ -234,7 +233,14 @@ void RelayServer::handleFrame(Connection* c, const QByteArray& body) {
     watchLearning(target->id);
 }
 
+void RelayServer::pongReceived(Connection* c) {
+    c->awaitingPong = false;
+    Q_EMIT pingAnswered(c->identity);
+}
+
 void RelayServer::handleService(Connection* c, const QString& codeAndData) {
+    // The app answers "5E00" to its source, which is this identity.
+    if (codeAndData == QLatin1String("550166")) return pongReceived(c);
     if (codeAndData == QLatin1String("800100")) {
         // The relay's own clock is UTC; the app works out the zone from the difference.
         const QString now = QDateTime::fromMSecsSinceEpoch(m_db.nowMs(), Qt::UTC)
@@ -247,7 +253,10 @@ void RelayServer::handleService(Connection* c, const QString& codeAndData) {
         const std::optional<Binding> binding = m_db.bindingOf(c->identity);
         PanelEmulator* panel = binding ? emulator(binding->panelId) : nullptr;
         if (!panel) return drop(c, QStringLiteral("zone from a user without a panel"));
-        panel->setRelayZone(codeAndData.mid(4, 2));
+        const QString zone = codeAndData.mid(4, 2).toUpper();
+        if (!codec::isHex(zone)) return drop(c, QStringLiteral("zone that is not a byte"));
+        m_userZones[key(c->identity)] = zone;
+        panel->setRelayZone(zone);
         m_db.setPanelState(panel->panelId(), panel->save());
         return;
     }
@@ -293,6 +302,11 @@ PanelEmulator* RelayServer::emulator(const QString& panelId) {
     PanelEmulator* raw = panel.get();
     m_panels.emplace(id, std::move(panel));
     return raw;
+}
+
+QString RelayServer::userZone(const QString& identity) const {
+    const auto it = m_userZones.find(key(identity));
+    return it == m_userZones.end() ? QString() : it->second;
 }
 
 const PanelEmulator* RelayServer::panel(const QString& panelId) {
@@ -362,6 +376,17 @@ bool RelayServer::enrolSensor(const QString& panelId, const QString& typeCode) {
     return out.changed;
 }
 
+bool RelayServer::seedSensors(const QString& panelId, const QList<SensorSeed>& seeds) {
+    PanelEmulator* p = emulator(panelId);
+    if (!p) return false;
+    PanelEmulator seeded = *p;
+    for (const SensorSeed& seed : seeds)
+        if (!seeded.setSensor(seed)) return false;
+    if (!m_db.setPanelState(seeded.panelId(), seeded.save())) return false;
+    *p = seeded;
+    return true;
+}
+
 bool RelayServer::sendPanelNotice(const QString& panelId, const QString& codeAndData) {
     PanelEmulator* p = emulator(panelId);
     if (!p || codeAndData.size() < 4 || codeAndData.size() % 2 != 0 || !codec::isHex(codeAndData))
@@ -383,7 +408,9 @@ void RelayServer::pingAll() {
             Q_EMIT pingMissed(c->identity);
         }
         c->awaitingPong = true;
-        sendFrame(c, kZeroId + c->identity + QStringLiteral("5E00"));
+        // From the relay's services, not the zero identity: the app restarts its installer
+        // countdown on every frame except state reports and the broadcast identity's.
+        sendFrame(c, kBroadcastId + c->identity + QStringLiteral("5E00"));
     }
 }
 

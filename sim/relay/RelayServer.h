@@ -18,6 +18,7 @@ class EventSink;
 class PanelEmulator;
 class SimDatabase;
 struct PanelOutput;
+struct SensorSeed;
 
 struct RelayFaults {
     bool unreachable = false; // every frame to a panel is answered by the line "msg:success 0"
@@ -63,18 +64,26 @@ public:
     bool armFromKeypad(const QString& panelId, int state);
     // The sensor the panel is learning transmits with this type code; false when not learning.
     bool enrolSensor(const QString& panelId, const QString& typeCode);
+    // Puts sensors into a panel's slots and stores its state; nobody is told (the app reads them
+    // when it asks). All or nothing: false for an unknown panel or any bad seed.
+    bool seedSensors(const QString& panelId, const QList<SensorSeed>& seeds);
     // A message of the panel's own ("5F00", "500100", ...) to every user bound to it.
     bool sendPanelNotice(const QString& panelId, const QString& codeAndData);
+    // The zone byte this user last told the relay with "8001" ("" when none since the relay
+    // started); the first 15 digits of the identity count.
+    QString userZone(const QString& identity) const;
     // The panel's emulator (loaded from the database on first use), or nullptr.
     const PanelEmulator* panel(const QString& panelId);
 
     // --- link upkeep ---
-    // Sends "5E00" to every logged-in connection now; connections that left the last one
-    // unanswered are reported first (pingMissed). The relay also does this on its own.
+    // Sends "5E00" from the broadcast identity to every logged-in connection now; connections that
+    // left the last one unanswered are reported first (pingMissed). The relay also does this on its
+    // own.
     void pingAll();
     void setPingInterval(int ms); // 0: only on pingAll()
     // How long after "learn" the simulated sensor transmits; <0: only through enrolSensor().
     void setLearnDelay(int ms) { m_learnDelayMs = ms; }
+    int learnDelay() const { return m_learnDelayMs; }
     int connectionCount() const;
 
 Q_SIGNALS:
@@ -91,6 +100,7 @@ private:
     void onDisconnected(Connection* c);
     void handleFrame(Connection* c, const QByteArray& body);
     void handleService(Connection* c, const QString& codeAndData);
+    void pongReceived(Connection* c);
     void handleUserFrame(Connection* c, const QString& destination, const QString& codeAndData);
     void drop(Connection* c, const QString& reason);
 
@@ -108,6 +118,7 @@ private:
     QList<Connection*> m_connections;
     std::map<QString, std::unique_ptr<PanelEmulator>> m_panels;
     RelayFaults m_faults;
+    std::map<QString, QString> m_userZones; // user key -> zone byte of "8001"
     int m_learnDelayMs = kDefaultLearnMs;
 };
 

@@ -200,19 +200,129 @@ private Q_SLOTS:
         QVERIFY(!out.changed);
     }
 
+    // Every frame the installer's screens send, on each family, in installer mode: the code of
+    // the answer ("" none). Unknown commands stay silent; a row addressed the other family's way
+    // is answered with the unchanged report.
+    void installerFrames_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("answer");
+        const auto row = [](const char* frame, const char* pn, const char* rl, const char* s1) {
+            const QList<QPair<QString, QString>> answers = {
+                {"PN7214", pn}, {"RL940", rl}, {"S1", s1}};
+            for (const auto& [family, answer] : answers)
+                QTest::addRow("%s %s", qPrintable(family), frame) << family << frame << answer;
+        };
+        // installer access
+        row("F0031234FF", "AC01AC", "AC01AC", "AC01AC");
+        row("F0039999FF", "AC01AE", "AC01AE", "AC01AE");
+        row("F000", "", "", "");
+        // sensor types: read, enrol (slot 9), remove (slot 1), remove a zone or all, stop learning
+        row("E101FF", "6141", "6141", "");
+        row("6003020101", "AC01AC", "6141", "");
+        row("6003FF0901", "6141", "AC01AC", "");
+        row("6003010102", "6141", "6141", "");
+        row("6003FF0102", "6141", "6141", "");
+        row("600301FF02", "6141", "6141", "");
+        row("6003FFFF02", "6141", "6141", "");
+        row("6003FFFF00", "6141", "6141", "");
+        // actions
+        row("E202FFFF", "6242", "6242", "");
+        row("6203010302", "6242", "6242", "");
+        row("6203FF0302", "6242", "6242", "");
+        // clock and delays
+        row("8000", "0008", "0008", "");
+        row("810103", "0103", "0103", "");
+        row("000720240517150409", "0007", "0007", "");
+        row("00082024051715040908", "0008", "0008", "");
+        row("01011E", "0103", "0103", "");
+        row("0201FF", "0103", "0103", "");
+        row("030101", "0103", "0103", "");
+        // options
+        row("B001FF", "300D", "300A", "");
+        row("30020301", "300D", "300A", "");
+        // phone numbers
+        row("9001FF", "1031", "", "");
+        row("100903A12BFFFFFFFFFFFF", "1031", "", "");
+        // voice messages: play, record, stop, delete
+        row("9C0101", "9C02", "", "");
+        row("1C0103", "1C02", "", "");
+        row("1C0100", "1C02", "", "");
+        row("1D0101", "AC01AC", "", "");
+        // siren
+        row("9800", "1801", "", "");
+        row("180101", "1801", "", "");
+        row("9900", "1901", "", "");
+        row("19010F", "1901", "", "");
+        // input contacts
+        row("E801FF", "6806", "6806", "");
+        row("68025202", "6806", "6806", "");
+        // panel language
+        row("F800", "7801", "7801", "");
+        row("780106", "7801", "7801", "");
+    }
+    void installerFrames() {
+        QFETCH(QString, family);
+        QFETCH(QString, frame);
+        QFETCH(QString, answer);
+        PanelEmulator p = makePanel(family);
+        enterInstaller(p);
+        const PanelOutput out = p.handle(kMaster, 1, kWho, frame, kT0);
+        if (answer.isEmpty()) {
+            QCOMPARE(out.texts(), QStringList());
+            return;
+        }
+        QCOMPARE(out.answers.size(), 1);
+        QCOMPARE(out.answers[0].text.left(answer.size()), answer);
+        checkLengths(out);
+    }
+
+    // The options answer's length follows the family, not the customer type of the identity.
+    void optionsAnswerByFamily() {
+        for (const auto& [type, code] : {std::pair{"T", "300D"}, std::pair{"S", "300A"}}) {
+            PanelEmulator p(QStringLiteral("02C1B2C3D4E5F603"), type);
+            p.initialise(nicknames(), kT0);
+            QCOMPARE(p.handle(kMember, 2, kWho, "B001FF", kT0).texts().value(0).left(4), code);
+        }
+    }
+
+    // "0007" sets the wall clock as given; "0008" brings the relay's UTC time and the zone, and
+    // the wall clock is that time in the zone. The clock runs on from there.
+    void clockRunsAndIsSet_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("minuteLater"); // the "8000" answer 61 s later
+        QTest::newRow("phone time") << "000720240517150409"
+                                    << "000720240517150409"
+                                    << "000820240517150510FF";
+        QTest::newRow("relay time UTC+8") << "00082024051715040908"
+                                          << "00082024051723040908"
+                                          << "00082024051723051008";
+        QTest::newRow("relay time UTC-5, day before") << "00082024010102000085"
+                                                      << "00082023123121000085"
+                                                      << "00082023123121010185";
+        QTest::newRow("relay time UTC+0") << "00082023123123595900"
+                                          << "00082023123123595900"
+                                          << "00082024010100010000";
+        QTest::newRow("relay time UTC+15") << "0008202402281000000F"
+                                           << "0008202402290100000F"
+                                           << "0008202402290101010F";
+    }
     void clockRunsAndIsSet() {
+        QFETCH(QString, set);
+        QFETCH(QString, answer);
+        QFETCH(QString, minuteLater);
         PanelEmulator p = makePanel("PN7214");
         enterInstaller(p);
-        PanelOutput out = p.handle(kMaster, 1, kWho, "000720240517150409", kT0);
-        QCOMPARE(out.texts(), QStringList{"000720240517150409"});
+        PanelOutput out = p.handle(kMaster, 1, kWho, set, kT0);
+        QCOMPARE(out.texts(), QStringList{answer});
+        QVERIFY(!out.answers[0].toRequester);
         QVERIFY(out.changed);
-        out = p.handle(kMaster, 1, kWho, "8000", kT0 + 61000);
-        QCOMPARE(out.texts(), QStringList{"000820240517150510FF"});
-        // The relay's time with a zone; the clock then runs on from it.
-        out = p.handle(kMaster, 1, kWho, "00082023123123595985", kT0);
-        QCOMPARE(out.texts(), QStringList{"00082023123123595985"});
-        out = p.handle(kMaster, 1, kWho, "8000", kT0 + 2000);
-        QCOMPARE(out.texts(), QStringList{"00082024010100000185"});
+        QCOMPARE(p.handle(kMaster, 1, kWho, "8000", kT0 + 61000).texts(), QStringList{minuteLater});
+        // The phone's time later on keeps the zone.
+        p.handle(kMaster, 1, kWho, "000720240601080000", kT0);
+        QCOMPARE(p.handle(kMaster, 1, kWho, "8000", kT0).texts(),
+                 QStringList{"000820240601080000" + minuteLater.right(2)});
     }
 
     // Settings change only in installer mode and while disarmed; then the new value is reported
@@ -340,8 +450,24 @@ private Q_SLOTS:
                                       << "";
         QTest::newRow("month 13") << "000720241317150409"
                                   << "";
+        QTest::newRow("30 February") << "000720240230120000"
+                                     << "";
+        QTest::newRow("23:60") << "000720240517236000"
+                               << "";
+        QTest::newRow("24:00") << "000720240517240000"
+                               << "";
+        QTest::newRow("second 60") << "000720240517120060"
+                                   << "";
+        QTest::newRow("not digits") << "0007202405171204AB"
+                                    << "";
+        QTest::newRow("relay time 23:60") << "00082024051723600008"
+                                          << "";
         QTest::newRow("zone 45") << "00082024051715040945"
                                  << "";
+        QTest::newRow("zone FF") << "000820240517150409FF"
+                                 << "";
+        QTest::newRow("zone Auto") << "00082024051715040980"
+                                   << "";
         QTest::newRow("learn row 9 of zone 1") << "6003010901"
                                                << "";
     }
@@ -468,10 +594,18 @@ private Q_SLOTS:
                                    << "AC01AE"
                                    << "1234"
                                    << "5678";
-        QTest::newRow("too short") << "70061234FF12FFFF"
-                                   << "AC01AB"
-                                   << "1234"
-                                   << "5678";
+        QTest::newRow("installer one digit") << "70061234FF7FFFFF"
+                                             << "AC01AC"
+                                             << "7"
+                                             << "5678";
+        QTest::newRow("installer three digits") << "70061234FF123FFF"
+                                                << "AC01AC"
+                                                << "123"
+                                                << "5678";
+        QTest::newRow("user two digits") << "71065678FF12FFFF"
+                                         << "AC01AC"
+                                         << "1234"
+                                         << "12";
         QTest::newRow("empty new") << "70061234FFFFFFFF"
                                    << "AC01AB"
                                    << "1234"
@@ -559,6 +693,61 @@ private Q_SLOTS:
         QCOMPARE(out.answers[0].text.left(4), QStringLiteral("6141"));
         QVERIFY(!p.learningSlot());
         QVERIFY(p.sensorTransmits("20", kT0).answers.isEmpty());
+    }
+
+    // Tests and demos put any sensor into a slot; the panel then reports it like an enrolled one.
+    void seededSensors_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("actionAfter");
+        QTest::newRow("gas, its usual action") << 12 << "11"
+                                               << "" << true << "02";
+        QTest::newRow("door, given action") << 13 << "23"
+                                            << "12" << true << "12";
+        QTest::newRow("type the app does not know") << 64 << "7f"
+                                                    << "" << true << "02";
+        QTest::newRow("emptied") << 1 << "00"
+                                 << "" << true << "01";
+        QTest::newRow("slot 0") << 0 << "20"
+                                << "" << false << "";
+        QTest::newRow("slot 65") << 65 << "20"
+                                 << "" << false << "";
+        QTest::newRow("type not a byte") << 12 << "G1"
+                                         << "" << false << "";
+        QTest::newRow("type of three digits") << 12 << "201"
+                                              << "" << false << "";
+        QTest::newRow("action 05") << 12 << "20"
+                                   << "05" << false << "";
+    }
+    void seededSensors() {
+        QFETCH(int, slot);
+        QFETCH(QString, type);
+        QFETCH(QString, action);
+        QFETCH(bool, accepted);
+        QFETCH(QString, actionAfter);
+        PanelEmulator p = makePanel("PN7214");
+        const QByteArray before = p.save();
+        QCOMPARE(p.setSensor({slot, type, action}), accepted);
+        if (!accepted) {
+            QCOMPARE(p.save(), before);
+            return;
+        }
+        const QString sensors = p.handle(kMember, 2, kWho, "E101FF", kT0).texts().value(0);
+        QCOMPARE(field(sensors, 39 + 2 * (slot - 1), 2), type.toUpper());
+        const QString actions = p.handle(kMember, 2, kWho, "E202FFFF", kT0).texts().value(0);
+        QCOMPARE(field(actions, 41 + 2 * (slot - 1), 2), actionAfter);
+    }
+
+    void seedingTheLearningSlotEndsLearning() {
+        PanelEmulator p = makePanel("PN7214");
+        enterInstaller(p);
+        p.handle(kMaster, 1, kWho, "6003020101", kT0);
+        QVERIFY(p.setSensor({9, "10", ""}));
+        QVERIFY(!p.learningSlot());
+        QVERIFY(p.sensorTransmits("20", kT0).answers.isEmpty());
+        QCOMPARE(p.sensorType(9), QStringLiteral("10"));
     }
 
     void learningEndsWithInstallerMode() {

@@ -2,6 +2,9 @@
 
 #include "tst_sim_account_client.h"
 
+#include "PanelEmulator.h"
+#include "RelayServer.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
@@ -21,8 +24,9 @@ private Q_SLOTS:
     void servesAndStopsCleanly() {
         QTemporaryDir data;
         QProcess sim;
-        sim.start(program(), {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data",
-                              data.path()});
+        sim.start(program(),
+                  {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", data.path(),
+                   "--learn-delay", "never", "--sensors", "01A1B2C3D4E5F601:12=11,13=23/12"});
         QVERIFY(sim.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine() || sim.state() != QProcess::Running, 60000);
         const QString line = QString::fromUtf8(sim.readLine()).trimmed();
@@ -51,6 +55,12 @@ private Q_SLOTS:
         vigil::sim::SimDatabase db;
         QVERIFY(db.open(data.path()));
         QCOMPARE(db.nicknames("01A1B2C3D4E5F601").at(4), QStringLiteral("Stairs"));
+        vigil::sim::PanelEmulator home("01A1B2C3D4E5F601", "T");
+        QVERIFY(home.restore(db.panelState("01A1B2C3D4E5F601")));
+        QCOMPARE(home.sensorType(12), QStringLiteral("11"));
+        QCOMPARE(home.action(12), QStringLiteral("02"));
+        QCOMPARE(home.sensorType(13), QStringLiteral("23"));
+        QCOMPARE(home.action(13), QStringLiteral("12"));
     }
 
     void refusesBadArguments_data() {
@@ -60,6 +70,11 @@ private Q_SLOTS:
         QTest::newRow("port not a number") << QStringList{"--relay-port", "eight"};
         QTest::newRow("not an address") << QStringList{"--listen", "localhost:1"};
         QTest::newRow("unknown option") << QStringList{"--frobnicate"};
+        QTest::newRow("learn delay not a number") << QStringList{"--learn-delay", "soon"};
+        QTest::newRow("learn delay negative") << QStringList{"--learn-delay", "-5"};
+        QTest::newRow("sensors without slots") << QStringList{"--sensors", "01A1B2C3D4E5F601"};
+        QTest::newRow("sensors of an unknown panel")
+            << QStringList{"--sensors", "0000000000000009:1=20"};
     }
     void refusesBadArguments() {
         QFETCH(QStringList, arguments);
@@ -72,14 +87,73 @@ private Q_SLOTS:
         QVERIFY(!sim.readAllStandardError().isEmpty());
     }
 
+    void sensorSeeds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("seeds"); // slot=type/action, ... or "" when refused
+        QTest::newRow("two") << "01a1b2c3d4e5f601:12=11, 13=23/12"
+                             << "01A1B2C3D4E5F601 12=11/,13=23/12";
+        QTest::newRow("empty a slot") << "01A1B2C3D4E5F601:1=00"
+                                      << "01A1B2C3D4E5F601 1=00/";
+        QTest::newRow("no panel") << "12=11"
+                                  << "";
+        QTest::newRow("short panel") << "01A1:12=11"
+                                     << "";
+        QTest::newRow("no slots") << "01A1B2C3D4E5F601:"
+                                  << "";
+        QTest::newRow("slot 65") << "01A1B2C3D4E5F601:65=11"
+                                 << "";
+        QTest::newRow("no type") << "01A1B2C3D4E5F601:12"
+                                 << "";
+        QTest::newRow("bad action") << "01A1B2C3D4E5F601:12=20/03"
+                                    << "";
+        QTest::newRow("two actions") << "01A1B2C3D4E5F601:12=20/01/02"
+                                     << "";
+    }
+    void sensorSeeds() {
+        QFETCH(QString, text);
+        QFETCH(QString, seeds);
+        QString error;
+        const auto parsed = vigil::sim::Simulator::parseSensorSeeds(text, &error);
+        QCOMPARE(parsed.has_value(), !seeds.isEmpty());
+        if (!parsed) {
+            QVERIFY(error.contains(text));
+            return;
+        }
+        QStringList got;
+        for (const vigil::sim::SensorSeed& s : parsed->second)
+            got << QStringLiteral("%1=%2/%3").arg(s.slot).arg(s.type, s.action);
+        QCOMPARE(parsed->first + ' ' + got.join(','), seeds);
+    }
+
+    // The same hooks in-process: the learn delay outlives start(), seeds are all or nothing.
+    void simulatorHooks() {
+        SeededData seed;
+        QVERIFY(seed.make());
+        Fixture f;
+        f.sim.setLearnDelay(0);
+        QVERIFY(f.start(seed));
+        QCOMPARE(f.sim.relay()->learnDelay(), 0);
+        f.sim.setLearnDelay(-7);
+        QCOMPARE(f.sim.learnDelay(), -1);
+        QCOMPARE(f.sim.relay()->learnDelay(), -1);
+
+        QString error;
+        QVERIFY(!f.sim.seedSensors("0000000000000009", {{1, "20", ""}}, &error));
+        QVERIFY(error.contains("0000000000000009"));
+        QVERIFY(!f.sim.seedSensors("01A1B2C3D4E5F601", {{20, "12", ""}, {21, "12", "09"}}));
+        QCOMPARE(f.sim.relay()->panel("01A1B2C3D4E5F601")->sensorType(20), QStringLiteral("00"));
+        QVERIFY(f.sim.seedSensors("01A1B2C3D4E5F601", {{20, "12", ""}}, &error));
+        QCOMPARE(f.sim.relay()->panel("01A1B2C3D4E5F601")->sensorType(20), QStringLiteral("12"));
+    }
+
     void help() {
         QProcess sim;
         sim.start(program(), {"--help"});
         QVERIFY(sim.waitForFinished(30000));
         QCOMPARE(sim.exitCode(), 0);
         const QByteArray out = sim.readAllStandardOutput();
-        for (const char* option :
-             {"--listen", "--relay-port", "--api-port", "--web-port", "--data", "--fault"})
+        for (const char* option : {"--listen", "--relay-port", "--api-port", "--web-port", "--data",
+                                   "--fault", "--learn-delay", "--sensors"})
             QVERIFY2(out.contains(option), option);
     }
 };

@@ -437,14 +437,20 @@ private Q_SLOTS:
         QSignalSpy answered(m_relay.get(), &RelayServer::pingAnswered);
         QSignalSpy missed(m_relay.get(), &RelayServer::pingMissed);
         m_relay->pingAll();
-        QCOMPARE(answering->nextFrom(kZero), QStringLiteral("5E00"));
-        QCOMPARE(silent->nextFrom(kZero), QStringLiteral("5E00"));
-        answering->sendText(m_demo + kZero + "550166");
+        // The relay's own messages come from the broadcast identity, so that they never extend
+        // the app's installer countdown; the app answers to the source.
+        QCOMPARE(answering->nextFrom(kBroadcast), QStringLiteral("5E00"));
+        QCOMPARE(silent->nextFrom(kBroadcast), QStringLiteral("5E00"));
+        answering->sendText(m_demo + kBroadcast + "550166");
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(answered[0][0].toString(), m_demo);
         m_relay->pingAll();
         QCOMPARE(missed.count(), 1);
         QCOMPARE(missed[0][0].toString(), m_member);
+        // An answer to the zero identity still counts.
+        QCOMPARE(answering->nextFrom(kBroadcast), QStringLiteral("5E00"));
+        answering->sendText(m_demo + kZero + "550166");
+        QTRY_COMPARE(answered.count(), 2);
     }
 
     void relayTimeService() {
@@ -452,7 +458,9 @@ private Q_SLOTS:
         master->sendText(m_demo + kBroadcast + "800100");
         QCOMPARE(master->nextFrom(kBroadcast), QStringLiteral("00082024051715040900"));
         master->sendText(m_demo + kBroadcast + "800185");
-        QTRY_COMPARE(m_relay->panel(kHome)->relayZone(), QStringLiteral("85"));
+        QTRY_COMPARE(m_relay->userZone(m_demo), QStringLiteral("85"));
+        QCOMPARE(m_relay->panel(kHome)->relayZone(), QStringLiteral("85"));
+        QCOMPARE(m_relay->userZone(m_member), QString()); // kept per user
         // Nobody without a panel can set one's zone.
         auto newcomer = client(m_new);
         QSignalSpy dropped(m_relay.get(), &RelayServer::frameDropped);
@@ -470,6 +478,28 @@ private Q_SLOTS:
         const QString report = master->nextFrom(kHome);
         QCOMPARE(report.left(4), QStringLiteral("6141"));
         QCOMPARE(report.mid(4 + 2 + 16, 2), PanelEmulator::demoSensorType(9));
+
+        // Never on its own: the sensor transmits when the test says so, with the test's type.
+        m_relay->setLearnDelay(-1);
+        master->toPanel(kHome, "6003020201"); // slot 10
+        QCOMPARE(master->nextFrom(kHome), QStringLiteral("AC01AC"));
+        QCOMPARE(master->drain(), QStringList());
+        QVERIFY(m_relay->enrolSensor(kHome, "7F"));
+        QCOMPARE(master->nextFrom(kHome).mid(4 + 2 + 18, 2), QStringLiteral("7F"));
+    }
+
+    void seededSensorsAreStored() {
+        QVERIFY(m_relay->seedSensors(kHome, {{12, "11", ""}, {13, "23", "12"}}));
+        // All or nothing.
+        QVERIFY(!m_relay->seedSensors(kHome, {{14, "20", ""}, {65, "20", ""}}));
+        QVERIFY(!m_relay->seedSensors("0000000000000009", {{1, "20", ""}}));
+        m_relay.reset();
+        startRelay();
+        auto master = client(m_demo);
+        master->toPanel(kHome, "E101FF");
+        QCOMPARE(master->nextFrom(kHome).mid(4 + 2 + 22, 6), QStringLiteral("112300"));
+        master->toPanel(kHome, "E202FFFF");
+        QCOMPARE(master->nextFrom(kHome).mid(4 + 4 + 22, 4), QStringLiteral("0212"));
     }
 
     void panelEventsReachEveryone() {

@@ -103,7 +103,7 @@ struct UiRig {
         }
         for (int a = 0; a < items.size(); ++a) {
             for (int b = a + 1; b < items.size(); ++b) {
-                if (related(items[a], items[b])) continue;
+                if (related(items[a], items[b]) || layered(items[a]) != layered(items[b])) continue;
                 const QRectF overlap = rectOf(items[a]).intersected(rectOf(items[b]));
                 if (overlap.width() > 1 && overlap.height() > 1)
                     problems << QStringLiteral("%1 overlaps %2")
@@ -114,6 +114,13 @@ struct UiRig {
     }
 
 private:
+    // A panel that lies over the dimmed screen on purpose (an editor) says so with
+    // `coversScreen`; what it covers is not a layout fault.
+    static bool layered(QQuickItem* i) {
+        for (QQuickItem* p = i; p; p = p->parentItem())
+            if (p->property("coversScreen").toBool()) return true;
+        return false;
+    }
     static bool related(QQuickItem* a, QQuickItem* b) {
         for (QQuickItem* p = a; p; p = p->parentItem())
             if (p == b) return true;

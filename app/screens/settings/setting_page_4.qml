@@ -103,6 +103,8 @@ Rectangle {
     // The editor: a panel over the dimmed screen; a touch outside the panel cancels.
     Rectangle {
         id: editor
+        // It lies over the rows on purpose.
+        readonly property bool coversScreen: true
         anchors.fill: parent
         visible: root.screen.editing > 0
         color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)

@@ -192,7 +192,18 @@ void DriveDoor::mouse(QEvent::Type type, const QPointF& scenePos) {
     QCoreApplication::sendEvent(m_window, &event);
 }
 
+// Positioners and layouts place their children when the window next polishes; a touch that comes
+// before the next frame must find the items where that frame will draw them.
+static void settleLayout(QQuickItem* item) {
+    QList<QQuickItem*> chain;
+    for (QQuickItem* p = item; p; p = p->parentItem())
+        chain.prepend(p);
+    for (QQuickItem* p : chain)
+        p->ensurePolished();
+}
+
 void DriveDoor::tap(QQuickItem* item) {
+    settleLayout(item);
     const QPointF local = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     mouse(QEvent::MouseButtonPress, local);
     mouse(QEvent::MouseButtonRelease, local);
@@ -207,6 +218,7 @@ QString DriveDoor::coveredBy(const QQuickItem* target) const {
 }
 
 void DriveDoor::slide(QQuickItem* slider, int percent) {
+    settleLayout(slider);
     // Where the standard slider puts a value: the handle's centre travels the groove less one
     // handle width.
     auto* handle = slider->property("handle").value<QQuickItem*>();

@@ -11,6 +11,8 @@ Rectangle {
     property string icon
     property bool arrow: false
     property bool ticked: false
+    // What the drive door reports of a tick.
+    readonly property bool checked: row.ticked
     property bool touchable: true
     signal activated
 

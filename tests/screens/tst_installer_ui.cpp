@@ -1,0 +1,190 @@
+// The installer's screens in the real window against the in-process simulator: pictures in
+// English, German and Chinese with the layout check, and the drive door's touches on them.
+#include <QTest>
+
+#include "SimFixture.h"
+#include "UiRig.h"
+
+#include <QJsonArray>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VigilPlugin)
+
+using namespace vigil;
+using namespace vigil::test;
+
+namespace {
+
+struct Rig {
+    Sim s;
+    std::unique_ptr<UiRig> ui;
+    bool open(int language, const QString& email = QStringLiteral("demo@vigil.test"),
+              const QString& password = QStringLiteral("demo1234")) {
+        if (!s.start()) return false;
+        ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
+        ui->t.probes({"sign_login", "mainMenu"});
+        ui->t->record().myLanguage = language;
+        ui->t->setLanguage(language);
+        if (!ui->open()) return false;
+        return signIn(ui->t, email, password);
+    }
+    TestApp& t() { return ui->t; }
+    bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
+        return vigil::test::until(ui->t, cond, ms);
+    }
+    QJsonObject item(const QString& id) {
+        const QJsonArray items = ui->run({{"cmd", "items"}}).value("items").toArray();
+        for (const QJsonValue& v : items)
+            if (v.toObject().value("id").toString() == id) return v.toObject();
+        return {};
+    }
+    QStringList visibleNames() {
+        QStringList names;
+        const QJsonArray items = ui->run({{"cmd", "items"}}).value("items").toArray();
+        for (const QJsonValue& v : items)
+            if (v.toObject().value("visible").toBool())
+                names << v.toObject().value("id").toString();
+        return names;
+    }
+    // Through the installer code to the settings menu with write access.
+    bool writeAccess() {
+        t()->goTo("code_check");
+        if (ui->type("code", "1234").size() != 4) return false;
+        if (!ui->tap("ok") || !until([&] { return ui->page() == "setting_menu"; })) return false;
+        ui->settle();
+        return true;
+    }
+    // Opens a screen from the menu and lets its opening questions be answered.
+    bool open(const QString& row, const QString& page) {
+        const QJsonObject tapped = ui->run({{"cmd", "tap"}, {"id", row}});
+        if (!tapped.value("ok").toBool()) {
+            qWarning().noquote() << "tap" << row << tapped.value("error").toString();
+            return false;
+        }
+        if (!until([&] { return ui->page() == page; })) {
+            qWarning().noquote() << "still on" << ui->page();
+            return false;
+        }
+        if (!until([&] { return !t()->busy().isVisible(); }, 3000)) return false;
+        ui->settle(); // the slide ends before the next touch (drawing only)
+        return true;
+    }
+};
+
+struct ScreenCase {
+    QString row, page;
+    QStringList named;
+};
+
+QList<ScreenCase> screenCases() {
+    const QStringList bar{"back", "title", "countdown"};
+    return {
+        {"page4", "setting_page_4", bar + QStringList{"number1", "number6", "edit1", "edit6"}},
+        {"page6", "setting_page_6", bar + QStringList{"single", "all", "ringTime", "ringSlider"}},
+        {"page7", "setting_page_7",
+         bar + QStringList{"input1", "input2", "input3", "input4", "input5"}},
+        {"page9", "setting_page_9",
+         bar + QStringList{"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"}},
+    };
+}
+
+} // namespace
+
+class TestInstallerUi : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(seed()); }
+
+    void everyScreenLooksRight_data() {
+        QTest::addColumn<int>("language");
+        for (const int l : {1, 2, 6})
+            QTest::addRow("language %d", l) << l;
+    }
+    void everyScreenLooksRight() {
+        QFETCH(int, language);
+        Rig r;
+        QVERIFY(r.open(language));
+        auto check = [&](const QString& name, const QStringList& named) {
+            r.ui->settle();
+            const QStringList names = r.visibleNames();
+            for (const QString& n : named)
+                QVERIFY2(names.contains(n), qPrintable(n + " missing from " + names.join(",")));
+            QVERIFY(!r.ui->shoot(name).isEmpty());
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(name + ": " + problems.join("; ")));
+        };
+        r.t()->goTo("code_check");
+        check("code_check", {"back", "code", "ok", "skipRead"});
+        QVERIFY(r.writeAccess());
+        check("setting_menu", {"back", "countdown", "page1", "page5", "page9"});
+        for (const ScreenCase& c : screenCases()) {
+            QVERIFY2(r.open(c.row, c.page), qPrintable(c.page));
+            check(c.page, c.named);
+            if (c.page == "setting_page_4") {
+                QVERIFY(r.ui->tap("edit2"));
+                check("setting_page_4_editor", {"field", "editorOk", "editorCancel"});
+                QVERIFY(r.ui->tap("editorCancel"));
+            }
+            QVERIFY(r.ui->tap("back"));
+            QVERIFY(r.until([&] { return r.ui->page() == "setting_menu"; }));
+            r.ui->settle();
+        }
+    }
+
+    // What the drive door tells of these screens, and touches that something covers.
+    void driveDoor() {
+        Rig r;
+        QVERIFY(r.open(1));
+        QVERIFY(r.writeAccess());
+        QVERIFY(r.open("page6", "setting_page_6"));
+        // The simulated panel rings for 8 s; the slider shows it where a release sends it.
+        QVERIFY(r.until([&] { return r.ui->text("ringTime").endsWith(": 8"); }));
+        QCOMPARE(r.item("ringSlider").value("value").toInt(), 54);
+        QVERIFY(r.ui->run({{"cmd", "slide"}, {"id", "ringSlider"}, {"percent", 100}})
+                    .value("ok")
+                    .toBool());
+        QCOMPARE(r.ui->text("ringTime").right(4), QString(": 15"));
+        // The write's busy indicator covers the screen, and a touch says so.
+        const QJsonObject page = r.ui->run({{"cmd", "page"}});
+        QVERIFY(page.value("busy").toBool());
+        QVERIFY(!page.value("alert").toBool());
+        const QJsonObject covered = r.ui->run({{"cmd", "tap"}, {"id", "single"}});
+        QCOMPARE(covered.value("error").toString(), QString("covered by the busy indicator"));
+        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }));
+        QVERIFY(r.until([&] { return r.item("ringSlider").value("value").toInt() == 100; }));
+        r.ui->settle();
+        QVERIFY(r.ui->tap("single"));
+        QVERIFY(r.until([&] { return r.item("single").value("checked").toBool(); }));
+        // An alert covers everything but its own buttons.
+        r.t()->alert("read_only"_tk);
+        QCOMPARE(r.ui->run({{"cmd", "tap"}, {"id", "all"}}).value("error").toString(),
+                 QString("covered by an alert"));
+        QVERIFY(r.ui->run({{"cmd", "items"}}).value("alert").toBool());
+    }
+
+    // A panel that answers too late: the write ends with the alert and the stored value.
+    void slowPanel() {
+        Rig r;
+        QVERIFY(r.open(1));
+        QVERIFY(r.writeAccess());
+        QVERIFY(r.open("page9", "setting_page_9"));
+        QString held;
+        QVERIFY(r.until([&] {
+            for (const QString& id : {"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"})
+                if (r.item(id).value("checked").toBool()) held = id;
+            return !held.isEmpty() && held != "lang5";
+        }));
+        sim::SimFaults faults;
+        faults.delayMs = 4000;
+        r.s.sim.setFaults(faults);
+        QVERIFY(r.ui->tap("lang5"));
+        QVERIFY(r.item("lang5").value("checked").toBool()); // at once, as the panel is asked
+        QVERIFY(r.until([&] { return r.t()->alerts().isOpen(); }, 3500));
+        QCOMPARE(r.t()->alerts().text(), r.t()->text("response_time_out"_tk));
+        QVERIFY(r.item(held).value("checked").toBool());
+        QVERIFY(!r.item("lang5").value("checked").toBool());
+    }
+};
+
+QTEST_MAIN(TestInstallerUi)
+#include "tst_installer_ui.moc"
