@@ -62,7 +62,7 @@ Item {
                 color: Theme.text
                 font.pixelSize: Theme.bodySize
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 6
+                minimumPixelSize: Theme.captionSize / 2
                 maximumLineCount: 1
             }
 

@@ -70,7 +70,7 @@ Rectangle {
                             color: Theme.text
                             font.pixelSize: Theme.bodySize
                             fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 6
+                            minimumPixelSize: Theme.captionSize / 2
                             elide: Text.ElideNone
                             maximumLineCount: 1
                         }

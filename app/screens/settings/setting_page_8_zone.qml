@@ -37,7 +37,7 @@ Rectangle {
             color: touchBox.marked ? Theme.accentText : touchBox.dim ? Theme.textDim : Theme.accent
             font.pixelSize: Theme.captionSize
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 6
+            minimumPixelSize: Theme.captionSize / 2
         }
 
         MouseArea {
@@ -111,7 +111,7 @@ Rectangle {
                             color: Theme.text
                             font.pixelSize: Theme.bodySize
                             fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 6
+                            minimumPixelSize: Theme.captionSize / 2
                             maximumLineCount: 1
                         }
 
