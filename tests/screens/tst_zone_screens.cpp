@@ -435,6 +435,30 @@ private Q_SLOTS:
         QCOMPARE(z.sentSince(n), QStringList{"E101FF"});
     }
 
+    // One label for the family: every page shows the same count, and its expiry drops them all.
+    void countdownAcrossThePages() {
+        Zones z;
+        z.grant();
+        z.app().goTo("setting_page_1");
+        z.t->advance(5000, 1000);
+        z.screen<setting_page_1_zone>()->goTab(3);
+        auto* p3 = z.screen<setting_page_1_zone>();
+        QCOMPARE(p3->familyCountdown(), QString("55"));
+        z.answer(types({}));
+        z.t->advance(1000, 1000);
+        QCOMPARE(p3->familyCountdown(), QString("60"));
+        z.t->advance(61000, 1000);
+        QCOMPARE(z.page(), QString("mainMenu"));
+        QCOMPARE(z.alert(), z.app().text("code_time_out"_tk));
+        z.dismiss();
+        for (int k = 1; k <= 5; ++k)
+            QVERIFY(!z.app().screens().isCached(QStringLiteral("setting_page_1_zone_%1").arg(k)));
+        // The main menu takes the label away.
+        QVERIFY(FamilyLabel::find(z.app(), "time_text_page_1"));
+        z.app().hooks().call("countdownLabels_remove");
+        QVERIFY(!FamilyLabel::find(z.app(), "time_text_page_1"));
+    }
+
     // ------------------------------------------------------------ actions
 
     void actionsOpening() {
