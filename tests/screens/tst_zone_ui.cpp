@@ -62,6 +62,18 @@ struct Rig {
     }
     QString lastPage;
     QString text(const QString& id) { return ui->text(id); }
+    bool checked(const QString& id) {
+        for (const QJsonValue& v : ui->run({{"cmd", "items"}}).value("items").toArray())
+            if (v["id"].toString() == id) return v["checked"].toBool();
+        return false;
+    }
+    // The action pages have drawn the panel's actions.
+    bool actionsShown(const QString& row) {
+        return until([&] {
+            return !app().busy().isVisible() &&
+                   (checked("off" + row) || checked("delay" + row) || checked("instant" + row));
+        });
+    }
     const sim::PanelEmulator* emulator() { return s.sim.relay()->panel(panel); }
     template <typename T> T* screen() { return qobject_cast<T*>(app().screens().current()); }
     QString serviceNick(int slot) {
@@ -132,6 +144,8 @@ private Q_SLOTS:
         // Actions: rename the front door, make it instant, then disable it.
         QVERIFY(r.tap("page8"));
         QVERIFY(r.until([&] { return r.text("slot1") == "01  " + door + " [Front door]"; }));
+        QVERIFY(r.actionsShown("1"));
+        QVERIFY(r.checked("delay1"));
         QVERIFY(r.tap("nick1"));
         QCOMPARE(r.ui->type("field", "Main door"), QString("Main door"));
         QVERIFY(!r.ui->shoot("actions_pn7214_nickname").isEmpty());
@@ -216,6 +230,7 @@ private Q_SLOTS:
         QVERIFY(r.tap("back"));
         QVERIFY(r.tap("page8"));
         QVERIFY(r.until([&] { return r.text("slot1").contains("["); }));
+        QVERIFY(r.actionsShown("1"));
         QVERIFY(!r.ui->shoot("actions_" + family).isEmpty());
         QCOMPARE(r.ui->layoutProblems(), QStringList());
     }

@@ -15,6 +15,8 @@ Rectangle {
 
         property string text
         property bool marked: false
+        // The drive door reads a marked box as checked.
+        readonly property bool checked: touchBox.marked
         property bool dim: false
         signal pressed
         signal released
