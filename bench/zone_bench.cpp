@@ -22,6 +22,16 @@ __attribute__((noinline)) void redrawOnce(App& app, const QString& message) {
     app.dispatcher().setValueFunc(message);
 }
 
+// The page hooks alone, without storing the answer in the record.
+__attribute__((noinline)) void hookOnce(App& app, bool rl940) {
+    if (rl940) {
+        app.hooks().call(QStringLiteral("setValueFunc_s1_zoneFF"));
+        return;
+    }
+    for (int z = 1; z <= 5; ++z)
+        app.hooks().call(QStringLiteral("setValueFunc_s1_zone%1").arg(z));
+}
+
 // Every slot taken by one of two types, swapped between the two answers.
 QString answer(bool odd) {
     QString m = kHome + kMe + QStringLiteral("6141FF");
@@ -89,13 +99,23 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const char* what =
+        rl940 ? "RL940 page (64 rows)" : "PN7214 zone page 5 (32 rows; all five pages)";
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < n; ++i)
         redrawOnce(*ui.t, answer(i % 2 == 0));
-    const double us = timer.nsecsElapsed() / 1000.0 / n;
-    std::printf("%s: %d redraws from changing \"6141\" answers, %.1f us each (wall)\n",
-                rl940 ? "RL940 page (64 rows)" : "PN7214 zone page 5 (32 rows; all five pages)", n,
-                us);
+    double us = timer.nsecsElapsed() / 1000.0 / n;
+    std::printf(
+        "%s: %d redraws from changing \"6141\" answers, %.1f us each (wall, record saved)\n", what,
+        n, us);
+    timer.restart();
+    for (int i = 0; i < n; ++i) {
+        for (int slot = 0; slot < 64; ++slot)
+            s._zone_FF[slot] = (slot % 2 == i % 2) ? QStringLiteral("23") : QStringLiteral("10");
+        hookOnce(*ui.t, rl940);
+    }
+    us = timer.nsecsElapsed() / 1000.0 / n;
+    std::printf("%s: the page hooks alone, %.1f us each (wall)\n", what, us);
     return 0;
 }
