@@ -64,15 +64,14 @@ Rectangle {
                             anchors.left: parent.left
                             anchors.leftMargin: Theme.margin
                             anchors.verticalCenter: parent.verticalCenter
-                            width: slotRow.width - 2 * Theme.margin - Theme.touch - Theme.grid
+                            // Shrunk as a whole to fit: one layout, then a scale.
+                            readonly property real room: slotRow.width - 2 * Theme.margin - Theme.touch - Theme.grid
+                            scale: slotLabel.implicitWidth > slotLabel.room ? slotLabel.room / slotLabel.implicitWidth : 1
+                            transformOrigin: Item.Left
                             text: slotRow.label
                             textFormat: Text.PlainText
                             color: Theme.text
                             font.pixelSize: Theme.bodySize
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: Theme.captionSize / 2
-                            elide: Text.ElideNone
-                            maximumLineCount: 1
                         }
 
                         Item {

@@ -101,20 +101,21 @@ Rectangle {
                         color: Theme.surface
 
                         Text {
+                            id: slotLabel
                             objectName: "slot" + slotRow.row
+                            // Shrunk as a whole to fit: one layout, then a scale.
+                            readonly property real room: slotRow.width - 2 * Theme.margin - Theme.touch - Theme.grid
                             anchors.left: parent.left
                             anchors.leftMargin: Theme.margin
                             anchors.top: parent.top
                             height: Theme.touch
-                            width: slotRow.width - 2 * Theme.margin - Theme.touch - Theme.grid
+                            scale: slotLabel.implicitWidth > slotLabel.room ? slotLabel.room / slotLabel.implicitWidth : 1
+                            transformOrigin: Item.Left
                             verticalAlignment: Text.AlignVCenter
                             text: slotRow.label
                             textFormat: Text.PlainText
                             color: Theme.text
                             font.pixelSize: Theme.bodySize
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: Theme.captionSize / 2
-                            maximumLineCount: 1
                         }
 
                         Row {
