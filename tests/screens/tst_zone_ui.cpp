@@ -47,7 +47,8 @@ struct Rig {
             !until([&] { return app().state()._nick_FF[0] != "" && !app().busy().isVisible(); }))
             return false;
         if (!tap("back") || !until([&] { return page() == "setting_menu"; })) return false;
-        return tap("page1") && until([&] { return text("slot1").contains("["); });
+        return tap("page1") &&
+               until([&] { return text("slot1").contains("[") && !app().busy().isVisible(); });
     }
     QString page() { return ui->page(); }
     bool until(const std::function<bool()>& cond, qint64 ms = 5000) {
@@ -212,7 +213,13 @@ private Q_SLOTS:
         QFETCH(QString, password);
         Rig r;
         QVERIFY(r.open(language, email, password));
+        // The longest name the service keeps: the row shrinks to fit.
+        ask(r.ui->t, [&](CloudApi::Callback done) {
+            r.app().cloud().updateSensorNickname(2, "Upstairs landing by the big door",
+                                                 std::move(done), r.ui->t.app.get());
+        });
         QVERIFY(r.openZones());
+        QVERIFY(r.text("slot2").endsWith("[Upstairs landing by the big door]"));
         const QString family = r.app().state()._myDeviceType.toLower();
         QVERIFY(!r.ui->shoot("zones_" + family + "_idle").isEmpty());
         QCOMPARE(r.ui->layoutProblems(), QStringList());
