@@ -63,6 +63,12 @@ bool isQtInternal(const QQuickItem* item) {
 // Moves every scrolling area around an item so that the item lies within it, as a finger
 // scrolls a row into view before touching it.
 void scrollIntoView(QQuickItem* item) {
+    // Rows are placed by their column on the next polish: place them first.
+    QList<QQuickItem*> chain;
+    for (QQuickItem* p = item; p; p = p->parentItem())
+        chain.prepend(p);
+    for (QQuickItem* p : chain)
+        p->ensurePolished();
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
         if (!p->inherits("QQuickFlickable")) continue;
         const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
