@@ -323,12 +323,12 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
             return reply({{"ok", true}, {"text", visibleTextOf(target)}});
         if (!target->isVisible() || target->width() <= 0 || target->height() <= 0)
             return reply(error(QStringLiteral("item %1 is not visible").arg(id)));
-        scrollIntoView(target);
         // A finger on something covered touches the cover, not the item: say so.
         if (const QString cover = coveredBy(target); !cover.isEmpty()) {
             if (cmd == QLatin1String("tap") || cmd == QLatin1String("slide")) tap(target);
             return reply(error(cover));
         }
+        scrollIntoView(target);
         if (cmd == QLatin1String("tap")) {
             tap(target);
             return reply({{"ok", true}});
