@@ -97,7 +97,8 @@ Rectangle {
                         readonly property real boxWidth: (slotRow.width - 2 * Theme.margin - Theme.touch * 2 - 5 * Theme.grid) / 4
 
                         width: slotRow.parent ? slotRow.parent.width : 0
-                        height: 2 * Theme.touch + Theme.grid
+                        // A row without action controls needs only its label line.
+                        height: slotRow.actions ? 2 * Theme.touch + Theme.grid : Theme.touch + Theme.grid
                         color: Theme.surface
 
                         Text {
