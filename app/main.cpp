@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, &push, [&push] { push.openNow(); }, Qt::SingleShotConnection);
+        window, &QQuickWindow::frameSwapped, &push, [&push] { push.openNow(); },
+        Qt::SingleShotConnection);
     vigil::DriveDoor door(app, window);
     vigil::addScannerCommands(door, app);
     if (settings.drive) door.listenOnStandardInput();

@@ -2,6 +2,7 @@
 
 #include "RowItem.h"
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 
@@ -44,7 +45,7 @@ Q_SIGNALS:
 
 private:
     void ask();
-    void onAnswer(int page, const QString& answer);
+    void onAnswer(int page, const ServiceAnswer& answer);
 
     QList<RowItem*> m_rows;
     int m_page = 1;

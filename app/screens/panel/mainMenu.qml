@@ -73,7 +73,7 @@ Rectangle {
                 source: root.stateIcon(root.screen.shownState)
             }
 
-            Text {
+            VText {
                 id: statusLabel
                 objectName: "status"
                 anchors.left: statusIcon.right
@@ -82,7 +82,6 @@ Rectangle {
                 anchors.rightMargin: Theme.margin
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.screen.statusText
-                textFormat: Text.PlainText
                 color: root.screen.statusRed ? Theme.danger : Theme.text
                 font.pixelSize: root.screen.statusRed ? Theme.titleSize : Theme.titleSize + 8
                 font.bold: true
@@ -201,13 +200,12 @@ Rectangle {
                     source: "qrc:/Vigil/pic/warning.svg"
                 }
 
-                Text {
+                VText {
                     id: unreadLabel
                     objectName: "unread"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: root.screen.unread ? root.screen.t("mainMenu_status_6") : root.screen.t("mainMenu_status_5")
-                    textFormat: Text.PlainText
                     color: root.screen.unread ? Theme.text : Theme.textDim
                     font.pixelSize: Theme.bodySize
                     font.bold: root.screen.unread
@@ -317,11 +315,10 @@ Rectangle {
                 source: control.icon
             }
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: control.label
-                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.bodySize + 2
                 font.bold: control.lit
@@ -360,11 +357,10 @@ Rectangle {
             anchors.margins: Theme.grid / 2
             spacing: 0
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: area.label
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.captionSize
                 fontSizeMode: Text.HorizontalFit
@@ -372,11 +368,10 @@ Rectangle {
                 elide: Text.ElideRight
             }
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: area.on ? "On" : "Off"
-                textFormat: Text.PlainText
                 color: area.on ? Theme.home : Theme.text
                 font.pixelSize: Theme.bodySize
                 font.bold: true
@@ -421,11 +416,10 @@ Rectangle {
                 source: tab.icon
             }
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: tab.label
-                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.captionSize
                 wrapMode: Text.WordWrap
