@@ -1,6 +1,7 @@
 #include "ZoneCommon.h"
 
 #include "App.h"
+#include "ServiceAnswer.h"
 #include "UrlRequest.h"
 
 #include <QJsonArray>
@@ -50,8 +51,8 @@ std::optional<QStringList> nicknamesOf(const QString& answer) {
 
 void getNick(App& app, const QObject* context, std::function<void()> after) {
     app.cloud().getSensorList(
-        [&app, after = std::move(after)](const QString& answer) {
-            const auto names = nicknamesOf(answer);
+        [&app, after = std::move(after)](const ServiceAnswer& answer) {
+            const auto names = nicknamesOf(answer.text());
             if (!names) return;
             app.state()._nick_FF = *names;
             if (after) after();
@@ -59,14 +60,10 @@ void getNick(App& app, const QObject* context, std::function<void()> after) {
         context);
 }
 
-std::optional<QString> serviceError(const QString& answer) {
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) return std::nullopt;
-    const QJsonObject o = decoded->toObject();
-    const QJsonValue code = o.value(QLatin1String("code"));
-    if (!code.isDouble() || code.toInt() == 200) return std::nullopt;
-    const QString msg = o.value(QLatin1String("msg")).toString().simplified();
-    return msg.isEmpty() ? QString::number(code.toInt()) : msg.left(200);
+std::optional<QString> serviceError(const ServiceAnswer& answer) {
+    if (!answer.isObject() || !answer.hasCode() || answer.code() == 200) return std::nullopt;
+    const QString msg = answer.msg().simplified();
+    return msg.isEmpty() ? QString::number(answer.code()) : msg.left(200);
 }
 
 } // namespace zones

@@ -14,6 +14,7 @@
 namespace vigil {
 
 class App;
+class ServiceAnswer;
 
 namespace zones {
 
@@ -37,7 +38,7 @@ std::optional<QStringList> nicknamesOf(const QString& answer);
 // Asks for the nicknames; on a list stores them in `_nick_FF` and calls `after`.
 void getNick(App& app, const QObject* context, std::function<void()> after = {});
 // The error message of a service answer that carries a failing `code`; nullopt on success.
-std::optional<QString> serviceError(const QString& answer);
+std::optional<QString> serviceError(const ServiceAnswer& answer);
 
 } // namespace zones
 

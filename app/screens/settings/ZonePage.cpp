@@ -6,10 +6,8 @@ namespace vigil {
 
 ZonePage::ZonePage(App& app, const QString& family, int zone, int tabs, int rowCount,
                    const QStringList& roles)
+    // All pages of the PN7214 family answer to the name of their first page.
     : SettingsScreen(app,
-                     zone == 0 ? QStringLiteral("setting_page_%1_zone_FF").arg(family)
-                               : QStringLiteral("setting_page_%1_zone_%2").arg(family).arg(zone),
-                     // All pages of the PN7214 family answer to the name of their first page.
                      zone == 0 ? QString() : QStringLiteral("setting_page_%1_zone_1").arg(family)),
       m_family(family), m_zone(zone), m_tabs(tabs), m_rowCount(rowCount),
       m_rows(new RowModel(roles, rowCount, this)) {}

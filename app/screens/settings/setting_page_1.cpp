@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-setting_page_1::setting_page_1(App& app) : Screen(app, QStringLiteral("setting_page_1")) {}
+setting_page_1::setting_page_1(App& app) : Screen(app) {}
 
 void setting_page_1::create() {
     AppState& s = app().state();

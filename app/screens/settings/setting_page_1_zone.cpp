@@ -121,7 +121,7 @@ void setting_page_1_zone::yes() {
         if (zone() != 5)
             app().cloud().updateSensorNickname(
                 slotOf(row), QString(),
-                [this](const QString&) {
+                [this](const ServiceAnswer&) {
                     app().hooks().call(QStringLiteral("setValueFunc_s1_nick"));
                 },
                 this);

@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-setting_page_8::setting_page_8(App& app) : Screen(app, QStringLiteral("setting_page_8")) {}
+setting_page_8::setting_page_8(App& app) : Screen(app) {}
 
 void setting_page_8::create() {
     AppState& s = app().state();

@@ -173,7 +173,7 @@ void setting_page_8_zone::nickOk(const QString& text) {
     const int slot = slotOf(m_nickRow);
     app().cloud().updateSensorNickname(
         slot, keep(text),
-        [this](const QString& answer) {
+        [this](const ServiceAnswer& answer) {
             // A refused name leaves the old one on the page and says why.
             if (const auto error = zones::serviceError(answer)) {
                 app().alertText(*error);
