@@ -125,7 +125,9 @@ private Q_SLOTS:
         QVERIFY(in.tap("page1"));
         QVERIFY(d.waitFor(firstPage));
         QVERIFY(d.eventually([&] {
-            return d.itemText("slot1").startsWith(rl940 ? "01  Door Sensor" : "Z1S1  Door Sensor");
+            return d.itemText("slot1").startsWith(rl940 ? "01  Door Sensor"
+                                                        : "Z1S1  Door Sensor") &&
+                   !d.state().value("_nick_FF").toArray()[0].toString().isEmpty();
         }));
         QVERIFY(in.tap("back"));
         QVERIFY(d.waitFor("setting_menu"));
