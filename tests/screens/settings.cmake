@@ -18,3 +18,12 @@ find_package(Qt6 REQUIRED COMPONENTS Sql)
 vigil_add_test(tst_clock_e2e SOURCES tst_clock_e2e.cpp LIBS Qt6::Core Qt6::Network Qt6::Sql LABELS e2e)
 add_dependencies(tst_clock_e2e vigil vigil-sim)
 set_tests_properties(tst_clock_e2e PROPERTIES TIMEOUT 300)
+# The zone families: sensor slots, learn mode, actions and nicknames.
+vigil_add_test(tst_zone_screens QUICK SOURCES tst_zone_screens.cpp
+    LIBS vigil_qml vigil_qmlplugin Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer)
+vigil_add_test(tst_zone_ui QUICK SOURCES tst_zone_ui.cpp
+    LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)
+# The real programs: zones and actions on both panel families.
+vigil_add_test(tst_zone_e2e SOURCES tst_zone_e2e.cpp LIBS Qt6::Core Qt6::Network LABELS e2e)
+add_dependencies(tst_zone_e2e vigil vigil-sim)
+set_tests_properties(tst_zone_e2e PROPERTIES TIMEOUT 300)

@@ -61,6 +61,35 @@ bool isQtInternal(const QQuickItem* item) {
     return url.path().startsWith(QLatin1String("/qt-project.org/")) || url.isLocalFile();
 }
 
+// Moves every scrolling area around an item so that the item lies within it, as a finger
+// scrolls a row into view before touching it.
+void scrollIntoView(QQuickItem* item) {
+    // Rows are placed by their column on the next polish: place them first.
+    QList<QQuickItem*> chain;
+    for (QQuickItem* p = item; p; p = p->parentItem())
+        chain.prepend(p);
+    for (QQuickItem* p : chain)
+        p->ensurePolished();
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable")) continue;
+        const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+        auto along = [p](const char* pos, const char* origin, const char* size, qreal viewSize,
+                         qreal from, qreal to) {
+            qreal delta = 0;
+            if (from < 0)
+                delta = from;
+            else if (to > viewSize)
+                delta = std::min(to - viewSize, from);
+            if (delta == 0) return;
+            const qreal low = p->property(origin).toReal();
+            const qreal high = std::max(low, low + p->property(size).toReal() - viewSize);
+            p->setProperty(pos, std::clamp(p->property(pos).toReal() + delta, low, high));
+        };
+        along("contentY", "originY", "contentHeight", p->height(), r.top(), r.bottom());
+        along("contentX", "originX", "contentWidth", p->width(), r.left(), r.right());
+    }
+}
+
 void collect(QQuickItem* item, QList<QQuickItem*>& out) {
     if (!item) return;
     if (!item->objectName().isEmpty() && !isQtInternal(item)) out.append(item);
@@ -382,6 +411,7 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
             if (cmd == QLatin1String("tap") || cmd == QLatin1String("slide")) tap(target);
             return reply(error(cover));
         }
+        scrollIntoView(target);
         if (cmd == QLatin1String("tap")) {
             tap(target);
             return reply({{"ok", true}});

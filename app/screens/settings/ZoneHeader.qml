@@ -1,0 +1,109 @@
+import QtQuick
+import Vigil
+
+// The zone pages' header: on PN7214 panels "ZONE" with the tabs and the page's zone under them;
+// the remove-zone cross where the page has one.
+Rectangle {
+    id: header
+
+    required property ZonePage screen
+    property bool removable: false
+    signal removeZone
+
+    // One tab; the tab of the page shown is drawn as selected.
+    component ZoneTab: Rectangle {
+        id: tab
+        required property int number
+        required property ZonePage page
+        readonly property bool selected: tab.page.zone === tab.number
+        objectName: "tab" + tab.number
+        visible: tab.number <= tab.page.tabs
+        width: Theme.touch
+        height: Theme.touch
+        radius: Theme.radius
+        color: tab.selected ? Theme.accent : Theme.surfaceRaised
+        opacity: tab.page.inert && !tab.selected ? 0.5 : 1
+
+        Text {
+            anchors.centerIn: parent
+            text: tab.number
+            textFormat: Text.PlainText
+            color: tab.selected ? Theme.accentText : Theme.text
+            font.pixelSize: Theme.bodySize
+            font.bold: tab.selected
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: tab.page.goTab(tab.number)
+        }
+    }
+
+    implicitHeight: (header.screen.tabs > 0 ? 2 * Theme.touch : Theme.touch) + Theme.grid
+    color: Theme.background
+    visible: header.screen.tabs > 0 || header.removable
+
+    Row {
+        id: tabRow
+        visible: header.screen.tabs > 0
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.margin
+        anchors.top: parent.top
+        anchors.topMargin: Theme.grid / 2
+        spacing: Theme.grid
+
+        Text {
+            height: Theme.touch
+            verticalAlignment: Text.AlignVCenter
+            text: "ZONE"
+            textFormat: Text.PlainText
+            color: Theme.textDim
+            font.pixelSize: Theme.bodySize
+            font.bold: true
+        }
+
+        ZoneTab { number: 1; page: header.screen }
+        ZoneTab { number: 2; page: header.screen }
+        ZoneTab { number: 3; page: header.screen }
+        ZoneTab { number: 4; page: header.screen }
+        ZoneTab { number: 5; page: header.screen }
+    }
+
+    Text {
+        objectName: "zoneTitle"
+        visible: header.screen.tabs > 0
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.margin
+        anchors.bottom: parent.bottom
+        height: Theme.touch
+        verticalAlignment: Text.AlignVCenter
+        text: header.screen.zoneTitle
+        textFormat: Text.PlainText
+        color: Theme.text
+        font.pixelSize: Theme.titleSize
+        font.bold: true
+    }
+
+    Item {
+        objectName: "removeZone"
+        visible: header.removable
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.grid
+        anchors.bottom: parent.bottom
+        width: Theme.touch
+        height: Theme.touch
+        opacity: header.screen.inert ? 0 : 1
+
+        Image {
+            anchors.centerIn: parent
+            source: "qrc:/Vigil/pic/icon_remove.svg"
+            sourceSize.width: Theme.touch / 2
+            sourceSize.height: Theme.touch / 2
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: header.removeZone()
+        }
+    }
+}

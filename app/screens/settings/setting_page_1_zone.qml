@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+Rectangle {
+    id: root
+
+    required property ZoneTypePage screen
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TitleBar {
+            Layout.fillWidth: true
+            title: root.screen.t("setting_menu_list_1_title")
+            backVisible: true
+            hasCountdown: true
+            countdown: root.screen.familyCountdown
+            onBack: root.screen.back()
+        }
+
+        ZoneHeader {
+            Layout.fillWidth: true
+            screen: root.screen
+            removable: true
+            onRemoveZone: root.screen.removeZone()
+        }
+
+        Flickable {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: rowColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: rowColumn
+                width: list.width
+
+                Repeater {
+                    model: root.screen.rows
+
+                    Rectangle {
+                        id: slotRow
+                        required property int index
+                        required property string label
+                        required property bool mark
+                        required property bool plus
+                        required property bool crossed
+                        required property bool learning
+                        required property ZoneTypePage page
+
+                        width: slotRow.parent ? slotRow.parent.width : 0
+                        height: Theme.touch + Theme.grid
+                        color: slotRow.learning ? Theme.home : Theme.surface
+
+                        Text {
+                            id: slotLabel
+                            objectName: "slot" + (slotRow.index + 1)
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.margin
+                            anchors.verticalCenter: parent.verticalCenter
+                            // Shrunk as a whole to fit: one layout, then a scale.
+                            readonly property real room: slotRow.width - 2 * Theme.margin - Theme.touch - Theme.grid
+                            scale: slotLabel.implicitWidth > slotLabel.room ? slotLabel.room / slotLabel.implicitWidth : 1
+                            transformOrigin: Item.Left
+                            text: slotRow.label
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.pixelSize: Theme.bodySize
+                        }
+
+                        Item {
+                            // The drive door reads the learning row's cross as checked.
+                            readonly property bool checked: slotRow.crossed
+                            objectName: "icon" + (slotRow.index + 1)
+                            anchors.right: parent.right
+                            anchors.rightMargin: Theme.grid
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Theme.touch
+                            height: Theme.touch
+
+                            Image {
+                                anchors.centerIn: parent
+                                visible: slotRow.mark
+                                source: "qrc:/Vigil/pic/zone_taken.svg"
+                                sourceSize.width: Theme.touch / 2
+                                sourceSize.height: Theme.touch / 2
+                            }
+
+                            Image {
+                                anchors.centerIn: parent
+                                visible: slotRow.plus
+                                rotation: slotRow.crossed ? 45 : 0
+                                source: "qrc:/Vigil/pic/icon_plus.svg"
+                                sourceSize.width: Theme.touch / 2
+                                sourceSize.height: Theme.touch / 2
+                            }
+
+                            MouseArea {
+                                anchors.fill: parent
+                                onPressed: slotRow.page.pressRow(slotRow.index + 1)
+                                onPositionChanged: slotRow.page.moved()
+                                onReleased: slotRow.page.release()
+                                onCanceled: slotRow.page.cancelTouch()
+                            }
+                        }
+
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 1
+                            color: Theme.outline
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ZoneConfirm {
+        anchors.fill: parent
+        screen: root.screen
+    }
+}
