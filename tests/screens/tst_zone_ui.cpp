@@ -105,7 +105,10 @@ private Q_SLOTS:
         QCOMPARE(r.text("slot1"), "Z1S1  " + door + " [Front door]");
         QCOMPARE(r.text("slot7"), QString("Z1S7"));
         QVERIFY(!r.ui->shoot("zones_pn7214_idle").isEmpty());
-        QCOMPARE(r.ui->layoutProblems(), QStringList());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
 
         // Enrol row 7: learn mode until the sensor transmits.
         QVERIFY(r.tap("icon7"));
@@ -114,7 +117,10 @@ private Q_SLOTS:
         auto* page = r.screen<setting_page_1_zone>();
         QVERIFY(r.until([&] { return page->learning() && r.emulator()->learningSlot() == 7; }));
         QVERIFY(!r.ui->shoot("zones_pn7214_learn").isEmpty());
-        QCOMPARE(r.ui->layoutProblems(), QStringList());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
         // Tabs are inert while the panel learns.
         QVERIFY(r.tap("tab2"));
         QCOMPARE(r.page(), QString("setting_page_1_zone_1"));
@@ -154,7 +160,10 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return r.text("slot1") == "01  " + door + " [Main door]"; }));
         QCOMPARE(r.serviceNick(1), QString("Main door"));
         QVERIFY(r.tap("instant1"));
-        QVERIFY(r.until([&] { return r.emulator()->action(1) == "02"; }));
+        // The panel holds it and has told the app (the next write reads the other half from it).
+        QVERIFY(r.until([&] {
+            return r.emulator()->action(1) == "02" && r.app().state()._action_FF.value(0) == "02";
+        }));
         QVERIFY(r.tap("onPartial1"));
         QCOMPARE(r.text("question"), r.app().text("setting_menu_list_8_disable"_tk) + "  " +
                                          r.app().text("sensor"_tk) + "?");
@@ -162,7 +171,10 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return r.emulator()->action(1) == "12"; }));
         QVERIFY(r.until([&] { return !r.app().busy().isVisible(); }));
         QVERIFY(!r.ui->shoot("actions_pn7214").isEmpty());
-        QCOMPARE(r.ui->layoutProblems(), QStringList());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
     }
 
     void rl940InChinese() {
@@ -173,7 +185,10 @@ private Q_SLOTS:
         QCOMPARE(r.page(), QString("setting_page_1_zone_FF"));
         QCOMPARE(r.text("slot1"), "01  " + door + " [Porch door]");
         QVERIFY(!r.ui->shoot("zones_rl940_idle").isEmpty());
-        QCOMPARE(r.ui->layoutProblems(), QStringList());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
         // Row 37 lies below the fold: the door scrolls it into view before the touch.
         QVERIFY(r.tap("icon37"));
         QCOMPARE(r.text("question"), r.app().text("sensor"_tk) + " 37 ?");
@@ -222,12 +237,18 @@ private Q_SLOTS:
         QVERIFY(r.text("slot2").endsWith("[Upstairs landing by the big door]"));
         const QString family = r.app().state()._myDeviceType.toLower();
         QVERIFY(!r.ui->shoot("zones_" + family + "_idle").isEmpty());
-        QCOMPARE(r.ui->layoutProblems(), QStringList());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
         QVERIFY(r.tap("icon8"));
         QVERIFY(r.tap("yes"));
         QVERIFY(r.until([&] { return r.emulator()->learningSlot() == 8; }));
         QVERIFY(!r.ui->shoot("zones_" + family + "_learn").isEmpty());
-        QCOMPARE(r.ui->layoutProblems(), QStringList());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
         QVERIFY(r.tap("back"));
         QCOMPARE(r.page(), r.app().state()._myDeviceType == "RL940"
                                ? QString("setting_page_1_zone_FF")
@@ -239,7 +260,10 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return r.text("slot1").contains("["); }));
         QVERIFY(r.actionsShown("1"));
         QVERIFY(!r.ui->shoot("actions_" + family).isEmpty());
-        QCOMPARE(r.ui->layoutProblems(), QStringList());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
     }
 };
 

@@ -70,7 +70,8 @@ Rectangle {
                             transformOrigin: Item.Left
                             text: slotRow.label
                             textFormat: Text.PlainText
-                            color: Theme.text
+                            // Dark on the orange learning bar, where light text would not stand out.
+                            color: slotRow.learning ? Theme.background : Theme.text
                             font.pixelSize: Theme.bodySize
                         }
 

@@ -36,7 +36,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
             text: touchBox.text
             textFormat: Text.PlainText
-            color: touchBox.marked ? Theme.accentText : touchBox.dim ? Theme.textDim : Theme.accent
+            color: touchBox.marked ? Theme.accentText : touchBox.dim ? Theme.text : Theme.accent
             font.pixelSize: Theme.captionSize
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Theme.captionSize / 2
