@@ -10,6 +10,14 @@
 namespace vigil {
 namespace zones {
 
+QString slotLabel(const QString& head, const QString& code, const QString& typeText,
+                  const QString& nick) {
+    if (!occupied(code) || typeText.isEmpty()) return head;
+    QString label = head + QStringLiteral("  ") + typeText;
+    if (!nick.isEmpty()) label += QStringLiteral(" [") + nick + QLatin1Char(']');
+    return label;
+}
+
 QString typeKey(const QString& code) {
     static const QHash<QString, QString> keys{
         {QStringLiteral("01"), QStringLiteral("sensor_watch")},

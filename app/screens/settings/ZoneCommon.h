@@ -24,6 +24,10 @@ constexpr int kNicknameMax = 32;
 
 // The text key of a sensor-type code; "" for an empty slot and for a code the app does not know.
 QString typeKey(const QString& code);
+// A slot row's label: its head, then the type's text and the nickname in brackets when the slot
+// holds a type the app knows (typeText is "" for an unknown one: it shows under the bare head).
+QString slotLabel(const QString& head, const QString& code, const QString& typeText,
+                  const QString& nick);
 // A slot holds a sensor.
 inline bool occupied(const QString& code) {
     return code != QLatin1String("00");

@@ -46,14 +46,10 @@ void setting_page_1_zone::redrawRows() {
         const int slot = slotOf(row);
         const QString code = s._zone_FF.value(slot - 1, QStringLiteral("00"));
         const bool taken = zones::occupied(code);
-        QString label = rowLabel(row);
         const QString key = zones::typeKey(code);
         // A type the app does not know shows as taken, under the bare row label.
-        if (taken && !key.isEmpty()) {
-            label += QStringLiteral("  ") + t(key);
-            const QString nick = s._nick_FF.value(slot - 1);
-            if (!nick.isEmpty()) label += QStringLiteral(" [") + nick + QLatin1Char(']');
-        }
+        const QString label = zones::slotLabel(
+            rowLabel(row), code, key.isEmpty() ? QString() : t(key), s._nick_FF.value(slot - 1));
         rows()->set(row, {{QStringLiteral("label"), label},
                           {QStringLiteral("mark"), taken},
                           {QStringLiteral("plus"), !taken},

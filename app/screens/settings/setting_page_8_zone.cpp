@@ -63,13 +63,10 @@ void setting_page_8_zone::redrawSensors() {
         const int slot = slotOf(row);
         const QString code = s._zone_FF.value(slot - 1, QStringLiteral("00"));
         const bool taken = zones::occupied(code);
-        QString label = rowNumber(row);
         const QString key = zones::typeKey(code);
-        if (taken && !key.isEmpty()) {
-            label += QStringLiteral("  ") + t(key);
-            const QString nick = s._nick_FF.value(slot - 1);
-            if (!nick.isEmpty()) label += QStringLiteral(" [") + nick + QLatin1Char(']');
-        }
+        // A type the app does not know shows as taken, under the bare row label.
+        const QString label = zones::slotLabel(
+            rowNumber(row), code, key.isEmpty() ? QString() : t(key), s._nick_FF.value(slot - 1));
         rows()->set(row, {{QStringLiteral("label"), label},
                           {QStringLiteral("actions"), taken && zones::hasActions(code)},
                           {QStringLiteral("nick"), taken}});
