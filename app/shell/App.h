@@ -9,6 +9,7 @@
 #include "HookRegistry.h"
 #include "HttpTransport.h"
 #include "MySocket.h"
+#include "PanelContact.h"
 #include "PlatformInfo.h"
 #include "QrScanner.h"
 #include "Record.h"
@@ -64,6 +65,7 @@ public:
     BusyIndicator& busy() { return m_busy; }
     Alerts& alerts() { return m_alerts; }
     CloudApi& cloud() { return m_cloud; }
+    PanelContact& contact() { return m_contact; }
     QObject* screensObject() { return &m_screens; }
     QObject* busyObject() { return &m_busy; }
     QObject* alertsObject() { return &m_alerts; }
@@ -97,6 +99,9 @@ public:
     void discardSettingScreens();
     void func_checklogin();
     void onComplete_logOut(int button);
+    // The user leaves on purpose: the session ends on this side as a lost sign-in ends it, the
+    // countdown stops, the link closes, and the sign-in screen shows; saved accounts stay.
+    void signOut();
     void returnFromBackground();
     void saveRecord();
 
@@ -122,6 +127,7 @@ public:
     void endlessSpin(const QString& e) override { m_busy.endless_spin(e); }
     void settingTimerCancel() override { settingTimer_cancel(); }
     void goTo(const QString& page, Transition transition = Transition::None) override;
+    void heardFrom(const QString& source) override;
 
 Q_SIGNALS:
     void languageChanged();
@@ -131,6 +137,7 @@ private:
     void onPushNotification(const QString& text);
     void countdownTick();
     void showFirstScreen();
+    void noteQuestion(const QString& message);
 
     Settings m_settings;
     Scheduler m_scheduler;
@@ -148,6 +155,7 @@ private:
     ScreenManager m_screens;
     BusyIndicator m_busy;
     Alerts m_alerts;
+    PanelContact m_contact{m_scheduler};
     std::function<void(QString)> m_countdownLabel;
     bool m_reportingSaveFailure = false;
     std::unique_ptr<QrScanner> m_scanner = std::make_unique<QrScanner>();

@@ -1,2 +1,3 @@
 vigil_add_screen(panel mainMenu)
 vigil_add_screen(panel eventList)
+vigil_add_screen_parts(panel LastHeardLine.h LastHeardLine.cpp)
