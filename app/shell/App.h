@@ -6,6 +6,7 @@
 #include "CloudApi.h"
 #include "CredentialStore.h"
 #include "Dispatcher.h"
+#include "FileSaver.h"
 #include "HookRegistry.h"
 #include "HttpTransport.h"
 #include "MySocket.h"
@@ -54,6 +55,11 @@ public:
     // The platform's own scanner (main installs the camera one).
     void setScanner(std::unique_ptr<QrScanner> scanner) {
         if (scanner) m_scanner = std::move(scanner);
+    }
+    // Where exported files go: the desktop's own save dialog, a phone's share sheet.
+    FileSaver& saver() { return *m_saver; }
+    void setSaver(std::unique_ptr<FileSaver> saver) {
+        if (saver) m_saver = std::move(saver);
     }
     AppState& state() { return m_state; }
     Record& record() { return m_record; }
@@ -159,6 +165,7 @@ private:
     std::function<void(QString)> m_countdownLabel;
     bool m_reportingSaveFailure = false;
     std::unique_ptr<QrScanner> m_scanner = std::make_unique<QrScanner>();
+    std::unique_ptr<FileSaver> m_saver = std::make_unique<FileSaver>();
 };
 
 } // namespace vigil

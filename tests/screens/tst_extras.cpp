@@ -2,10 +2,12 @@
 // the simulator in-process and the app's manual clock.
 #include <QTest>
 
+#include "EventCsv.h"
 #include "ScreenRegistry.h"
 #include "SimFixture.h"
 #include "TestRelay.h"
 #include "device_menu.h"
+#include "eventList.h"
 #include "mainMenu.h"
 
 using namespace vigil;
@@ -270,6 +272,189 @@ private Q_SLOTS:
         m.t.advance(200);
         QVERIFY(!m.t->contact().lastHeard(kHome));
         QCOMPARE(m.line()->text(), m.t->text("lastHeard_never"_tk));
+    }
+
+    // ------------------------------------------------------------ the event history
+
+    void kindsOfNotes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        const int alarm = int(events::Kind::Alarm), arming = int(events::Kind::Arming),
+                  other = int(events::Kind::Other);
+        QTest::newRow("intrusion") << "#Alarm! Zone 3 Back door" << alarm;
+        QTest::newRow("panic raised") << "#Panic! Raised by demo@vigil.test" << alarm;
+        QTest::newRow("fire") << "#Fire! Zone 9" << alarm;
+        QTest::newRow("armed") << "Armed by demo@vigil.test" << arming;
+        QTest::newRow("home armed") << "Home armed by member@vigil.test" << arming;
+        QTest::newRow("disarmed at the keypad") << "Disarmed at the keypad" << arming;
+        QTest::newRow("de alarm") << "Feuer! Zone 2" << alarm;
+        QTest::newRow("de disarmed") << "Unscharf durch demo@vigil.test" << arming;
+        QTest::newRow("es armed") << "Armado por demo@vigil.test" << arming;
+        QTest::newRow("fr disarmed") << "Désarmé par demo@vigil.test" << arming;
+        QTest::newRow("it alarm") << "Allarme! Zona 3" << alarm;
+        QTest::newRow("zh disarmed") << "解除設防 demo@vigil.test" << arming;
+        QTest::newRow("zh alarm") << "火警！區域 9" << alarm;
+        QTest::newRow("battery") << "Zone 4 battery low" << other;
+        QTest::newRow("empty") << "" << other;
+    }
+    void kindsOfNotes() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QCOMPARE(int(events::kindOf(text)), kind);
+    }
+
+    void csvFieldsAreSafe_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Armed by demo"
+                               << "\"Armed by demo\"";
+        QTest::newRow("quote and comma") << "say \"hi\", then"
+                                         << "\"say \"\"hi\"\", then\"";
+        QTest::newRow("line end inside") << "a\nb"
+                                         << "\"a\nb\"";
+        QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                                 << "\"'=HYPERLINK(\"\"x\"\")\"";
+        QTest::newRow("plus") << "+1"
+                              << "\"'+1\"";
+        QTest::newRow("minus") << "-2+3"
+                               << "\"'-2+3\"";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "\"'@SUM(A1)\"";
+        QTest::newRow("tab") << "\t=1"
+                             << "\"'\t=1\"";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "\"'\r=1\"";
+        QTest::newRow("inner equals") << "a=b"
+                                      << "\"a=b\"";
+        QTest::newRow("empty") << ""
+                               << "\"\"";
+    }
+    void csvFieldsAreSafe() {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QCOMPARE(events::csvField(text), field);
+    }
+
+    void csvOfTheNotes() {
+        const QByteArray out =
+            events::csv({"2026-12-22 08:15:00 Armed by demo@vigil.test",
+                         "2026-12-22 09:00:05 =cmd|x", "2026-12-22 10:00:00 火警！區域 9"});
+        QCOMPARE(out, QByteArray("\xEF\xBB\xBF\"date\",\"time\",\"text\"\r\n"
+                                 "\"2026-12-22\",\"08:15:00\",\"Armed by demo@vigil.test\"\r\n"
+                                 "\"2026-12-22\",\"09:00:05\",\"'=cmd|x\"\r\n") +
+                          QString("\"2026-12-22\",\"10:00:00\",\"火警！區域 9\"\r\n").toUtf8());
+    }
+
+    void filterAndSearch_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown");
+        // The demo panel's notes, newest first: disarmed, alarm, home armed, disarmed, armed.
+        QTest::newRow("all") << "all"
+                             << "" << QStringList{"row1", "row2", "row3", "row4", "row5"};
+        QTest::newRow("alarms") << "alarms"
+                                << "" << QStringList{"row2"};
+        QTest::newRow("arming") << "arming"
+                                << "" << QStringList{"row1", "row3", "row4", "row5"};
+        QTest::newRow("other") << "other"
+                               << "" << QStringList{};
+        QTest::newRow("search any case") << "all"
+                                         << "MEMBER@" << QStringList{"row3"};
+        QTest::newRow("search and filter") << "alarms"
+                                           << "member" << QStringList{};
+        QTest::newRow("unknown filter")
+            << "bogus"
+            << "" << QStringList{"row1", "row2", "row3", "row4", "row5"};
+    }
+    void filterAndSearch() {
+        QFETCH(QString, filter);
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        Sim s;
+        QVERIFY(s.start());
+        ExtrasApp e(s);
+        QVERIFY(signIn(e.t, "demo@vigil.test", "demo1234"));
+        e.t->goTo("eventList");
+        auto* list = e.screen<eventList>();
+        QVERIFY(settled([&] { return list->rowItems().size() == 5; }));
+        list->setFilter(filter);
+        list->setSearch(search);
+        QStringList ids;
+        for (const RowItem* r : list->shownRows())
+            ids << r->id();
+        QCOMPARE(ids, shown);
+        // Alarm notes stand out.
+        for (const RowItem* r : list->rowItems())
+            QCOMPARE(static_cast<const EventRow*>(r)->alarm(), r->id() == "row2");
+        // What the view lists is what is shown.
+        QQmlListProperty<RowItem> rows = list->rows();
+        QCOMPARE(int(rows.count(&rows)), shown.size());
+    }
+
+    void exportThroughTheSaver() {
+        Sim s;
+        QVERIFY(s.start());
+        ExtrasApp e(s);
+        QVERIFY(signIn(e.t, "demo@vigil.test", "demo1234"));
+        e.t->goTo("eventList");
+        auto* list = e.screen<eventList>();
+        QVERIFY(settled([&] { return list->rowItems().size() == 5; }));
+        list->setFilter("alarms"); // the export takes every note loaded, not only those shown
+        list->exportCsv();
+        FileSaver& saver = e->saver();
+        QVERIFY(saver.isOpen());
+        QCOMPARE(saver.suggestedName(), QString("vigil-events-20261223.csv"));
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath("events.csv");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        // Places that cannot take the file leave the dialog open and the old file as it was.
+        QVERIFY(!saver.saveTo(dir.path()));
+        QVERIFY(saver.error().contains("folder"));
+        QVERIFY(!saver.saveTo(dir.filePath("missing/events.csv")));
+        QVERIFY(!saver.saveTo("  "));
+        QVERIFY(saver.isOpen());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        old.close();
+
+        QVERIFY(saver.saveTo(QUrl::fromLocalFile(target).toString()));
+        QVERIFY(!saver.isOpen());
+        QCOMPARE(e.alertText(), e->text("export_done"_tk).arg(target));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = old.readAll().split('\n');
+        QCOMPARE(lines.size(), 7); // header, five notes, and the end of the last line
+        QCOMPARE(lines.value(2).mid(24), QByteArray("\"#Alarm! Zone 3 Back door\"\r"));
+    }
+
+    void exportGivenUpOrLeft() {
+        Sim s;
+        QVERIFY(s.start());
+        ExtrasApp e(s);
+        QVERIFY(signIn(e.t, "demo@vigil.test", "demo1234"));
+        e.t.probes({"mainMenu"});
+        e.t->goTo("eventList");
+        auto* list = e.screen<eventList>();
+        // Nothing loaded yet: nothing to offer.
+        list->exportCsv();
+        QCOMPARE(e.alertText(), e->text("export_nothing"_tk));
+        QVERIFY(e->alerts().answer(0));
+        QVERIFY(!e->saver().isOpen());
+        QVERIFY(settled([&] { return list->rowItems().size() == 5; }));
+        list->exportCsv();
+        e->saver().cancel();
+        QVERIFY(!e->saver().isOpen());
+        QVERIFY(!e->alerts().isOpen());
+        // Leaving the list closes the dialog; nothing comes of it later.
+        list->exportCsv();
+        QVERIFY(e->saver().isOpen());
+        e.t.clock.advance(1000);
+        list->back();
+        e.t.clock.advance(400);
+        QVERIFY(!e->saver().isOpen());
+        QVERIFY(!e->alerts().isOpen());
     }
 };
 

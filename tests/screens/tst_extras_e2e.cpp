@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,40 @@ private Q_SLOTS:
         QVERIFY(d.eventually(
             [&] { return d.itemText("lastHeard") == "Last heard from the panel just now"; }));
         QVERIFY(d.shoot("mainMenu_lastHeard"));
+    }
+
+    void eventHistoryFilteredAndExported() {
+        Driver d(app, "extras", "screens/e2e");
+        // The main menu's opening questions are over.
+        QVERIFY(d.eventually([&] { return !d.send({{"cmd", "items"}}).value("busy").toBool(); }));
+        QVERIFY(d.tap("tabEvents"));
+        QVERIFY(d.waitFor("eventList"));
+        QVERIFY(d.eventually([&] { return d.visibleItems().contains("row5"); }));
+        QTest::qWait(1200); // the busy indicator's one turn
+        QVERIFY(d.tap("filterAlarms"));
+        const auto rows = [&] { return d.visibleItems().filter(QRegularExpression("^row\\d+$")); };
+        QCOMPARE(rows(), QStringList{"row2"});
+        QVERIFY(d.itemText("row2").contains("#Alarm! Zone 3 Back door"));
+        QVERIFY(d.shoot("eventList_alarms"));
+        QVERIFY(d.tap("filterAll"));
+        QVERIFY(d.type("search", "member@"));
+        QCOMPARE(rows(), QStringList{"row3"});
+
+        QVERIFY(d.tap("export"));
+        QVERIFY(d.visibleItems().contains("saveName"));
+        QVERIFY(d.shoot("eventList_save"));
+        const QString target = appData.filePath("events.csv");
+        const QJsonObject saved = d.send({{"cmd", "savefile"}, {"path", target}});
+        QCOMPARE(saved.value("path").toString(), target);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray csv = file.readAll();
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF\"date\",\"time\",\"text\"\r\n"));
+        // Every note loaded, whatever the list shows.
+        QCOMPARE(csv.count('\n'), 6);
+        QVERIFY(csv.contains(",\"#Alarm! Zone 3 Back door\"\r\n"));
+        QCOMPARE(d.alert().value("text").toString(), "The events were saved to " + target);
+        QVERIFY(d.ok({{"cmd", "answer"}, {"button", 0}}));
     }
 };
 

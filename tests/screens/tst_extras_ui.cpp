@@ -2,9 +2,14 @@
 // and Chinese, the named items the automation door needs, and no label cut off or overlapping.
 #include <QTest>
 
+#include "SaverDoor.h"
 #include "SimFixture.h"
 #include "UiRig.h"
+#include "eventList.h"
 #include "mainMenu.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QJsonArray>
 #include <QtQml/qqmlextensionplugin.h>
@@ -25,7 +30,9 @@ struct Rig {
         ui->t.probes({"sign_login"});
         ui->t->record().myLanguage = language;
         ui->t->setLanguage(language);
-        return ui->open();
+        if (!ui->open()) return false;
+        addSaverCommands(*ui->door, *ui->t);
+        return true;
     }
     TestApp& t() { return ui->t; }
     bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
@@ -109,6 +116,60 @@ private Q_SLOTS:
         r.t()->busy().hide();
         QVERIFY(!r.ui->shoot("mainMenu_unconfirmed").isEmpty());
         QVERIFY2(r.problems().isEmpty(), qPrintable(r.problems()));
+    }
+
+    void eventHistoryLooksRight_data() {
+        QTest::addColumn<int>("language");
+        for (const int l : {1, 4, 6})
+            QTest::addRow("%d", l) << l;
+    }
+    void eventHistoryLooksRight() {
+        QFETCH(int, language);
+        Rig r;
+        QVERIFY(r.open(language));
+        QVERIFY(signIn(r.t(), "demo@vigil.test", "demo1234"));
+        r.t()->goTo("eventList");
+        auto* list = qobject_cast<eventList*>(r.t()->screens().current());
+        QVERIFY(settled([&] { return list->rowItems().size() == 5; }));
+        r.t().clock.advance(1000); // the busy turn
+        for (const QString id : {"search", "export", "filterAll", "filterAlarms", "filterArming",
+                                 "filterOther", "row5"})
+            QVERIFY2(r.visibleNames().contains(id), qPrintable(id));
+        QVERIFY(!r.ui->shoot("eventList_all").isEmpty());
+        QVERIFY2(r.problems().isEmpty(), qPrintable(r.problems()));
+
+        QVERIFY(r.ui->tap("filterAlarms"));
+        QCOMPARE(list->filter(), QString("alarms"));
+        QStringList rows = r.visibleNames().filter(QRegularExpression("^row\\d+$"));
+        QCOMPARE(rows, QStringList{"row2"});
+        QVERIFY(!r.ui->shoot("eventList_alarms").isEmpty());
+        QVERIFY(r.ui->tap("filterAll"));
+        QCOMPARE(r.ui->type("search", "member"), QString("member"));
+        rows = r.visibleNames().filter(QRegularExpression("^row\\d+$"));
+        QCOMPARE(rows, QStringList{"row3"});
+        QVERIFY(!r.ui->shoot("eventList_search").isEmpty());
+
+        // The save dialog, answered through the automation door.
+        QVERIFY(r.ui->tap("export"));
+        QVERIFY(r.visibleNames().contains("saveName"));
+        QVERIFY(!r.visibleNames().contains("search")); // the dialog covers the list
+        QCOMPARE(r.ui->text("saveName"), QString("vigil-events-20261223.csv"));
+        QVERIFY(!r.ui->shoot("eventList_save").isEmpty());
+        QVERIFY2(r.problems().isEmpty(), qPrintable(r.problems()));
+        QTemporaryDir dir;
+        QJsonObject answer = r.ui->run({{"cmd", "savefile"}, {"path", dir.path()}});
+        QCOMPARE(answer.value("ok").toBool(), false);
+        QVERIFY(r.ui->text("saveError").contains(dir.path()));
+        QVERIFY(!r.ui->shoot("eventList_save_error").isEmpty());
+        const QString target = dir.filePath("events.csv");
+        answer = r.ui->run({{"cmd", "savefile"}, {"path", target}});
+        QCOMPARE(answer.value("path").toString(), target);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 6);
+        QVERIFY(!r.ui->shoot("eventList_saved").isEmpty());
+        answer = r.ui->run({{"cmd", "savefile"}, {"path", target}});
+        QCOMPARE(answer.value("error").toString(), QString("no save dialog is open"));
     }
 };
 
