@@ -1,18 +1,25 @@
-// The main menu measured as a user meets it, against vigil-sim started as its own program:
-//  - idle on the main menu for 10 s once the blink has ended: frames rendered, and timer
-//    wake-ups a second (the app's scheduler and every Qt timer of the process);
-//  - tap-to-state-shown: a tap on arm or disarm through the window until the first frame that
-//    shows the new state, median and p99 over N commands, beside the simulator's own round trip
-//    (B100 -> 3101 on a raw relay connection) measured in the same run.
-// Usage: panel_bench PATH-TO-vigil-sim [commands]
+// The app measured as a user meets it, in this process, against vigil-sim started as its own
+// program. Every time comes from a frame the window actually swapped or from a socket; nothing
+// here waits by sleeping: waits block in the event loop until something arrives.
+//  - tap -> new state drawn: a tap on arm or disarm through the window until the first swapped
+//    frame after the main menu shows the new state; interleaved with it, the simulator's round
+//    trip for the very same command on a raw relay connection of the same user;
+//  - idle on the main menu for 10 s once the blink has ended: frames swapped, and the process's
+//    context switches (every thread) over the window;
+//  - peak memory (VmHWM) at the main menu, after a tour of every screen, and after a second tour.
+// Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands]
 #include "App.h"
 #include "CredentialStore.h"
+#include "DesktopPush.h"
 #include "DriveDoor.h"
 #include "ScreenRegistry.h"
 #include "codec.h"
 #include "mainMenu.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,9 +29,10 @@
 #include <QQuickWindow>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
@@ -33,24 +41,104 @@ using namespace vigil;
 
 namespace {
 
-struct TimerCounter : QObject {
-    int timers = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Timer) ++timers;
-        return false;
-    }
-};
-
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-bool waitFor(const std::function<bool()>& cond, int ms) {
-    return QTest::qWaitFor(cond, ms);
+// Runs the event loop until cond holds, re-checking after every batch of events; blocks while
+// nothing happens. False when ms pass first.
+bool waitUntil(const std::function<bool()>& cond, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QTimer wake; // only so that the loop returns once the time is up
+    wake.setSingleShot(true);
+    wake.start(ms);
+    while (!cond()) {
+        if (t.elapsed() >= ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
+
+// Lets the event loop run for ms (for settling, never for a figure).
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+qint64 statusField(const QString& path, const char* field) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray want = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(want))
+            return line.mid(want.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+double vmHwmMiB() {
+    return double(statusField(QStringLiteral("/proc/self/status"), "VmHWM")) / 1024.0;
+}
+
+// Context switches of every thread of this process.
+qint64 contextSwitches() {
+    qint64 n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = tasks.filePath(t) + QStringLiteral("/status");
+        n += statusField(path, "voluntary_ctxt_switches") +
+             statusField(path, "nonvoluntary_ctxt_switches");
+    }
+    return n;
+}
+
+void figure(const char* key, double value) {
+    std::printf("%s %.3f\n", key, value);
+}
+
+// A raw relay connection of the app's user: sends one command and blocks on the socket until
+// the panel's state report comes back.
+struct RawRelay {
+    QTcpSocket socket;
+    QByteArray buffer;
+    QString me, device;
+
+    bool open(const QString& host, quint16 port) {
+        socket.connectToHost(host, port);
+        if (!socket.waitForConnected(5000)) return false;
+        socket.write(
+            codec::encodeFunc(me + QStringLiteral("0000000000000000770100"), 0x44).toLatin1());
+        return socket.waitForBytesWritten(5000);
+    }
+    // Milliseconds from the write to the line that reports a state; -1 on a timeout.
+    double trip(const QString& command) {
+        buffer += socket.readAll();
+        buffer.clear();
+        QElapsedTimer t;
+        t.start();
+        socket.write(codec::encodeFunc(me + device + command, 0x44).toLatin1());
+        socket.flush();
+        while (t.elapsed() < 5000) {
+            qsizetype end;
+            while ((end = buffer.indexOf('\n')) >= 0) {
+                const QString line = QString::fromLatin1(buffer.left(end)).trimmed();
+                buffer.remove(0, end + 1);
+                const qsizetype yy = line.indexOf(QLatin1String("YY"));
+                if (yy < 0) continue;
+                const QString m = codec::decodeFunc(line.mid(yy + 2, line.size() - yy - 4));
+                const QString code = m.mid(32, 4);
+                if (code == QLatin1String("3101") || code == QLatin1String("3102"))
+                    return double(t.nsecsElapsed()) / 1e6;
+            }
+            if (!socket.waitForReadyRead(5000)) break;
+            buffer += socket.readAll();
+        }
+        return -1;
+    }
+};
 
 } // namespace
 
@@ -64,14 +152,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: panel_bench PATH-TO-vigil-sim [commands]\n");
         return 2;
     }
-    const int commands = args.size() > 2 ? args[2].toInt() : 200;
+    const int commands = std::max(2, args.size() > 2 ? args[2].toInt() : 200);
 
     QTemporaryDir simData, appData;
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(args[1], {"--data", simData.path(), "--relay-port", "0", "--api-port", "0",
                         "--web-port", "0"});
-    if (!sim.waitForStarted(10000) || !waitFor([&] { return sim.canReadLine(); }, 60000)) {
+    if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(60000)) {
         std::fprintf(stderr, "panel_bench: vigil-sim did not start\n");
         return 1;
     }
@@ -89,8 +177,10 @@ int main(int argc, char** argv) {
     RealClock clock;
     DesktopPlatform platform;
     MemoryCredentialStore credentials;
-    ManualPushService push;
+    // The desktop's push channel, as the app has it: its side effects share the event loop.
+    DesktopPushService push(settings.api, settings.dataDir);
     App app(settings, clock, platform, credentials, push);
+    push.attach(app.scheduler());
     registerScreens(app.screens());
 
     QQmlApplicationEngine engine;
@@ -101,17 +191,28 @@ int main(int argc, char** argv) {
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) return 1;
     DriveDoor door(app, window);
-    int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+
+    // The frame probe: the time of every frame the window swapped.
+    QElapsedTimer since;
+    since.start();
+    std::atomic<int> frames{0};
+    std::atomic<qint64> lastSwapNs{0};
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            lastSwapNs = since.nsecsElapsed();
+            ++frames;
+        },
+        Qt::DirectConnection);
 
     app.record().myLanguage = 1;
     app.start();
-    // Signed in as the sign-in screen would.
     QJsonObject answer;
     app.cloud().login("demo@vigil.test", "demo1234", "", "", [&](const QString& a) {
         answer = QJsonDocument::fromJson(a.toUtf8()).object();
     });
-    if (!waitFor([&] { return !answer.isEmpty(); }, 10000) || answer.value("code").toInt() != 200) {
+    if (!waitUntil([&] { return !answer.isEmpty(); }, 10000) ||
+        answer.value("code").toInt() != 200) {
         std::fprintf(stderr, "panel_bench: sign-in failed\n");
         return 1;
     }
@@ -121,84 +222,122 @@ int main(int argc, char** argv) {
     s._myDeviceType = QStringLiteral("PN7214");
     app.manageTime();
     app.goTo(QStringLiteral("mainMenu"));
-    waitFor([&] { return !app.busy().isVisible() && s.mainMenuWaiting == 0; }, 10000);
     auto* menu = qobject_cast<mainMenu*>(app.screens().current());
     if (!menu) return 1;
+    auto settled = [&] { return !app.busy().isVisible() && s.mainMenuWaiting == 0; };
+    if (!waitUntil(settled, 10000)) {
+        std::fprintf(stderr, "panel_bench: the main menu did not settle\n");
+        return 1;
+    }
+    runFor(500);
 
-    auto tap = [&](const QString& id) {
-        bool done = false;
-        door.handle({{"cmd", "tap"}, {"id", id}}, [&](const QJsonObject&) { done = true; });
-        return done;
+    RawRelay raw;
+    raw.me = s._myID;
+    raw.device = s._myDeviceID;
+    if (!raw.open(settings.relayHost, settings.relayPort)) return 1;
+    runFor(200);
+
+    // The state a command leads to, as the main menu shows it.
+    const auto stateOf = [](const QString& command) { return command == "310103" ? 3 : 1; };
+
+    // Tap through the window; milliseconds from the tap to the first frame swapped after the
+    // menu shows the state. -1 on a timeout.
+    std::vector<double> shownAt; // tap -> the menu's state changed, before it is drawn
+    std::vector<double> heardAt; // tap -> the relay's report reached the raw connection
+    auto tapTo = [&](const QString& command) -> double {
+        const int want = stateOf(command);
+        std::atomic<qint64> stated{-1};
+        qint64 heard = -1;
+        auto c = QObject::connect(menu, &mainMenu::statusChanged, [&] {
+            if (menu->shownState() == want && stated < 0) stated = since.nsecsElapsed();
+        });
+        // The raw connection is bound to the same panel: it hears the report when the app does.
+        auto h = QObject::connect(&raw.socket, &QTcpSocket::readyRead, [&] {
+            if (heard < 0) heard = since.nsecsElapsed();
+        });
+        const qint64 t0 = since.nsecsElapsed();
+        door.handle({{"cmd", "tap"}, {"id", command == "310103" ? "arm" : "disarm"}},
+                    [](const QJsonObject&) {});
+        const bool ok = waitUntil([&] { return stated >= 0 && lastSwapNs > stated; }, 10000);
+        QObject::disconnect(c);
+        QObject::disconnect(h);
+        if (ok) shownAt.push_back(double(stated - t0) / 1e6);
+        if (ok && heard >= 0) heardAt.push_back(double(heard - t0) / 1e6);
+        return ok ? double(lastSwapNs - t0) / 1e6 : -1;
+    };
+    // After a raw command the app hears the same report; let it draw it before the next tap.
+    auto appShows = [&](const QString& command) {
+        const int want = stateOf(command);
+        const int f = frames;
+        waitUntil([&] { return menu->shownState() == want && frames > f && settled(); }, 10000);
     };
 
-    // Tap to the first frame that shows the state.
-    std::vector<double> latencies;
-    QElapsedTimer timer;
-    for (int i = 0; i < commands; ++i) {
-        const int want = i % 2 == 0 ? 3 : 1;
-        waitFor([&] { return !app.busy().isVisible(); }, 5000);
-        bool shown = false, stated = false;
-        double ms = -1;
-        auto c1 = QObject::connect(menu, &mainMenu::statusChanged, [&] {
-            if (menu->shownState() == want) stated = true;
-        });
-        auto c2 = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-            if (stated && !shown) {
-                shown = true;
-                ms = double(timer.nsecsElapsed()) / 1e6;
-            }
-        });
-        timer.start();
-        tap(want == 3 ? QStringLiteral("arm") : QStringLiteral("disarm"));
-        waitFor([&] { return shown; }, 10000);
-        QObject::disconnect(c1);
-        QObject::disconnect(c2);
-        if (ms >= 0) latencies.push_back(ms);
+    // In quadruples (app arm, raw disarm, raw arm, app disarm) so that both sides send the same
+    // commands, each one changing the state, interleaved in time.
+    std::vector<double> taps, trips;
+    int lost = 0;
+    for (int i = 0; i < commands / 2; ++i) {
+        waitUntil(settled, 5000);
+        runFor(100); // a person taps a settled screen, not within a frame of the last report
+        const double a = tapTo("310103");
+        const double b = raw.trip("310101");
+        appShows("310101");
+        const double c = raw.trip("310103");
+        appShows("310103");
+        waitUntil(settled, 5000);
+        runFor(100); // a person taps a settled screen, not within a frame of the last report
+        const double d = tapTo("310101");
+        for (double tap : {a, d})
+            tap >= 0 ? taps.push_back(tap) : void(++lost);
+        for (double trip : {b, c})
+            trip >= 0 ? trips.push_back(trip) : void(++lost);
     }
-
-    // The simulator's own round trip, on a raw relay connection of the same user.
-    std::vector<double> trips;
-    {
-        QTcpSocket raw;
-        raw.connectToHost(settings.relayHost, settings.relayPort);
-        raw.waitForConnected(5000);
-        raw.write(
-            codec::encodeFunc(s._myID + QStringLiteral("0000000000000000770100"), 0x44).toLatin1());
-        QTest::qWait(200);
-        raw.readAll();
-        for (int i = 0; i < commands; ++i) {
-            timer.start();
-            raw.write(codec::encodeFunc(s._myID + s._myDeviceID + QStringLiteral("B100"), 0x44)
-                          .toLatin1());
-            QByteArray got;
-            waitFor(
-                [&] {
-                    got += raw.readAll();
-                    return got.contains('\n');
-                },
-                5000);
-            trips.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-    }
+    figure("tap_count", double(taps.size()));
+    figure("tap_lost", lost);
+    figure("tap_p50_ms", percentile(taps, 0.5));
+    figure("tap_p99_ms", percentile(taps, 0.99));
+    figure("tap_heard_p50_ms", percentile(heardAt, 0.5));
+    figure("tap_heard_p99_ms", percentile(heardAt, 0.99));
+    figure("tap_state_p50_ms", percentile(shownAt, 0.5));
+    figure("tap_state_p99_ms", percentile(shownAt, 0.99));
+    figure("trip_p50_ms", percentile(trips, 0.5));
+    figure("trip_p99_ms", percentile(trips, 0.99));
+    std::fflush(stdout);
 
     // Idle: the last blink ends within 3 s of the last answer.
-    QTest::qWait(4000);
-    TimerCounter counter;
-    application.installEventFilter(&counter);
+    runFor(4000);
     const int frames0 = frames;
-    const int wakes0 = clock.wakeUps();
-    QTest::qWait(10000);
-    application.removeEventFilter(&counter);
-    const int idleFrames = frames - frames0;
-    const double wakesPerSecond = (clock.wakeUps() - wakes0) / 10.0;
+    const qint64 switches0 = contextSwitches();
+    runFor(10000);
+    figure("idle_frames_10s", frames - frames0);
+    // Less the one switch of the window itself: this thread going to sleep into it.
+    figure("idle_wakeups_10s", double(contextSwitches() - switches0 - 1));
+    std::fflush(stdout);
 
-    std::printf("main menu idle 10 s after the blink: %d frames rendered (aim 0)\n", idleFrames);
-    std::printf("main menu idle: %.1f scheduler wake-ups/s, %.1f Qt timer events/s in the app\n",
-                wakesPerSecond, counter.timers / 10.0);
-    std::printf("tap to state shown (%zu commands): median %.2f ms, p99 %.2f ms\n",
-                latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99));
-    std::printf("simulator round trip B100 -> 3101 (%zu): median %.2f ms, p99 %.2f ms\n",
-                trips.size(), percentile(trips, 0.5), percentile(trips, 0.99));
+    // Memory: at the main menu, then after visiting every screen, twice.
+    const double atMenu = vmHwmMiB();
+    auto tour = [&] {
+        QStringList names = app.screens().names();
+        names.sort();
+        for (const QString& name : names) {
+            const int f = frames;
+            app.goTo(name);
+            waitUntil([&] { return frames > f; }, 3000);
+            runFor(ScreenManager::kTransitionMs + 100);
+            while (app.alerts().isOpen())
+                app.alerts().answer(0);
+            app.busy().hide();
+        }
+        app.goTo(QStringLiteral("mainMenu"));
+        runFor(1000);
+    };
+    tour();
+    const double afterTour = vmHwmMiB();
+    tour();
+    const double afterSecond = vmHwmMiB();
+    figure("hwm_menu_mib", atMenu);
+    figure("hwm_tour_mib", afterTour);
+    figure("hwm_tour2_mib", afterSecond);
     std::fflush(stdout);
     sim.terminate();
     sim.waitForFinished(10000);

@@ -1,5 +1,6 @@
 // vigil-sim measured from outside, as the app sees it: arm -> state round trips over one relay
-// connection, and the relay's throughput with many connections at once.
+// connection, idle and while 50 clients sign in with wrong passwords, and the relay's throughput
+// with many connections at once.
 // Usage: sim_bench PATH-TO-vigil-sim [round-trips] [connections]
 #include "codec.h"
 
@@ -15,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <memory>
 
 using namespace vigil;
 
@@ -72,6 +75,47 @@ QString signIn(const QString& api, const QString& email, const QString& password
     return o.value("myID").toString();
 }
 
+// A client that signs in with a wrong password over and over on one kept connection.
+struct WrongPasswords {
+    QTcpSocket socket;
+    QByteArray buffer;
+    int wrong = 0; // answered "password is wrong"
+    int busy = 0;  // answered 503
+    int other = 0;
+    QByteArray request;
+
+    bool open(quint16 port, const QString& email) {
+        const QByteArray json = QJsonDocument(QJsonObject{{"email", email}, {"password", "not-it"}})
+                                    .toJson(QJsonDocument::Compact);
+        request = "POST /login HTTP/1.1\r\nHost: bench\r\nContent-Type: application/json\r\n"
+                  "Content-Length: " +
+                  QByteArray::number(json.size()) + "\r\n\r\n" + json;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!socket.waitForConnected(5000)) return false;
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { read(); });
+        socket.write(request);
+        return true;
+    }
+    void read() {
+        buffer += socket.readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0) return;
+            const QByteArray head = buffer.left(end).toLower();
+            const qsizetype at = head.indexOf("content-length:");
+            const qsizetype eol = head.indexOf("\r\n", at);
+            const int length = at < 0 ? 0 : head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toInt();
+            if (buffer.size() < end + 4 + length) return;
+            const QByteArray body = buffer.mid(end + 4, length);
+            buffer.remove(0, end + 4 + length);
+            if (head.startsWith("http/1.1 503")) ++busy;
+            else if (body.contains("password is wrong")) ++wrong;
+            else ++other;
+            socket.write(request);
+        }
+    }
+};
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
@@ -108,23 +152,60 @@ int main(int argc, char** argv) {
     // Round trips: arm and disarm in turn, each waiting for the panel's state report.
     Client client;
     if (!client.open(relayPort, me)) return 1;
-    std::vector<double> ms;
     QElapsedTimer clock;
-    for (int i = 0; i < trips; ++i) {
-        const QString command = i % 2 == 0 ? QStringLiteral("310103") : QStringLiteral("310101");
-        QEventLoop loop;
-        client.onMessage = [&](const QString& m) {
-            if (m.mid(32, 4) == QLatin1String("3101") || m.mid(32, 4) == QLatin1String("3102")) loop.quit();
-        };
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        clock.start();
-        client.send(me + device + command);
-        loop.exec();
-        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    client.onMessage = {};
-    std::printf("arm -> state round trip over %d commands: median %.2f ms, p99 %.2f ms\n", trips,
+    auto roundTrips = [&](int n) {
+        std::vector<double> ms;
+        for (int i = 0; i < n; ++i) {
+            const QString command = i % 2 == 0 ? QStringLiteral("310103") : QStringLiteral("310101");
+            QEventLoop loop;
+            client.onMessage = [&](const QString& m) {
+                if (m.mid(32, 4) == QLatin1String("3101") || m.mid(32, 4) == QLatin1String("3102")) loop.quit();
+            };
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            clock.start();
+            client.send(me + device + command);
+            loop.exec();
+            ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        client.onMessage = {};
+        return ms;
+    };
+    std::vector<double> ms = roundTrips(trips);
+    std::printf("arm -> state round trip over %d commands, idle: median %.2f ms, p99 %.2f ms\n", trips,
                 percentile(ms, 0.5), percentile(ms, 0.99));
+
+    // The same while 50 clients sign in with wrong passwords as fast as they are answered.
+    {
+        const quint16 apiPort = quint16(field("api").section(':', -1).toUInt());
+        std::vector<std::unique_ptr<WrongPasswords>> attackers;
+        for (int i = 0; i < 50; ++i) {
+            attackers.push_back(std::make_unique<WrongPasswords>());
+            if (!attackers.back()->open(apiPort, i % 2 ? "demo@vigil.test" : "member@vigil.test")) return 1;
+        }
+        QEventLoop warm; // let the sign-ins get going
+        QTimer::singleShot(500, &warm, &QEventLoop::quit);
+        warm.exec();
+        QElapsedTimer span;
+        span.start();
+        auto counted = [&] {
+            int wrong = 0, busy = 0, other = 0;
+            for (auto& a : attackers) {
+                wrong += a->wrong;
+                busy += a->busy;
+                other += a->other;
+            }
+            return std::array<int, 3>{wrong, busy, other};
+        };
+        const auto before = counted();
+        ms = roundTrips(trips);
+        const auto after = counted();
+        const double seconds = double(span.nsecsElapsed()) / 1e9;
+        std::printf("arm -> state round trip over %d commands, 50 clients signing in with wrong passwords: "
+                    "median %.2f ms, p99 %.2f ms (meanwhile %.0f wrong-password answers/s, %.0f busy answers/s, %d other)\n",
+                    trips, percentile(ms, 0.5), percentile(ms, 0.99), (after[0] - before[0]) / seconds,
+                    (after[1] - before[1]) / seconds, after[2] - before[2]);
+        for (auto& a : attackers) a->socket.abort();
+    }
 
     // Throughput: many connections of one user ask for the state at once; every answer reaches
     // every connection bound to the panel.

@@ -32,7 +32,8 @@ std::optional<SimFaults> SimFaults::parse(const QString& switches, QString* erro
         bool ok = false;
         const int value = item.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
         bool accepted = false;
-        if (name == QLatin1String("http-slow") && hasValue && ok && value >= 0 && value <= 3600 * 1000) {
+        if (name == QLatin1String("http-slow") && hasValue && ok && value >= 0 &&
+            value <= 3600 * 1000) {
             f.httpSlowMs = value;
             accepted = true;
         } else if (name == QLatin1String("http-down") && !hasValue) {
@@ -41,7 +42,8 @@ std::optional<SimFaults> SimFaults::parse(const QString& switches, QString* erro
             accepted = f.httpNonJson = true;
         }
         if (!accepted) {
-            if (error) *error = QStringLiteral("unknown or malformed fault \"%1\"").arg(item.trimmed());
+            if (error)
+                *error = QStringLiteral("unknown or malformed fault \"%1\"").arg(item.trimmed());
             return std::nullopt;
         }
     }
@@ -72,9 +74,14 @@ bool Simulator::start(const SimulatorOptions& options, QString* error) {
         return false;
     }
     m_account = std::make_unique<AccountService>(m_db);
+    m_account->setLimits(options.httpLimits);
+    m_account->setAccountLimits(options.accountLimits);
     m_push = std::make_unique<PushChannel>(*m_account, m_db);
+    m_push->setLimits(options.pushLimits);
     m_web = std::make_unique<WebServer>(m_db.directory() + QStringLiteral("/qr"));
+    m_web->setLimits(options.httpLimits);
     m_relay = std::make_unique<RelayServer>(m_db, *m_account);
+    m_relay->setLimits(options.relayLimits);
     if (!m_relay->listen(options.address, options.relayPort))
         return fail(QStringLiteral("the relay cannot listen on %1:%2")
                         .arg(options.address.toString())
@@ -139,6 +146,20 @@ QString Simulator::readyLine() const {
         .arg(host())
         .arg(relayPort())
         .arg(apiUrl(), webUrl());
+}
+
+void Simulator::setDeadlineClock(const std::function<qint64()>& nowMs) {
+    if (m_account) m_account->setDeadlineClock(nowMs);
+    if (m_web) m_web->setDeadlineClock(nowMs);
+    if (m_push) m_push->setDeadlineClock(nowMs);
+    if (m_relay) m_relay->setDeadlineClock(nowMs);
+}
+
+void Simulator::sweep() {
+    if (m_account) m_account->sweep();
+    if (m_web) m_web->sweep();
+    if (m_push) m_push->sweep();
+    if (m_relay) m_relay->sweep();
 }
 
 void Simulator::setFaults(const SimFaults& faults) {

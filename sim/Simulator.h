@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountService.h"
+#include "PushChannel.h"
 #include "PanelEmulator.h"
 #include "RelayServer.h"
 #include "SimDatabase.h"
@@ -23,6 +25,11 @@ struct SimulatorOptions {
     quint16 apiPort = 0;
     quint16 webPort = 0;
     QString dataDir; // holds vigil-sim.sqlite, outbox.txt and the QR pictures
+    // What one client may hold or ask for; the defaults suit a service and the tests alike.
+    HttpLimits httpLimits;       // account service and web server
+    AccountLimits accountLimits; // password hashing, recovery codes
+    PushLimits pushLimits;
+    RelayLimits relayLimits;
 };
 
 // Every way the simulator can be told to misbehave, for the app's fault tests.
@@ -71,6 +78,11 @@ public:
     AccountService* account() const { return m_account.get(); }
     WebServer* web() const { return m_web.get(); }
     PushChannel* push() const { return m_push.get(); }
+
+    // The clock that connection deadlines are read on (monotonic milliseconds), for all servers.
+    void setDeadlineClock(const std::function<qint64()>& nowMs);
+    // Closes every connection that is past its deadline now.
+    void sweep();
 
     void setFaults(const SimFaults& faults);
     SimFaults faults() const { return m_faults; }

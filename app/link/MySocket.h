@@ -8,10 +8,11 @@
 
 namespace vigil {
 
-// The transport `mySocket` (reached as `Soc`): one TCP connection to the relay, polled once per
-// displayed frame, handing at most one complete line per frame to its callback. The poll is only
-// registered with the frame clock while lines (or the closed notice) wait, so an idle link costs
-// no wake-ups.
+// The transport `mySocket` (reached as `Soc`): one TCP connection to the relay, handing at most one
+// complete line per displayed frame to its callback. The first line after a quiet frame is handed
+// on at once (from the event loop, never inside the socket's own signal), so that an answer does
+// not wait for the next frame; the lines after it wait for a frame each. The frame poll is only
+// registered while lines (or the closed notice) wait, so an idle link costs no wake-ups.
 class MySocket : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +37,9 @@ public:
 
 private:
     void wantPoll();
+    // The displayed frame that time t falls in: frames end on the frame clock's grid.
+    static qint64 frameOf(qint64 t);
+    bool handedThisFrame() const { return m_lastFrame == frameOf(m_scheduler.nowMs()); }
 
     Scheduler& m_scheduler;
     LineConnection* m_connection = nullptr;
@@ -43,6 +47,8 @@ private:
     bool m_polling = false;
     Scheduler::Id m_frameId = 0;
     int m_connections = 0;
+    qint64 m_lastFrame = -1; // the frame in which the last line was handed on
+    bool m_soon = false;     // a poll at once is queued
 };
 
 } // namespace vigil

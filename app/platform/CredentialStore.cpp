@@ -1,41 +1,37 @@
 #include "CredentialStore.h"
 
-#include <qt6keychain/keychain.h>
+#include "DeviceLibrary.h"
 
 namespace vigil {
 
+namespace {
+const QString kNoKeychain = QStringLiteral("the system keychain is not available");
+}
+
+KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+CredentialStore* KeychainCredentialStore::store() {
+    if (!m_tried) {
+        m_tried = true;
+        m_store.reset(deviceLibrary::newKeychainStore(m_service));
+    }
+    return m_store.get();
+}
+
 void KeychainCredentialStore::read(const QString& key, ReadDone done) {
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* j) {
-        auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
-        if (done)
-            done(r->error() == QKeychain::NoError ? std::optional(r->textData()) : std::nullopt);
-    });
-    job->start();
+    if (CredentialStore* s = store()) return s->read(key, std::move(done));
+    if (done) done(std::nullopt);
 }
 
 void KeychainCredentialStore::write(const QString& key, const QString& value, WriteDone done) {
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    job->setTextData(value);
-    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* j) {
-        if (done) done(j->error() == QKeychain::NoError, j->errorString());
-    });
-    job->start();
+    if (CredentialStore* s = store()) return s->write(key, value, std::move(done));
+    if (done) done(false, kNoKeychain);
 }
 
 void KeychainCredentialStore::remove(const QString& key, WriteDone done) {
-    auto* job = new QKeychain::DeletePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* j) {
-        const bool ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
-        if (done) done(ok, j->errorString());
-    });
-    job->start();
+    if (CredentialStore* s = store()) return s->remove(key, std::move(done));
+    if (done) done(false, kNoKeychain);
 }
 
 void MemoryCredentialStore::read(const QString& key, ReadDone done) {

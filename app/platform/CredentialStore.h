@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vigil {
@@ -19,16 +20,23 @@ public:
     virtual void remove(const QString& key, WriteDone done = {}) = 0;
 };
 
-// The system keychain through QtKeychain (Secret Service on Linux, Keychain, Keystore).
+// The system keychain through QtKeychain (Secret Service on Linux, Keychain, Keystore). The
+// keychain lives in the device library, loaded at the first operation; without that library
+// reads find nothing and writes fail with a reason.
 class KeychainCredentialStore final : public CredentialStore {
 public:
-    explicit KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+    explicit KeychainCredentialStore(QString service);
+    ~KeychainCredentialStore() override;
     void read(const QString& key, ReadDone done) override;
     void write(const QString& key, const QString& value, WriteDone done = {}) override;
     void remove(const QString& key, WriteDone done = {}) override;
 
 private:
+    CredentialStore* store();
+
     QString m_service;
+    std::unique_ptr<CredentialStore> m_store;
+    bool m_tried = false;
 };
 
 // Test double: a map in memory, answering at once.

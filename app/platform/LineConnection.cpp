@@ -40,7 +40,10 @@ void LineConnection::shutdown() {
 
 void LineConnection::write(const QByteArray& bytes) {
     // A dead or unfinished connection loses the frame, as the link expects.
-    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->write(bytes);
+    if (!m_socket || m_socket->state() == QAbstractSocket::UnconnectedState) return;
+    m_socket->write(bytes);
+    // Out now rather than at the next pass of the event loop, which may first draw a frame.
+    if (m_socket->state() == QAbstractSocket::ConnectedState) m_socket->flush();
 }
 
 void LineConnection::readAvailable() {

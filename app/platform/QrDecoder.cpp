@@ -1,26 +1,20 @@
-#define ZX_USE_UTF8
 #include "QrDecoder.h"
+
+#include "DeviceLibrary.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
-#include <ZXing/ReadBarcode.h>
-
 namespace vigil {
 
 namespace {
 
+// The finder itself is in the device library, loaded on the first picture.
 std::optional<QString> decodeGrey(const QImage& grey) {
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
-                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid()) return std::nullopt;
-    return QString::fromStdString(result.text());
+    QString text;
+    if (!deviceLibrary::findQr(grey, &text)) return std::nullopt;
+    return text;
 }
 
 // Grey levels as printed: a transparent background counts as white paper, not as black.

@@ -6,7 +6,7 @@
 
 namespace vigil {
 
-// Finds the QR code in a picture with ZXing. Pictures come from outside (a camera, a file the
+// Finds the QR code in a picture (with the device library's finder, loaded on first use). Pictures come from outside (a camera, a file the
 // user picked, a server), so their size is checked before anything is decoded.
 class QrDecoder {
 public:

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "DeviceLibrary.h"
 #include "QrScanner.h"
 
 #include <QPointer>
 #include <memory>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
-
 namespace vigil {
 
-// The scanner with the device's camera (Qt Multimedia): frames are decoded with ZXing while it
-// is open, a few per second, and the first code found is reported. Without a camera it is the
-// picture-file scanner of its base.
+// The scanner with the device's camera: frames are decoded while it is open, a few per second,
+// and the first code found is reported. The camera (and with it the multimedia back end) is
+// only loaded and started when a scan is asked for and a camera may be there; without one it is
+// the picture-file scanner of its base.
 class CameraQrScanner : public QrScanner {
     Q_OBJECT
 public:
@@ -29,21 +26,18 @@ public:
     bool hasCamera() const override;
     void attachPreview(QObject* videoSink) override;
 
-    // One camera frame; decoded when its turn comes.
-    void onFrame(const QVideoFrame& frame);
+    // One camera frame; its picture is made and decoded only when its turn comes.
+    void onFrame(const std::function<QImage()>& picture);
 
 protected:
     bool startCamera() override;
     void stopCamera() override;
 
 private:
-    void listenTo(QVideoSink* sink);
+    CameraFeed* feed() const;
 
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QCamera> m_camera;
-    std::unique_ptr<QVideoSink> m_ownSink;
-    QPointer<QVideoSink> m_preview;
-    QMetaObject::Connection m_frames;
+    mutable std::unique_ptr<CameraFeed> m_feed;
+    QPointer<QObject> m_preview;
     int m_frameCount = 0;
 };
 

@@ -193,7 +193,8 @@ QString App::snapshot(const QString& member) const {
 
 void App::storeSnapshot(const QString& member, const QString& message) {
     QString* slot = m_record.snapshot(member);
-    if (!slot) return;
+    // A screen redrawing from its snapshot stores the same text again: nothing to write.
+    if (!slot || *slot == message) return;
     *slot = message;
     saveRecord();
 }
@@ -284,9 +285,13 @@ void App::onPushToken(const QString& token) {
 
 void App::onPushNotification(const QString& alertText) {
     if (alertText.startsWith(QLatin1Char('#'))) this->alertText(alertText);
-    // Every notification is a new unread event: the main menu's unread line asks again.
+    // Every notification is a new unread event: the main menu's unread line asks again. A frame
+    // later: the relay's answer to the same event usually arrives at once and is drawn first.
     if (m_state._nowPage == QLatin1String("mainMenu"))
-        m_hooks.call(QStringLiteral("setValueFunc_mM_unread"));
+        m_scheduler.after(1000 / Scheduler::kFramesPerSecond, QStringLiteral("pushUnread"), [this] {
+            if (m_state._nowPage == QLatin1String("mainMenu"))
+                m_hooks.call(QStringLiteral("setValueFunc_mM_unread"));
+        });
 }
 
 void App::returnFromBackground() {

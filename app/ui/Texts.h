@@ -2,19 +2,17 @@
 
 #include "TextKey.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <array>
-#include <memory>
 
 namespace vigil {
 
 // The table of localized texts (`_language`): every text the app shows in its own words, in six
 // languages. Index 1 English, 2 German, 3 Spanish, 4 French, 5 Italian, 6 Traditional Chinese.
-// The table is compiled in and parsed once per process; every Texts shares it.
+// The table is made into constants at build time (from texts.json), so nothing is parsed at start.
 class Texts {
 public:
     static constexpr int kLanguageCount = 6;
@@ -41,11 +39,10 @@ public:
     static QString localeCode(int language);
 
 private:
-    using Table = QHash<QString, Entry>;
-    static std::shared_ptr<const Table> sharedTable();
-    QString lookup(const QString& key, int language) const;
+    // The row index of key, or -1.
+    static qsizetype find(QStringView key);
+    QString lookup(QStringView key, int language) const;
 
-    std::shared_ptr<const Table> m_table;
     mutable QSet<QString> m_reported;
 };
 

@@ -1,5 +1,6 @@
 #include "AccountService.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -69,6 +74,64 @@ std::optional<int> wholeNumber(const QJsonValue& value, int low, int high) {
     return int(d);
 }
 
+// UTF-8 that decodes without error and whose \u escapes pair their surrogates: a JSON parser
+// would otherwise store a lone surrogate as something else.
+bool validUnicode(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) return false;
+    auto unit = [&text](qsizetype at) -> int {
+        if (at + 6 > text.size() || text.at(at) != QLatin1Char('\\') ||
+            text.at(at + 1) != QLatin1Char('u'))
+            return -1;
+        bool ok = false;
+        const int u = text.mid(at + 2, 4).toInt(&ok, 16);
+        return ok ? u : -1;
+    };
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!inString) {
+            inString = c == QLatin1Char('"');
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            inString = false;
+        } else if (c == QLatin1Char('\\')) {
+            const int u = unit(i);
+            if (u < 0) {
+                ++i; // an escape of one character
+            } else if (QChar::isLowSurrogate(char32_t(u))) {
+                return false;
+            } else if (QChar::isHighSurrogate(char32_t(u))) {
+                if (!QChar::isLowSurrogate(char32_t(unit(i + 6)))) return false;
+                i += 11;
+            } else {
+                i += 5;
+            }
+        }
+    }
+    return true;
+}
+
+// One key per client address; an IPv4 address seen through IPv6 counts as itself.
+QString addressKey(const QHostAddress& peer) {
+    bool v4 = false;
+    const quint32 ip = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : peer.toString();
+}
+
+QString secretHash(const QString& token) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUpper().toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString clockText(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("HH:mm"));
+}
+
+const QString kWrongPassword = QStringLiteral("password is wrong.");
+
 QJsonObject panelMembers(const PanelInfo& panel) {
     return {{QStringLiteral("deviceID"), panel.id},
             {QStringLiteral("deviceName"), panel.name},
@@ -79,9 +142,17 @@ QJsonObject panelMembers(const PanelInfo& panel) {
 
 struct AccountService::Call {
     const HttpRequest& request;
+    Respond respond;
     std::optional<QJsonObject> body; // nullopt: the body is not a JSON object
     std::optional<Account> account;  // the signed-in account, if the cookie names a live session
     QString token;
+    bool deferred = false; // the answer comes later, through respond
+
+    // Lets work run on a hashing thread and answers with what then returns.
+    HttpReply later() {
+        deferred = true;
+        return {};
+    }
 
     // A text member; sets *error when it is missing or not a text.
     QString text(const QString& name, HttpReply* error, bool required = true) const {
@@ -96,7 +167,162 @@ struct AccountService::Call {
 };
 
 AccountService::AccountService(SimDatabase& db, QObject* parent)
-    : HttpServerBase(parent), m_db(db) {}
+    : HttpServerBase(parent), m_db(db) {
+    setAccountLimits(m_limits);
+}
+
+AccountService::~AccountService() {
+    // Hashes still running hold nothing of ours but their result, which is then dropped.
+    m_hashPool.clear();
+    m_hashPool.waitForDone();
+}
+
+void AccountService::setAccountLimits(const AccountLimits& limits) {
+    m_limits = limits;
+    const int threads =
+        limits.hashThreads > 0 ? limits.hashThreads : qBound(1, QThread::idealThreadCount() / 2, 4);
+    m_hashPool.setMaxThreadCount(threads);
+}
+
+HttpReply AccountService::busy(Call& call) {
+    const HttpReply reply =
+        answer(503, QStringLiteral("the service is busy; try again in a moment."));
+    if (m_limits.busyDelayMs <= 0) return reply;
+    // Held back: a client that asks again at once would otherwise keep this thread busy with
+    // refusals.
+    QTimer::singleShot(m_limits.busyDelayMs, this,
+                       [respond = call.respond, reply] { respond(reply); });
+    return call.later();
+}
+
+bool AccountService::offload(const QHostAddress& peer, std::function<QString()> work,
+                             std::function<void(const QString&)> done) {
+    const QString who = addressKey(peer);
+    if (m_hashing >= m_limits.hashQueue ||
+        m_hashingPerAddress.value(who) >= m_limits.hashPerAddress)
+        return false;
+    ++m_hashing;
+    ++m_hashingPerAddress[who];
+    m_hashPool.start([this, work = std::move(work), done = std::move(done), who] {
+        const QString result = work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, result, who] {
+                --m_hashing;
+                if (--m_hashingPerAddress[who] <= 0) m_hashingPerAddress.remove(who);
+                done(result); // a closed database answers as if nothing were found
+                Q_EMIT hashDone();
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+// --- recovery limits ---
+
+int AccountService::recent(const QString& key) {
+    auto it = m_recent.find(key);
+    if (it == m_recent.end()) return 0;
+    const qint64 since = m_db.nowMs() - m_limits.windowMs;
+    while (!it->isEmpty() && it->first() <= since)
+        it->removeFirst();
+    if (it->isEmpty()) {
+        m_recent.erase(it);
+        return 0;
+    }
+    return int(it->size());
+}
+
+void AccountService::note(const QString& key) {
+    // Keys of clients long gone do not pile up.
+    if (m_recent.size() > 50000) {
+        const QStringList keys = m_recent.keys();
+        for (const QString& k : keys)
+            recent(k);
+    }
+    m_recent[key].append(m_db.nowMs());
+}
+
+std::optional<HttpReply> AccountService::recoveryRefusal(const Account* account,
+                                                         const QHostAddress& peer, bool asking) {
+    // The end of the lock: when the oldest entry of every count past its limit leaves the window.
+    qint64 until = 0;
+    auto past = [&](const QString& key, int limit) {
+        if (recent(key) < limit) return false;
+        until = qMax(until, m_recent.value(key).first() + m_limits.windowMs);
+        return true;
+    };
+    const QString ip = addressKey(peer);
+    const bool ipCodes = asking && past(QStringLiteral("code:ip:") + ip, m_limits.codesPerAddress);
+    if (past(QStringLiteral("wrong:ip:") + ip, m_limits.wrongCodesPerAddress) || ipCodes)
+        return answer(429, QStringLiteral("too many verification codes were asked for or tried "
+                                          "from your address; try again after %1 (UTC).")
+                               .arg(clockText(until)));
+    if (!account) return std::nullopt;
+    // Asking for codes stops past either count; trying one only past the wrong tries, so that
+    // an owner who asked often can still use the last code.
+    const bool codes =
+        asking && past(QStringLiteral("code:acct:%1").arg(account->id), m_limits.codesPerAccount);
+    if (!past(QStringLiteral("wrong:acct:%1").arg(account->id), m_limits.wrongCodesPerAccount) &&
+        !codes)
+        return std::nullopt;
+    lockNotice(*account);
+    return answer(429, QStringLiteral("recovery by verification code is locked for this account "
+                                      "until %1 (UTC): too many codes were asked for or tried. "
+                                      "A mail to the account's address tells its owner how to "
+                                      "get a code now.")
+                           .arg(clockText(until)));
+}
+
+void AccountService::lockNotice(const Account& account) {
+    const qint64 now = m_db.nowMs();
+    const auto mailed = m_lockMailed.constFind(account.id);
+    if (mailed != m_lockMailed.constEnd() && now - *mailed < m_limits.windowMs) return;
+    m_lockMailed.insert(account.id, now);
+    for (auto it = m_unlocks.begin(); it != m_unlocks.end();)
+        it = (it->accountId == account.id || it->expiresMs < now) ? m_unlocks.erase(it) : ++it;
+    const QString token = randomHex(16);
+    m_unlocks.insert(secretHash(token), {account.id, now + m_limits.windowMs});
+    const QString codes = QStringLiteral("code:acct:%1").arg(account.id);
+    const QString wrong = QStringLiteral("wrong:acct:%1").arg(account.id);
+    sendMail(account.email, QStringLiteral("Vigil: recovery of your account is locked"),
+             QStringLiteral("Hello,\n\nwithin the last %1 minutes, %2 verification codes were "
+                            "asked for and %3 wrong codes were tried for your Vigil account %4. "
+                            "Recovery by code is locked until %5 (UTC); your password has not "
+                            "changed.\n\nIf it was you, open this link to lift the lock and get "
+                            "a new code now:\n\n%6\n\nIf it was not you, ignore this mail: "
+                            "until then nobody can sign in with a code.\n")
+                 .arg(m_limits.windowMs / 60000)
+                 .arg(recent(codes))
+                 .arg(recent(wrong))
+                 .arg(account.email, clockText(now + m_limits.windowMs),
+                      m_baseUrl + QStringLiteral("/recovery/unlock?token=") + token));
+}
+
+HttpReply AccountService::unlockRecovery(Call& call) {
+    const QString token = call.request.query.queryItemValue(QStringLiteral("token"));
+    const auto it = m_unlocks.constFind(secretHash(token));
+    const bool live = it != m_unlocks.constEnd() && it->expiresMs >= m_db.nowMs();
+    const auto account = live ? m_db.accountById(it->accountId) : std::nullopt;
+    if (it != m_unlocks.constEnd()) m_unlocks.remove(secretHash(token));
+    if (!account) return HttpReply::text("This link is not valid (any more).\n", 404);
+    m_recent.remove(QStringLiteral("code:acct:%1").arg(account->id));
+    m_recent.remove(QStringLiteral("wrong:acct:%1").arg(account->id));
+    m_lockMailed.remove(account->id);
+    const QString code = m_db.createVerificationCode(account->id);
+    if (code.isEmpty()) return HttpReply::text("Cannot send a code now.\n", 500);
+    note(QStringLiteral("code:acct:%1").arg(account->id));
+    sendMail(account->email, QStringLiteral("Your Vigil verification code"),
+             QStringLiteral("Hello,\n\nyour verification code is %1\n\nEnter it in the app within "
+                            "15 minutes to set a new password. If you did not ask for it, ignore "
+                            "this mail.\n")
+                 .arg(code));
+    qCInfo(lcAccount, "recovery unlocked by mail: %s", qPrintable(account->email));
+    return HttpReply::text(QStringLiteral("Recovery of your Vigil account %1 is open again: a new "
+                                          "verification code went to this address.\n")
+                               .arg(account->email)
+                               .toUtf8());
+}
 
 HttpReply AccountService::errorReply(int status, const QString& message) const {
     if (faults().nonJson)
@@ -105,18 +331,23 @@ HttpReply AccountService::errorReply(int status, const QString& message) const {
     return answer(status, message);
 }
 
-HttpReply AccountService::handle(const HttpRequest& request) {
-    if (faults().nonJson) return errorReply(502, {});
-    if (!m_db.isOpen()) return answer(503, QStringLiteral("the service is not available."));
-    return route(request);
+void AccountService::dispatch(const HttpRequest& request, const Respond& respond) {
+    if (faults().nonJson) return respond(errorReply(502, {}));
+    if (!m_db.isOpen())
+        return respond(answer(503, QStringLiteral("the service is not available.")));
+    Call call{request, respond, std::nullopt, std::nullopt, {}};
+    const HttpReply reply = route(call);
+    if (!call.deferred) respond(reply);
 }
 
-HttpReply AccountService::route(const HttpRequest& request) {
+HttpReply AccountService::route(Call& call) {
+    const HttpRequest& request = call.request;
     using S = AccountService;
     static const QHash<QString, QPair<QByteArray, HttpReply (S::*)(Call&)>> routes = {
         {QStringLiteral("/login"), {"POST", &S::login}},
         {QStringLiteral("/register"), {"POST", &S::registerAccount}},
         {QStringLiteral("/confirm"), {"GET", &S::confirm}},
+        {QStringLiteral("/recovery/unlock"), {"GET", &S::unlockRecovery}},
         {QStringLiteral("/verification-code"), {"POST", &S::verificationCode}},
         {QStringLiteral("/password"), {"PUT", &S::password}},
         {QStringLiteral("/checklogin"), {"POST", &S::checkLogin}},
@@ -136,10 +367,19 @@ HttpReply AccountService::route(const HttpRequest& request) {
     QString path = request.path;
     if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
 
-    Call call{request, std::nullopt, std::nullopt, {}};
+    if (!validUnicode(request.body))
+        return badRequest(QStringLiteral("the body is not valid Unicode text."));
     // An empty body stands for an empty object; anything else must be a JSON object.
     const QByteArray trimmed = request.body.trimmed();
-    if (trimmed.isEmpty()) {
+    const bool confirmForm = path == QLatin1String("/confirm") && request.method == "POST";
+    if (confirmForm && !trimmed.startsWith('{')) {
+        // The confirmation page's form.
+        QJsonObject form;
+        const QUrlQuery fields(QString::fromUtf8(QByteArray(trimmed).replace('+', "%20")));
+        for (const auto& [name, value] : fields.queryItems(QUrl::FullyDecoded))
+            form.insert(name, value);
+        call.body = form;
+    } else if (trimmed.isEmpty()) {
         call.body = QJsonObject();
     } else {
         QJsonParseError error{};
@@ -152,6 +392,10 @@ HttpReply AccountService::route(const HttpRequest& request) {
 
     static const QString unbindPrefix = QStringLiteral("/unbind/");
     const bool isUnbind = path.startsWith(unbindPrefix) && path.size() > unbindPrefix.size();
+    if (confirmForm) {
+        if (!call.body) return badRequest(QStringLiteral("the body is not a JSON object."));
+        return confirmWithPassword(call);
+    }
     const auto found = routes.constFind(path);
     if (found == routes.constEnd() && !isUnbind)
         return answer(404, QStringLiteral("no such endpoint."));
@@ -192,6 +436,21 @@ HttpReply AccountService::signedIn(const Account& account, const QString& token)
     return reply;
 }
 
+HttpReply AccountService::signInWithPassword(const Account& account, const QJsonObject& body) {
+    if (!account.confirmed)
+        return answer(403, QStringLiteral("please confirm your email first: open the link "
+                                          "in the mail we sent you."));
+    const QString token = m_db.createSession(account.id);
+    if (token.isEmpty()) return answer(500, QStringLiteral("cannot sign in now."));
+    // The app sends the token of its own platform and "" for the other one.
+    for (const QString kind : {QStringLiteral("apns"), QStringLiteral("gcm")}) {
+        const QJsonValue v = body.value(kind + QStringLiteral("Id"));
+        if (!v.isUndefined()) m_db.setPushToken(account.id, kind, v.isString() ? v.toString() : "");
+    }
+    qCInfo(lcAccount, "signed in: %s", qPrintable(account.email));
+    return signedIn(account, token);
+}
+
 HttpReply AccountService::login(Call& call) {
     HttpReply error;
     const QString email = call.text(QStringLiteral("email"), &error);
@@ -204,43 +463,49 @@ HttpReply AccountService::login(Call& call) {
         return badRequest(QStringLiteral("password and verification_code must be texts."));
 
     if (passwordValue.isString()) {
-        QString apns, gcm;
-        for (const auto& [name, out] : {std::pair{QStringLiteral("apnsId"), &apns},
-                                        std::pair{QStringLiteral("gcmId"), &gcm}}) {
+        for (const QString name : {QStringLiteral("apnsId"), QStringLiteral("gcmId")}) {
             const QJsonValue v = body.value(name);
             if (v.isUndefined() || v.isNull()) continue;
             if (!v.isString() || v.toString().size() > kTokenMax)
                 return badRequest(QStringLiteral("%1 must be a text of at most %2 characters.")
                                       .arg(name)
                                       .arg(kTokenMax));
-            *out = v.toString();
         }
         const auto account = m_db.accountByEmail(email);
         if (!account) return answer(2, QStringLiteral("the email did not exist."));
-        if (passwordValue.toString().size() > kPasswordMax * 4 ||
-            !verifyPassword(account->passwordHash, passwordValue.toString()))
-            return answer(1, QStringLiteral("password is wrong."));
-        if (!account->confirmed)
-            return answer(403, QStringLiteral("please confirm your email first: open the link "
-                                              "in the mail we sent you."));
-        const QString token = m_db.createSession(account->id);
-        if (token.isEmpty()) return answer(500, QStringLiteral("cannot sign in now."));
-        // The app sends the token of its own platform and "" for the other one.
-        if (!body.value(QStringLiteral("apnsId")).isUndefined())
-            m_db.setPushToken(account->id, QStringLiteral("apns"), apns);
-        if (!body.value(QStringLiteral("gcmId")).isUndefined())
-            m_db.setPushToken(account->id, QStringLiteral("gcm"), gcm);
-        qCInfo(lcAccount, "signed in: %s", qPrintable(account->email));
-        return signedIn(*account, token);
+        const QString password = passwordValue.toString();
+        if (password.size() > kPasswordMax * 4) return answer(1, kWrongPassword);
+        const qint64 id = account->id;
+        const QString hash = account->passwordHash;
+        const Respond respond = call.respond;
+        const bool started = offload(
+            call.request.peer,
+            [hash, password] {
+                return verifyPassword(hash, password) ? QStringLiteral("1") : QString();
+            },
+            [this, id, hash, body, respond](const QString& ok) {
+                const auto now = m_db.accountById(id);
+                // A password changed while this one was checked counts, not the old one.
+                if (ok.isEmpty() || !now || now->passwordHash != hash)
+                    return respond(answer(1, kWrongPassword));
+                respond(signInWithPassword(*now, body));
+            });
+        return started ? call.later() : busy(call);
     }
 
     const QString code = codeValue.toString();
     if (code.isEmpty())
         return answer(1, QStringLiteral("you didn't enter password or verification code."));
-    const auto account = m_db.accountByEmail(email);
-    if (!account || !account->confirmed || code.size() > 16 ||
-        !m_db.useVerificationCode(account->id, code))
+    auto account = m_db.accountByEmail(email);
+    if (account && !account->confirmed) account.reset();
+    if (const auto refusal =
+            recoveryRefusal(account ? &*account : nullptr, call.request.peer, false))
+        return *refusal;
+    if (!account || code.size() > 16 || !m_db.useVerificationCode(account->id, code)) {
+        note(QStringLiteral("wrong:ip:") + addressKey(call.request.peer));
+        if (account) note(QStringLiteral("wrong:acct:%1").arg(account->id));
         return answer(1, QStringLiteral("verification code is wrong."));
+    }
     const QString token = m_db.createSession(account->id);
     if (token.isEmpty()) return answer(500, QStringLiteral("cannot sign in now."));
     qCInfo(lcAccount, "signed in with a verification code: %s", qPrintable(account->email));
@@ -260,42 +525,123 @@ HttpReply AccountService::registerAccount(Call& call) {
         return badRequest(QStringLiteral("the password must have %1 to %2 characters.")
                               .arg(kPasswordMin)
                               .arg(kPasswordMax));
-    const QString hash = hashPassword(pw);
-    if (hash.isEmpty()) return answer(500, QStringLiteral("cannot register now."));
-    qint64 id = 0;
-    if (existing) {
-        // Registering again before confirming: the newer password counts and a new link goes out.
-        id = existing->id;
-        if (!m_db.setPasswordHash(id, hash, locale))
-            return answer(500, QStringLiteral("cannot register now."));
-    } else {
-        id = m_db.createAccount(email, hash, locale);
-        if (id == 0) return answer(500, QStringLiteral("cannot register now."));
-    }
-    const QString token = m_db.createConfirmation(id);
-    const QString link = m_baseUrl + QStringLiteral("/confirm?token=") + token;
-    sendMail(email, QStringLiteral("Confirm your Vigil account"),
-             QStringLiteral("Hello,\n\nplease confirm your Vigil account %1 by opening this "
-                            "link:\n\n%2\n\nThe link is valid for 48 hours. If you did not "
-                            "register, ignore this mail.\n")
-                 .arg(email, link));
-    return answer(200, QStringLiteral("This email has registered. Please click the url in your "
-                                      "email."));
+    const Respond respond = call.respond;
+    const bool started = offload(
+        call.request.peer, [pw] { return hashPassword(pw); },
+        [this, email, locale, respond](const QString& hash) {
+            if (hash.isEmpty()) return respond(answer(500, QStringLiteral("cannot register now.")));
+            // Looked up again: the address may have been registered meanwhile.
+            const auto existing = m_db.accountByEmail(email);
+            if (existing && existing->confirmed)
+                return respond(answer(304, QStringLiteral("Already auth.")));
+            qint64 id = 0;
+            if (existing) {
+                // Registering again before confirming: the newer password is the one the
+                // confirmation page asks for, and the earlier link is void.
+                id = existing->id;
+                if (!m_db.setPasswordHash(id, hash, locale))
+                    return respond(answer(500, QStringLiteral("cannot register now.")));
+            } else {
+                id = m_db.createAccount(email, hash, locale);
+                if (id == 0) return respond(answer(500, QStringLiteral("cannot register now.")));
+            }
+            const QString token = m_db.createConfirmation(id);
+            const QString link = m_baseUrl + QStringLiteral("/confirm?token=") + token;
+            sendMail(email, QStringLiteral("Confirm your Vigil account"),
+                     QStringLiteral("Hello,\n\nplease confirm your Vigil account %1 by opening "
+                                    "this link and entering the password you chose when you "
+                                    "registered:\n\n%2\n\nThe link is valid for 48 hours. If "
+                                    "you did not register, ignore this mail.\n")
+                         .arg(email, link));
+            respond(answer(200, QStringLiteral("This email has registered. Please click the url "
+                                               "in your email.")));
+        });
+    return started ? call.later() : busy(call);
+}
+
+namespace {
+const QByteArray kDeadLink = "This confirmation link is not valid (any more). Register again to "
+                             "get a new one.\n";
 }
 
 HttpReply AccountService::confirm(Call& call) {
+    // The link only shows a page that asks for the password chosen at registration: whoever
+    // opens the mail must know it, so nobody else's password is ever confirmed from this mailbox.
     const QString token = call.request.query.queryItemValue(QStringLiteral("token"));
-    const auto id = m_db.useConfirmation(token);
+    static const QRegularExpression hex32(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    const auto id = hex32.match(token).hasMatch() ? m_db.confirmationAccount(token) : std::nullopt;
     const auto account = id ? m_db.accountById(*id) : std::nullopt;
-    if (!account || !m_db.setConfirmed(account->id))
-        return HttpReply::text("This confirmation link is not valid (any more). Register again "
-                               "to get a new one.\n",
-                               404);
-    qCInfo(lcAccount, "confirmed: %s", qPrintable(account->email));
-    return HttpReply::text(QStringLiteral("Your Vigil account %1 is confirmed. You can now sign "
-                                          "in with the app.\n")
-                               .arg(account->email)
-                               .toUtf8());
+    if (!account || account->confirmed) return HttpReply::text(kDeadLink, 404);
+    const QString page =
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Confirm your Vigil "
+            "account</title></head><body>\n<h1>Confirm your Vigil account</h1>\n<p>To confirm "
+            "%1, enter the password you chose when you registered.</p>\n<form method=\"post\" "
+            "action=\"/confirm\"><input type=\"hidden\" name=\"token\" value=\"%2\">\n"
+            "<input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
+            "required autofocus>\n<button "
+            "type=\"submit\">Confirm</button></form>\n</body></html>\n")
+            .arg(account->email.toHtmlEscaped(), token.toUpper());
+    HttpReply reply = HttpReply::text(page.toUtf8(), 200, "text/html; charset=utf-8");
+    reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    reply.headers.append(
+        qMakePair(QByteArray("Content-Security-Policy"),
+                  QByteArray("default-src 'none'; form-action 'self'; frame-ancestors 'none'")));
+    return reply;
+}
+
+HttpReply AccountService::confirmWithPassword(Call& call) {
+    const QJsonObject& body = *call.body;
+    QString token = body.value(QStringLiteral("token")).toString();
+    if (token.isEmpty()) token = call.request.query.queryItemValue(QStringLiteral("token"));
+    const QJsonValue passwordValue = body.value(QStringLiteral("password"));
+    static const QRegularExpression hex32(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    if (!hex32.match(token).hasMatch()) return HttpReply::text(kDeadLink, 404);
+    const auto id = m_db.confirmationAccount(token);
+    const auto account = id ? m_db.accountById(*id) : std::nullopt;
+    if (!account || account->confirmed) return HttpReply::text(kDeadLink, 404);
+    const QString password = passwordValue.toString();
+    if (!passwordValue.isString() || password.size() > kPasswordMax * 4)
+        return HttpReply::text("Enter the password you chose when you registered.\n", 400);
+    const qint64 accountId = account->id;
+    const QString hash = account->passwordHash;
+    const Respond respond = call.respond;
+    const bool started = offload(
+        call.request.peer,
+        [hash, password] {
+            return verifyPassword(hash, password) ? QStringLiteral("1") : QString();
+        },
+        [this, accountId, hash, token, respond](const QString& ok) {
+            const auto now = m_db.accountById(accountId);
+            if (!now || now->confirmed || now->passwordHash != hash ||
+                m_db.confirmationAccount(token) != accountId)
+                return respond(HttpReply::text(kDeadLink, 404));
+            if (ok.isEmpty()) {
+                const QString key = secretHash(token);
+                if (++m_confirmMisses[key] >= m_limits.wrongConfirmPasswords) {
+                    m_confirmMisses.remove(key);
+                    m_db.useConfirmation(token);
+                    return respond(HttpReply::text(
+                        "That is not the password chosen at registration, too many times: this "
+                        "link is void now. Register again to get a new one.\n",
+                        403));
+                }
+                return respond(HttpReply::text(
+                    "That is not the password chosen at registration. If you did not register "
+                    "this address again yourself, register it again now: the newest "
+                    "registration's password counts.\n",
+                    403));
+            }
+            m_confirmMisses.remove(secretHash(token));
+            if (!m_db.useConfirmation(token) || !m_db.setConfirmed(accountId))
+                return respond(HttpReply::text(kDeadLink, 404));
+            qCInfo(lcAccount, "confirmed: %s", qPrintable(now->email));
+            respond(HttpReply::text(QStringLiteral("Your Vigil account %1 is confirmed. You can "
+                                                   "now sign in with the app.\n")
+                                        .arg(now->email)
+                                        .toUtf8()));
+        });
+    return started ? call.later() : busy(call);
 }
 
 HttpReply AccountService::verificationCode(Call& call) {
@@ -303,11 +649,16 @@ HttpReply AccountService::verificationCode(Call& call) {
     const QString email = call.text(QStringLiteral("email"), &error).trimmed();
     call.text(QStringLiteral("locale"), &error, false);
     if (error.status != 200) return error;
-    const auto account = m_db.accountByEmail(email);
-    if (!account || !account->confirmed)
-        return answer(304, QStringLiteral("Wrong email to generate verification code."));
+    auto account = m_db.accountByEmail(email);
+    if (account && !account->confirmed) account.reset();
+    if (const auto refusal =
+            recoveryRefusal(account ? &*account : nullptr, call.request.peer, true))
+        return *refusal;
+    note(QStringLiteral("code:ip:") + addressKey(call.request.peer));
+    if (!account) return answer(304, QStringLiteral("Wrong email to generate verification code."));
     const QString code = m_db.createVerificationCode(account->id);
     if (code.isEmpty()) return answer(500, QStringLiteral("cannot send a code now."));
+    note(QStringLiteral("code:acct:%1").arg(account->id));
     sendMail(account->email, QStringLiteral("Your Vigil verification code"),
              QStringLiteral("Hello,\n\nyour verification code is %1\n\nEnter it in the app within "
                             "15 minutes to set a new password. If you did not ask for it, ignore "
@@ -325,12 +676,21 @@ HttpReply AccountService::password(Call& call) {
         return badRequest(QStringLiteral("the password must have %1 to %2 characters.")
                               .arg(kPasswordMin)
                               .arg(kPasswordMax));
-    const QString hash = hashPassword(pw);
-    if (hash.isEmpty() || !m_db.setPasswordHash(call.account->id, hash))
-        return answer(500, QStringLiteral("cannot change the password now."));
-    // Other sign-ins end with the old password; this one goes on.
-    m_db.dropOtherSessions(call.account->id, call.token);
-    return answer(200, QStringLiteral("password changed."));
+    const qint64 id = call.account->id;
+    const QString session = call.token;
+    const Respond respond = call.respond;
+    const bool started = offload(
+        call.request.peer, [pw] { return hashPassword(pw); },
+        [this, id, session, respond](const QString& hash) {
+            // The session must still be there (and its account's) when the hash is done.
+            if (m_db.touchSession(session) != id) return respond(notSignedIn());
+            if (hash.isEmpty() || !m_db.setPasswordHash(id, hash))
+                return respond(answer(500, QStringLiteral("cannot change the password now.")));
+            // Other sign-ins end with the old password; this one goes on.
+            m_db.dropOtherSessions(id, session);
+            respond(answer(200, QStringLiteral("password changed.")));
+        });
+    return started ? call.later() : busy(call);
 }
 
 HttpReply AccountService::checkLogin(Call& call) {
@@ -488,10 +848,17 @@ HttpReply AccountService::members(Call& call) {
     if (!binding)
         return answer(404, QStringLiteral("you are not bound to a panel."),
                       {{QStringLiteral("data"), QJsonArray()}});
+    // Only the master needs the others' relay identities (to tell a removed member); a member
+    // sees its own and, of everyone else, only the slot digit its screen places them by.
+    const bool master = binding->slot == 1;
     QJsonArray data;
-    for (const Binding& b : m_db.bindingsOf(binding->panelId))
+    for (const Binding& b : m_db.bindingsOf(binding->panelId)) {
+        const bool own = b.slot == binding->slot;
+        const QString userId =
+            master || own ? b.userId : QString(15, QLatin1Char('*')) + QString::number(b.slot);
         data.append(
-            QJsonObject{{QStringLiteral("email"), b.email}, {QStringLiteral("userId"), b.userId}});
+            QJsonObject{{QStringLiteral("email"), b.email}, {QStringLiteral("userId"), userId}});
+    }
     return answer(200, QStringLiteral("ok"), {{QStringLiteral("data"), data}});
 }
 

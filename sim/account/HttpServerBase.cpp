@@ -29,10 +29,14 @@ QByteArray reasonPhrase(int status) {
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 413:
         return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
     case 500:
         return "Internal Server Error";
     case 502:
@@ -113,7 +117,7 @@ protected:
             delete socket;
             return;
         }
-        if (m_owner->m_faults.down || m_owner->m_connections.size() >= kMaxConnections) {
+        if (m_owner->m_faults.down || !m_owner->admit(socket->peerAddress())) {
             socket->abort();
             socket->deleteLater();
             return;
@@ -126,20 +130,43 @@ private:
     HttpServerBase* m_owner;
 };
 
+struct HttpServerBase::Answer {
+    bool ready = false;
+    bool close = false;
+    HttpReply reply;
+};
+
 struct HttpServerBase::Connection {
     QPointer<QTcpSocket> socket; // guards against a socket that went without telling us
-    QElapsedTimer idle;
+    QHostAddress peer;
+    // Deadlines: bytes do not move them, only a whole request or answer does.
+    qint64 requestStartMs = -1; // the first byte of the request under way
+    qint64 quietSinceMs = 0;    // since then nothing was under way
     qint64 requestBytes = 0;
     qint64 expectedTotal = -1; // head plus Content-Length, once known
     QByteArray rawTarget;
+    bool upgrading = false; // a WebSocket head went to the WebSocket layer
     bool discarding = false;
     qint64 discardLeft = 0;
     HttpReply refusal;
+    QList<std::shared_ptr<Answer>> answers; // in the order of the requests
 };
+
+namespace {
+qint64 monotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+} // namespace
 
 HttpServerBase::HttpServerBase(QObject* parent) : QAbstractHttpServer(parent) {
     m_sweep = new QTimer(this);
-    m_sweep->setInterval(10 * 1000);
+    m_clock = monotonicMs;
+    m_sweep->setInterval(kSweepMs);
     connect(m_sweep, &QTimer::timeout, this, &HttpServerBase::sweep);
 }
 
@@ -178,6 +205,29 @@ void HttpServerBase::abortAll() {
         if (c->socket) c->socket->abort();
 }
 
+void HttpServerBase::setDeadlineClock(std::function<qint64()> nowMs) {
+    m_clock = nowMs ? std::move(nowMs) : monotonicMs;
+    for (Connection* c : std::as_const(m_connections)) {
+        c->quietSinceMs = now();
+        if (c->requestStartMs >= 0) c->requestStartMs = now();
+    }
+}
+
+bool HttpServerBase::admit(const QHostAddress& peer) const {
+    if (connectionCount() >= m_limits.maxConnections) return false;
+    int same = 0;
+    for (const Connection* c : m_connections)
+        same += c->socket && c->peer.isEqual(peer) ? 1 : 0;
+    return same < m_limits.maxPerAddress;
+}
+
+int HttpServerBase::requestsUnderWay() const {
+    int n = 0;
+    for (const Connection* c : m_connections)
+        n += c->socket && c->requestStartMs >= 0 ? 1 : 0;
+    return n;
+}
+
 int HttpServerBase::connectionCount() const {
     int n = 0;
     for (const Connection* c : m_connections)
@@ -193,7 +243,8 @@ void HttpServerBase::setFaults(const HttpFaults& faults) {
 void HttpServerBase::accept(QTcpSocket* socket) {
     auto* c = new Connection;
     c->socket = socket;
-    c->idle.start();
+    c->peer = socket->peerAddress();
+    c->quietSinceMs = now();
     m_connections.insert(socket, c);
     connect(socket, &QIODevice::readyRead, this, [this, socket] { guardRead(socket); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
@@ -203,8 +254,9 @@ void HttpServerBase::accept(QTcpSocket* socket) {
 
 void HttpServerBase::guardRead(QTcpSocket* socket) {
     Connection* c = m_connections.value(socket);
-    if (!c) return;
-    c->idle.restart();
+    if (!c || !socket->isOpen()) return;
+    ++m_readsSeen;
+    if (c->requestStartMs < 0) c->requestStartMs = now();
     if (c->discarding) {
         c->discardLeft -= socket->read(socket->bytesAvailable()).size();
         if (c->discardLeft <= 0) {
@@ -230,16 +282,24 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
                 return;
             }
             c->rawTarget = line.split(' ').value(1);
-            // A WebSocket upgrade (the push channel) leaves this guard once its head is in:
-            // the WebSocket layer owns the socket from then on and bounds its frames itself.
+            // A WebSocket upgrade (the push channel) goes to the WebSocket layer once its head is
+            // in. It has no body; what follows is frames, bounded by that layer, so the guard
+            // only keeps counting until the handshake's deadline.
             static const QRegularExpression upgradeRe(
                 QStringLiteral("\\r\\nupgrade:[ \\t]*websocket[ \\t]*\\r\\n"),
                 QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression bodyRe(
+                QStringLiteral("\\r\\n(content-length:[ \\t]*0*[1-9]|transfer-encoding:)"),
+                QRegularExpression::CaseInsensitiveOption);
             const int headEnd = head.indexOf("\r\n\r\n");
-            if (headEnd > 0 &&
-                upgradeRe.match(QString::fromLatin1(head.left(headEnd + 2))).hasMatch()) {
-                delete m_connections.take(socket);
-                return;
+            const QString headText =
+                headEnd > 0 ? QString::fromLatin1(head.left(headEnd + 2)) : QString();
+            if (headEnd > 0 && upgradeRe.match(headText).hasMatch()) {
+                if (bodyRe.match(headText).hasMatch()) {
+                    refuse(socket, 400, QStringLiteral("an upgrade has no body."), 0);
+                    return;
+                }
+                c->upgrading = true;
             }
             const int end = head.indexOf("\r\n\r\n");
             if (end > 0) {
@@ -252,6 +312,12 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
         }
     }
     c->requestBytes += socket->bytesAvailable();
+    if (c->upgrading) {
+        // Queued: the WebSocket layer may be reading this very chunk.
+        if (c->requestBytes > kMaxRequest)
+            QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
+        return;
+    }
     if (c->expectedTotal > kMaxRequest + kMaxDiscard) {
         refuse(socket, 413, QStringLiteral("request too large."), 0);
         return;
@@ -323,19 +389,63 @@ bool HttpServerBase::handleRequest(const QHttpServerRequest& request, QTcpSocket
     r.query = QUrlQuery(query);
 
     const bool close = r.header("connection").toLower().contains("close");
-    const HttpReply reply = r.body.size() > kMaxBody
-                                ? errorReply(413, QStringLiteral("request too large."))
-                                : handle(r);
-    if (m_faults.slowMs > 0) {
-        QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(m_faults.slowMs, this, [this, guarded, reply, close] {
-            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
-                write(guarded, reply, close);
-        });
-    } else {
-        write(socket, reply, close);
+    auto answer = std::make_shared<Answer>();
+    Connection* tracked = m_connections.value(socket);
+    if (Connection* c = tracked) {
+        // A client that sends request after request without waiting for the answers gets no
+        // more places for them.
+        if (c->answers.size() >= kMaxAnswersWaiting) {
+            // Queued: Qt's parser is still reading from it.
+            QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
+            return true;
+        }
+        c->answers.append(answer);
+        // The next request's deadline starts with its first byte.
+        c->requestStartMs = socket->bytesAvailable() > 0 ? now() : -1;
+        c->quietSinceMs = now();
     }
+    QPointer<QTcpSocket> guarded(socket);
+    const int slowMs = m_faults.slowMs;
+    const bool inOrder = tracked != nullptr;
+    const Respond respond = [this, guarded, answer, close, slowMs,
+                             inOrder](const HttpReply& reply) {
+        if (answer->ready) return;
+        auto fill = [this, guarded, answer, close, reply, inOrder] {
+            answer->ready = true;
+            answer->close = close;
+            answer->reply = reply;
+            if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;
+            if (inOrder)
+                flush(guarded);
+            else
+                write(guarded, reply, close); // a connection the guard does not know
+        };
+        if (slowMs > 0)
+            QTimer::singleShot(slowMs, this, fill);
+        else
+            fill();
+    };
+    if (r.body.size() > kMaxBody)
+        respond(errorReply(413, QStringLiteral("request too large.")));
+    else
+        dispatch(r, respond);
     return true;
+}
+
+void HttpServerBase::flush(QTcpSocket* socket) {
+    if (socket->state() != QAbstractSocket::ConnectedState) return;
+    Connection* c = m_connections.value(socket);
+    if (!c) return;
+    while (!c->answers.isEmpty() && c->answers.first()->ready &&
+           socket->state() == QAbstractSocket::ConnectedState) {
+        const std::shared_ptr<Answer> a = c->answers.takeFirst();
+        c->quietSinceMs = now();
+        write(socket, a->reply, a->close);
+        if (a->close) {
+            c->answers.clear();
+            return;
+        }
+    }
 }
 
 void HttpServerBase::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
@@ -353,25 +463,52 @@ void HttpServerBase::write(QTcpSocket* socket, const HttpReply& reply, bool clos
     out += "\r\n";
     out += reply.body;
     socket->write(out);
+    // Nor may it pile up answers it does not read.
+    if (socket->bytesToWrite() > kWriteBacklog) return socket->abort();
     if (close) socket->disconnectFromHost();
 }
 
+void HttpServerBase::handedOver(const QHostAddress& peer, quint16 port) {
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        Connection* c = it.value();
+        if (c->socket && c->socket->peerPort() == port && c->peer.isEqual(peer)) {
+            delete c;
+            m_connections.erase(it);
+            return;
+        }
+    }
+}
+
 void HttpServerBase::sweep() {
+    const qint64 t = now();
+    QList<QTcpSocket*> late, idle;
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         Connection* c = it.value();
+        const bool pastRequest =
+            c->requestStartMs >= 0 && t - c->requestStartMs > m_limits.requestMs;
         if (!c->socket) {
             delete c;
             it = m_connections.erase(it);
             continue;
         }
-        // Idle, or closed without its end being noticed (a parser that gave up on it): either
-        // way it must not hold one of the connection places.
-        if (c->idle.elapsed() > kIdleMs ||
-            c->socket->state() == QAbstractSocket::UnconnectedState) {
-            c->socket->abort();
-            c->socket->deleteLater();
-        }
+        // Closed without its end being noticed (a parser that gave up on it), a request that
+        // is late (a WebSocket handshake that no push channel took, too), or a kept connection
+        // with nothing under way for too long: none of them may hold one of the places.
+        if (c->socket->state() == QAbstractSocket::UnconnectedState ||
+            (c->upgrading && pastRequest))
+            idle << c->socket;
+        else if (pastRequest && c->answers.isEmpty() && !c->upgrading)
+            late << c->socket;
+        else if (c->requestStartMs < 0 && c->answers.isEmpty() &&
+                 t - c->quietSinceMs > m_limits.idleMs)
+            idle << c->socket;
         ++it;
+    }
+    for (QTcpSocket* socket : std::as_const(late))
+        refuse(socket, 408, QStringLiteral("the request took too long."), 0);
+    for (QTcpSocket* socket : std::as_const(idle)) {
+        socket->abort();
+        socket->deleteLater();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QPointer>
 #include <QUrlQuery>
+#include <functional>
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -48,6 +50,14 @@ struct HttpFaults {
     bool nonJson = false; // the account service answers an HTML error page instead of JSON
 };
 
+// What one client may hold of a server. Times are in milliseconds of the server's deadline clock.
+struct HttpLimits {
+    int maxConnections = 256;
+    int maxPerAddress = 64;   // connections from one client address
+    qint64 requestMs = 15000; // a request's head and body must be in this long after its first byte
+    qint64 idleMs = 120 * 1000; // a kept connection with no request under way
+};
+
 // A small HTTP/1.1 server on Qt HttpServer's request parser that writes its own answers, so that
 // it can hold them back (slow service) and cap what a client may send: request size, connection
 // count and idle time are bounded, junk gets an error answer, and nothing a client sends can
@@ -66,15 +76,39 @@ public:
     void setFaults(const HttpFaults& faults);
     HttpFaults faults() const { return m_faults; }
     int connectionCount() const;
+    // Connections in the middle of a request, and how many reads the guard has looked at (tests).
+    int requestsUnderWay() const;
+    qint64 readsSeen() const { return m_readsSeen; }
+
+    void setLimits(const HttpLimits& limits) { m_limits = limits; }
+    HttpLimits limits() const { return m_limits; }
+    // Deadlines are read on this clock (milliseconds, monotonic); the default is the real one.
+    // Tests move their own clock and call sweep().
+    void setDeadlineClock(std::function<qint64()> nowMs);
+    // Closes the connections past their deadline; the server also does this every second.
+    void sweep();
+    // The connection from peer:port is a WebSocket now, the WebSocket layer's to bound: it
+    // leaves the request guard and its deadlines.
+    void handedOver(const QHostAddress& peer, quint16 port);
 
     static constexpr qint64 kMaxBody = 64 * 1024;
     static constexpr qint64 kMaxRequest = kMaxBody + 16 * 1024; // body plus headers
     static constexpr qint64 kMaxDiscard = 64LL * 1024 * 1024;   // read past a too large request
-    static constexpr int kMaxConnections = 256;
-    static constexpr int kIdleMs = 120 * 1000;
+    static constexpr int kSweepMs = 1000;
+    static constexpr int kMaxAnswersWaiting = 32;        // requests of one connection under way
+    static constexpr qint64 kWriteBacklog = 1024 * 1024; // answers a client has not read
 
 protected:
-    virtual HttpReply handle(const HttpRequest& request) = 0;
+    using Respond = std::function<void(const HttpReply&)>;
+    virtual HttpReply handle(const HttpRequest& request) {
+        Q_UNUSED(request);
+        return errorReply(404, QStringLiteral("not found."));
+    }
+    // Answers a request at once or later, through respond (once). The answers on one connection
+    // go out in the order of its requests whatever order they are ready in.
+    virtual void dispatch(const HttpRequest& request, const Respond& respond) {
+        respond(handle(request));
+    }
     // The answer when the request is too large or not HTTP.
     virtual HttpReply errorReply(int status, const QString& message) const;
 
@@ -84,16 +118,22 @@ protected:
 private:
     class Listener;
     struct Connection;
+    struct Answer;
+    bool admit(const QHostAddress& peer) const;
     void accept(QTcpSocket* socket);
+    void flush(QTcpSocket* socket);
     void guardRead(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, int status, const QString& message, qint64 discard);
     void write(QTcpSocket* socket, const HttpReply& reply, bool close);
-    void sweep();
     void abortAll();
+    qint64 now() const { return m_clock(); }
 
     Listener* m_listener = nullptr;
     QTimer* m_sweep = nullptr;
     HttpFaults m_faults;
+    HttpLimits m_limits;
+    qint64 m_readsSeen = 0;
+    std::function<qint64()> m_clock;
     QHash<QTcpSocket*, Connection*> m_connections;
 };
 

@@ -3,9 +3,11 @@
 #include "AccountService.h"
 #include "SimDatabase.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -17,10 +19,23 @@ bool isToken(const QString& token) {
         QStringLiteral("^[A-Za-z0-9._:-]{8,%1}$").arg(PushChannel::kMaxTokenLength));
     return re.match(token).hasMatch();
 }
+
+qint64 monotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
 } // namespace
 
 PushChannel::PushChannel(AccountService& service, SimDatabase& db, QObject* parent)
-    : QObject(parent), m_service(service), m_db(db) {
+    : QObject(parent), m_service(service), m_db(db), m_clock(monotonicMs),
+      m_sweep(new QTimer(this)) {
+    m_sweep->setInterval(1000);
+    connect(m_sweep, &QTimer::timeout, this, &PushChannel::sweep);
+    m_sweep->start();
     connect(&service, &QAbstractHttpServer::newWebSocketConnection, this,
             &PushChannel::acceptPending);
     connect(&service, &AccountService::notificationStored, this, &PushChannel::deliver);
@@ -43,14 +58,64 @@ QString PushChannel::alertTextOf(const QString& message) {
     return (m.hasMatch() ? message.mid(m.capturedLength()) : message).left(kMaxAlertText);
 }
 
+void PushChannel::setDeadlineClock(std::function<qint64()> nowMs) {
+    m_clock = nowMs ? std::move(nowMs) : monotonicMs;
+    for (Channel& c : m_channels)
+        c.openedMs = c.pingedMs = m_clock();
+}
+
+bool PushChannel::linked(const QString& token) const {
+    return m_db.accountOfPushToken(QStringLiteral("apns"), token) ||
+           m_db.accountOfPushToken(QStringLiteral("gcm"), token);
+}
+
+void PushChannel::end(QWebSocket* socket, QWebSocketProtocol::CloseCode code) {
+    if (!m_channels.remove(socket)) return;
+    socket->disconnect(this);
+    socket->close(code);
+    socket->deleteLater();
+}
+
+void PushChannel::sweep() {
+    const qint64 now = m_clock();
+    QList<QWebSocket*> unlinked, silent;
+    for (auto it = m_channels.begin(); it != m_channels.end(); ++it) {
+        Channel& c = it.value();
+        if (!c.linked) c.linked = linked(c.token);
+        if (!c.linked && now - c.openedMs > m_limits.unlinkedMs) {
+            unlinked << it.key();
+        } else if (now - c.pingedMs >= m_limits.pingMs) {
+            if (c.awaitingPong) {
+                silent << it.key();
+                continue;
+            }
+            c.awaitingPong = true;
+            c.pingedMs = now;
+            it.key()->ping();
+        }
+    }
+    for (QWebSocket* s : std::as_const(unlinked))
+        end(s, QWebSocketProtocol::CloseCodePolicyViolated);
+    for (QWebSocket* s : std::as_const(silent))
+        end(s, QWebSocketProtocol::CloseCodeGoingAway);
+}
+
 void PushChannel::acceptPending() {
     while (m_service.hasPendingWebSocketConnections()) {
         QWebSocket* socket = m_service.nextPendingWebSocketConnection().release();
         if (!socket) break;
         const QUrl url = socket->requestUrl();
         const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
-        const bool full =
-            m_channels.size() >= kMaxChannels || m_channels.values().count(token) >= kMaxPerToken;
+        const QHostAddress peer = socket->peerAddress();
+        m_service.handedOver(peer, socket->peerPort());
+        int sameToken = 0, sameAddress = 0;
+        for (const Channel& c : std::as_const(m_channels)) {
+            sameToken += c.token == token ? 1 : 0;
+            sameAddress += c.peer.isEqual(peer) ? 1 : 0;
+        }
+        const bool full = m_channels.size() >= m_limits.maxChannels ||
+                          sameToken >= m_limits.maxPerToken ||
+                          sameAddress >= m_limits.maxPerAddress;
         if (url.path() != QLatin1String("/push") || !isToken(token) || full) {
             socket->close(full ? QWebSocketProtocol::CloseCodeTooMuchData
                                : QWebSocketProtocol::CloseCodePolicyViolated);
@@ -60,7 +125,12 @@ void PushChannel::acceptPending() {
         socket->setParent(nullptr);
         socket->setMaxAllowedIncomingMessageSize(kMaxIncoming);
         socket->setMaxAllowedIncomingFrameSize(kMaxIncoming);
-        m_channels.insert(socket, token);
+        const qint64 now = m_clock();
+        m_channels.insert(socket, {token, peer, now, now, false, linked(token)});
+        connect(socket, &QWebSocket::pong, this, [this, socket] {
+            const auto it = m_channels.find(socket);
+            if (it != m_channels.end()) it->awaitingPong = false;
+        });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             if (m_channels.remove(socket)) socket->deleteLater();
         });
@@ -76,9 +146,9 @@ void PushChannel::deliver(qint64 accountId, const QString& message) {
     const QList<PushToken> tokens = m_db.pushTokens(accountId);
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
         for (const PushToken& t : tokens) {
-            if (t.token != it.value()) continue;
+            if (t.token != it.value().token) continue;
             it.key()->sendTextMessage(text);
-            Q_EMIT delivered(it.value(), alert);
+            Q_EMIT delivered(it.value().token, alert);
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "codec.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -60,18 +61,32 @@ bool applyRelayFault(const QString& item, RelayFaults& faults) {
     return true;
 }
 
+static qint64 monotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 struct RelayServer::Connection {
     QTcpSocket* socket = nullptr;
+    QHostAddress peer;
+    qint64 openedMs = 0;
     FrameScanner scanner{kLineCap};
-    QString identity; // the user this connection serves, "" before the login
+    QList<QByteArray> pending; // frames read but not handled yet
+    QString identity;          // the user this connection serves, "" before the login
     int frames = 0;
     bool awaitingPong = false;
 };
 
 RelayServer::RelayServer(SimDatabase& db, EventSink& events, QObject* parent)
     : QObject(parent), m_db(db), m_events(events), m_server(new QTcpServer(this)),
-      m_pingTimer(new QTimer(this)) {
+      m_pingTimer(new QTimer(this)), m_sweepTimer(new QTimer(this)), m_clock(monotonicMs) {
     connect(m_server, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
+    connect(m_sweepTimer, &QTimer::timeout, this, &RelayServer::sweep);
+    m_sweepTimer->setInterval(1000);
     connect(m_pingTimer, &QTimer::timeout, this, &RelayServer::pingAll);
     m_pingTimer->setInterval(kDefaultPingMs);
 }
@@ -86,6 +101,7 @@ bool RelayServer::listen(const QHostAddress& address, quint16 port) {
     for (const PanelInfo& p : m_db.panels())
         emulator(p.id);
     if (m_pingTimer->interval() > 0) m_pingTimer->start();
+    m_sweepTimer->start();
     qCInfo(lcRelay, "relay listening on %s:%u", qPrintable(m_server->serverAddress().toString()),
            unsigned(m_server->serverPort()));
     return true;
@@ -106,9 +122,11 @@ void RelayServer::setFaults(const RelayFaults& faults) {
 
 void RelayServer::close() {
     m_pingTimer->stop();
+    m_sweepTimer->stop();
     m_server->close();
     const QList<Connection*> all = m_connections;
     m_connections.clear();
+    m_ready.clear();
     for (Connection* c : all) {
         c->socket->disconnect(this);
         c->socket->abort();
@@ -129,16 +147,51 @@ void RelayServer::setPingInterval(int ms) {
 
 // --- connections ---
 
+void RelayServer::setDeadlineClock(std::function<qint64()> nowMs) {
+    m_clock = nowMs ? std::move(nowMs) : monotonicMs;
+    for (Connection* c : std::as_const(m_connections))
+        c->openedMs = m_clock();
+}
+
+bool RelayServer::admit(const QHostAddress& peer) const {
+    if (m_connections.size() >= m_limits.maxConnections) return false;
+    int same = 0, unlogged = 0;
+    for (const Connection* c : m_connections) {
+        if (!c->peer.isEqual(peer)) continue;
+        ++same;
+        unlogged += c->identity.isEmpty() ? 1 : 0;
+    }
+    return same < m_limits.maxPerAddress && unlogged < m_limits.maxUnloggedPerAddress;
+}
+
+void RelayServer::sweep() {
+    const qint64 now = m_clock();
+    const QList<Connection*> all = m_connections;
+    for (Connection* c : all) {
+        if (!m_connections.contains(c) || !c->identity.isEmpty() ||
+            now - c->openedMs <= m_limits.loginMs)
+            continue;
+        qCInfo(lcRelay, "relay: closing a connection that did not log in");
+        c->socket->abort();
+        if (m_connections.contains(c)) onDisconnected(c);
+    }
+}
+
 void RelayServer::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (m_connections.size() >= kMaxConnections) {
-            qCWarning(lcRelay, "relay: too many connections, refusing one");
+        if (!admit(socket->peerAddress())) {
+            qCWarning(lcRelay, "relay: too many connections from %s, refusing one",
+                      qPrintable(socket->peerAddress().toString()));
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* c = new Connection;
         c->socket = socket;
+        c->peer = socket->peerAddress();
+        c->openedMs = m_clock();
+        // Input that waits for its turn stays in the kernel, where it slows its sender only.
+        socket->setReadBufferSize(kReadBuffer);
         m_connections.append(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] { onDisconnected(c); });
@@ -150,24 +203,52 @@ void RelayServer::onNewConnection() {
 
 void RelayServer::onDisconnected(Connection* c) {
     if (!m_connections.removeOne(c)) return;
+    m_ready.removeAll(c);
     c->socket->disconnect(this);
     c->socket->deleteLater();
     delete c;
 }
 
 void RelayServer::onReadyRead(Connection* c) {
-    // Read in bounded pieces: the scanner keeps at most one frame's worth of what it is given.
+    // A connection with input left over waits for its turn like everyone else.
+    if (!m_ready.contains(c)) serve(c);
+}
+
+void RelayServer::serve(Connection* c) {
     QPointer<QTcpSocket> socket = c->socket;
-    while (socket && m_connections.contains(c) && socket->bytesAvailable() > 0) {
-        const QByteArray chunk = socket->read(16 * 1024);
-        const int droppedBefore = c->scanner.dropped();
-        const QList<QByteArray> frames = c->scanner.feed(chunk);
-        if (c->scanner.dropped() != droppedBefore) Q_EMIT frameDropped(QStringLiteral("junk"));
-        for (const QByteArray& body : frames) {
-            if (!m_connections.contains(c)) return; // closed while handling a frame
-            handleFrame(c, body);
+    int handled = 0;
+    while (handled < m_limits.framesPerTurn && socket && m_connections.contains(c)) {
+        if (c->pending.isEmpty()) {
+            if (socket->bytesAvailable() <= 0) break;
+            // Read in bounded pieces: the scanner keeps at most one frame's worth of them.
+            const QByteArray chunk = socket->read(4 * 1024);
+            const int droppedBefore = c->scanner.dropped();
+            c->pending = c->scanner.feed(chunk);
+            if (c->scanner.dropped() != droppedBefore) Q_EMIT frameDropped(QStringLiteral("junk"));
+            continue;
+        }
+        const QByteArray body = c->pending.takeFirst();
+        ++handled;
+        handleFrame(c, body); // may close the connection
+    }
+    if (!socket || !m_connections.contains(c)) return;
+    if (!c->pending.isEmpty() || socket->bytesAvailable() > 0) {
+        if (!m_ready.contains(c)) m_ready.append(c);
+        if (!m_turnScheduled) {
+            m_turnScheduled = true;
+            // Queued, so that the other sockets' input is read before the next turn.
+            QMetaObject::invokeMethod(this, &RelayServer::serveReady, Qt::QueuedConnection);
         }
     }
+}
+
+void RelayServer::serveReady() {
+    m_turnScheduled = false;
+    // Everyone waiting gets one turn, in order; those with more go to the back again.
+    const QList<Connection*> round = m_ready;
+    m_ready.clear();
+    for (Connection* c : round)
+        if (m_connections.contains(c)) serve(c);
 }
 
 void RelayServer::drop(Connection* c, const QString& reason) {
@@ -280,7 +361,9 @@ void RelayServer::handleUserFrame(Connection* c, const QString& destination,
     for (Connection* other : all)
         if (m_connections.contains(other) && !other->identity.isEmpty() &&
             key(other->identity) == key(destination))
-            sendFrame(other, c->identity + other->identity + codeAndData);
+            // From the panel, not from the master: a member never learns another user's
+            // identity, and the app does not look at who a notice is from.
+            sendFrame(other, sender->panelId + other->identity + codeAndData);
 }
 
 // --- panels ---

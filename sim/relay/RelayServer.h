@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -28,6 +29,15 @@ struct RelayFaults {
     bool badChecksum = false; // answers with a wrong checksum byte (the app must still use them)
 };
 
+// What one client may hold of the relay. Times are in milliseconds of the relay's deadline clock.
+struct RelayLimits {
+    int maxConnections = 1024;
+    int maxPerAddress = 256;        // connections from one client address
+    int maxUnloggedPerAddress = 128; // of those, not logged in yet
+    qint64 loginMs = 10000;         // a connection logs in this long after it opened, or goes
+    int framesPerTurn = 32;         // frames of one connection before the others get a turn
+};
+
 // One switch of the command line's fault list ("unreachable", "drop-after=N", "delay=MS",
 // "garble", "bad-checksum") applied to faults. False when item is not a relay switch or its number
 // is not a whole number of at least 0 (faults is then unchanged).
@@ -41,7 +51,7 @@ class RelayServer : public QObject {
 public:
     static constexpr qsizetype kLineCap = 64 * 1024;        // one frame from a client
     static constexpr qint64 kWriteBacklogCap = 1024 * 1024; // answers a client has not read
-    static constexpr int kMaxConnections = 1024;
+    static constexpr qint64 kReadBuffer = 64 * 1024; // unread input a connection may park here
     static constexpr int kDefaultPingMs = 60 * 1000;
     static constexpr int kDefaultLearnMs = 3000;
 
@@ -55,6 +65,14 @@ public:
     void setFaults(const RelayFaults& faults);
     RelayFaults faults() const { return m_faults; }
     void close();
+
+    void setLimits(const RelayLimits& limits) { m_limits = limits; }
+    RelayLimits limits() const { return m_limits; }
+    // Deadlines are read on this clock (milliseconds, monotonic); the default is the real one.
+    // Tests move their own clock and call sweep().
+    void setDeadlineClock(std::function<qint64()> nowMs);
+    // Closes the connections that did not log in in time; the relay also does this every second.
+    void sweep();
 
     // --- things that happen at a panel (tests, demo) ---
     // A sensor trips: an alarm, a fire, a panic or only an event, by its type, action and the
@@ -97,6 +115,10 @@ private:
 
     void onNewConnection();
     void onReadyRead(Connection* c);
+    // One turn of a connection: at most framesPerTurn frames, then the others' turn.
+    void serve(Connection* c);
+    void serveReady();
+    bool admit(const QHostAddress& peer) const;
     void onDisconnected(Connection* c);
     void handleFrame(Connection* c, const QByteArray& body);
     void handleService(Connection* c, const QString& codeAndData);
@@ -115,7 +137,12 @@ private:
     EventSink& m_events;
     QTcpServer* m_server = nullptr;
     QTimer* m_pingTimer = nullptr;
+    QTimer* m_sweepTimer = nullptr;
     QList<Connection*> m_connections;
+    QList<Connection*> m_ready; // connections with input left over from their last turn
+    bool m_turnScheduled = false;
+    RelayLimits m_limits;
+    std::function<qint64()> m_clock;
     std::map<QString, std::unique_ptr<PanelEmulator>> m_panels;
     RelayFaults m_faults;
     std::map<QString, QString> m_userZones; // user key -> zone byte of "8001"

@@ -652,6 +652,16 @@ std::optional<qint64> SimDatabase::useConfirmation(const QString& token) {
     return account;
 }
 
+std::optional<qint64> SimDatabase::confirmationAccount(const QString& token) const {
+    if (token.isEmpty() || token.size() > 64) return std::nullopt;
+    Query q(connection(),
+            QStringLiteral("SELECT account_id FROM confirmations WHERE token_hash = ? "
+                           "AND expires_ms >= ?"));
+    q.bind(tokenHash(token)).bind(nowMs());
+    if (!q.exec() || !q.next()) return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
 QString SimDatabase::createVerificationCode(qint64 accountId) {
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6,
                                                   10, QLatin1Char('0'));

@@ -128,7 +128,8 @@ public:
     // --- confirmation links and verification codes ---
     QString createConfirmation(qint64 accountId);                // token, valid 48 h
     std::optional<qint64> useConfirmation(const QString& token); // the account; single use
-    QString createVerificationCode(qint64 accountId);            // 6 digits, valid 15 min
+    std::optional<qint64> confirmationAccount(const QString& token) const; // a live link's account
+    QString createVerificationCode(qint64 accountId);                      // 6 digits, valid 15 min
     // Checks a code; wrong tries count, and after five the code is void.
     bool useVerificationCode(qint64 accountId, const QString& code);
 

@@ -28,17 +28,27 @@ class TestMySocket : public QObject {
             clock.advance(17);
         }
         void waitForData() {
-            QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; }, 5000);
+            QVERIFY(QTest::qWaitFor([&] { return scheduler.pendingCount(MySocket::kPollTag) > 0; },
+                                    5000));
         }
     };
 
 private Q_SLOTS:
-    void linesArrivingTogetherAreHandedOnePerFrame() {
+    // The first line after a quiet frame goes on at once, from the event loop and without the
+    // clock moving; the lines behind it get one frame each; once the link was quiet for a frame,
+    // the next line goes on at once again.
+    void firstLineAtOnceThenOnePerFrame() {
         Rig r;
         r.open();
+        r.clock.advance(5); // mid-frame: the next frame ends at 16 ms
         r.relay.sendLine("first\r\n\nsecond\nthird");
+        QTRY_COMPARE_WITH_TIMEOUT((QCoreApplication::processEvents(), r.got.size()), 1, 5000);
+        QCOMPARE(r.got, QStringList{"first"});
+        QCOMPARE(r.clock.nowMs(), 5);
         r.waitForData();
-        r.frame();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        r.clock.advance(11); // the end of the frame "first" went out in: it had its line
         QCOMPARE(r.got, QStringList{"first"});
         r.frame();
         QCOMPARE(r.got, (QStringList{"first", "second"}));
@@ -47,6 +57,35 @@ private Q_SLOTS:
         // skipped.
         QTRY_COMPARE_WITH_TIMEOUT((r.frame(), r.got.size()), 3, 5000);
         QCOMPARE(r.got.last(), QString("third"));
+
+        // Quiet for a frame: the next line needs no frame to pass.
+        r.frame();
+        r.frame();
+        const qint64 quietAt = r.clock.nowMs();
+        r.relay.sendLine("fourth");
+        QTRY_COMPARE_WITH_TIMEOUT((QCoreApplication::processEvents(), r.got.size()), 4, 5000);
+        QCOMPARE(r.got.last(), QString("fourth"));
+        QCOMPARE(r.clock.nowMs(), quietAt);
+    }
+
+    // A line that arrives in the frame in which a line went out waits for the next frame, even
+    // when the link has nothing else queued.
+    void lineInTheSameFrameWaits() {
+        Rig r;
+        r.open();
+        r.clock.advance(20); // the frame ending at 33 ms
+        r.relay.sendLine("one");
+        QTRY_COMPARE_WITH_TIMEOUT((QCoreApplication::processEvents(), r.got.size()), 1, 5000);
+        r.relay.sendLine("two");
+        r.waitForData();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        r.clock.advance(13); // 33 ms: still the frame of "one"
+        QCOMPARE(r.got, QStringList{"one"});
+        r.clock.advance(17); // 50 ms
+        QCOMPARE(r.got, (QStringList{"one", "two"}));
+        r.frame();
+        QCOMPARE(r.scheduler.pendingCount(MySocket::kPollTag), 0);
     }
 
     void idleLinkRegistersNoFramePoll() {

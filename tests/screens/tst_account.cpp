@@ -465,7 +465,7 @@ private Q_SLOTS:
             QRegularExpression("http://\\S+/confirm\\?token=\\S+").match(mails[0].body);
         QVERIFY2(link.hasMatch(), qPrintable(mails[0].body));
         simtest::Client browser("");
-        QCOMPARE(browser.get(link.captured(0)).status, 200);
+        QCOMPARE(browser.post(link.captured(0), {{"password", "secret12"}}).status, 200);
 
         QVERIFY(rig.signIn("fresh@vigil.test", "secret12"));
         QVERIFY(rig.waitForPage("device_menu"));

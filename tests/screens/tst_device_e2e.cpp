@@ -73,7 +73,8 @@ private Q_SLOTS:
         const auto link = QRegularExpression("(http://\\S+/confirm\\?token=[0-9A-Za-z]+)")
                               .match(QString::fromUtf8(outbox.readAll()));
         QVERIFY(link.hasMatch());
-        QVERIFY(http("GET", QUrl(link.captured(1))).contains("confirmed"));
+        QVERIFY(http("POST", QUrl(link.captured(1)), {{"password", "joiner123"}})
+                    .contains("confirmed"));
 
         // A: no panel yet; binds the office panel by typing its identity.
         QVERIFY(startApp(appA, at, dataA.path()));

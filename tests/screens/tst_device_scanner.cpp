@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "DeviceLibrary.h"
 #include "QrPictures.h"
 #include "QrScanner.h"
 #include "QrScannerCamera.h"
@@ -58,6 +59,24 @@ struct Reports {
 class TestDeviceScanner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The QR finder (and the camera and keychain beside it) is loaded with the first picture,
+    // not with the program.
+    void deviceLibraryLoadsOnFirstUse() {
+        const auto mapped = [](const char* name) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+        };
+        if (deviceLibrary::isLoaded()) QSKIP("an earlier test function loaded it");
+        QVERIFY(!mapped("libZXing"));
+        QVERIFY(!mapped("keychain"));
+        CameraQrScanner scanner;
+        QVERIFY(!deviceLibrary::isLoaded());
+        QCOMPARE(QrDecoder::decode(qrPicture("01A1B2C3D4E5F601")).value_or("(none)"),
+                 "01A1B2C3D4E5F601");
+        QVERIFY(deviceLibrary::isLoaded());
+        QVERIFY(mapped("libZXing"));
+    }
+
     void decodesWhatALabelShows_data() {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<QString>("text");
@@ -219,18 +238,28 @@ private Q_SLOTS:
         const QVideoFrame nothing = frameOf(empty);
         const QVideoFrame code = frameOf(onSheet(qrPicture(kInvitation, 6), 1600));
         QVERIFY(code.isValid());
+        // The camera hands frames whose pictures are made only when asked for.
+        int made = 0;
+        const auto frame = [&made](const QVideoFrame& f) {
+            return [&made, f] {
+                ++made;
+                return f.toImage();
+            };
+        };
         // Frame 0 is decoded and holds nothing; frames in between only feed the preview.
-        scanner.onFrame(nothing);
+        scanner.onFrame(frame(nothing));
         for (int i = 1; i < CameraQrScanner::kFrameStride; ++i)
-            scanner.onFrame(code);
+            scanner.onFrame(frame(code));
         QVERIFY(got.texts.isEmpty());
-        scanner.onFrame(code);
+        QCOMPARE(made, 1);
+        scanner.onFrame(frame(code));
         QCOMPARE(got.texts, QStringList{QString::fromLatin1(kInvitation)});
         QVERIFY(!scanner.isOpen());
         // A closed scanner decodes nothing more.
         for (int i = 0; i < 2 * CameraQrScanner::kFrameStride; ++i)
-            scanner.onFrame(code);
+            scanner.onFrame(frame(code));
         QCOMPARE(got.texts.size(), 1);
+        QCOMPARE(made, 2);
     }
 };
 

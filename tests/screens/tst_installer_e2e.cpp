@@ -39,10 +39,14 @@ struct Session {
     bool enter(const QString& email, const QString& password) {
         return d->signIn(email, password) && d->waitFor("mainMenu") && settledDown();
     }
+    // Nothing covers the screen for a second on end: a screen's delayed first question (up to
+    // 800 ms after it opens) and its busy turn are over.
     bool settledDown() {
+        int quiet = 0;
         return d->eventually([&] {
             const QJsonObject p = d->send({{"cmd", "page"}});
-            return !p.value("busy").toBool() && !p.value("alert").toBool();
+            quiet = !p.value("busy").toBool() && !p.value("alert").toBool() ? quiet + 1 : 0;
+            return quiet >= 10;
         });
     }
     bool alertIs(const QString& text) {

@@ -236,7 +236,12 @@ private slots:
         in.answer("780102"); // an answer restarts the count
         in.t.advance(1000, 1000);
         QCOMPARE(page->countdown(), QString("60"));
-        in.t.advance(60000, 1000);
+        // The relay's own ping comes from the broadcast identity and does not.
+        in.t->dispatcher().SocCallBack(
+            codec::encodeFunc(Dispatcher::kBroadcast + kMe + "5E00", 0x21));
+        in.t.advance(1000, 1000);
+        QCOMPARE(page->countdown(), QString("59"));
+        in.t.advance(59000, 1000);
         QCOMPARE(page->countdown(), QString("0"));
         QVERIFY(!in.t->alerts().isOpen());
         in.t.advance(1000, 1000);
@@ -276,6 +281,11 @@ private slots:
         in.t->goTo("mainMenu");
         in.t.advance(3500);
         QVERIFY(!in.t->alerts().isOpen());
+        // Its hooks and its countdown label outlive it harmlessly.
+        in.answer("780104");
+        in.t->hooks().call("setValueFunc_s9", {"05"});
+        in.t->hooks().call("countdownLabels_remove");
+        in.t.advance(2000, 1000);
     }
 
     void languageScreen() {
@@ -524,6 +534,29 @@ private slots:
         page->edit(1);
         QCOMPARE(page->editing(), 0);
         QCOMPARE(in.lastAlert(), in.t->text("read_only"_tk));
+    }
+
+    // The installer tab's question ends its busy turn whatever comes next.
+    void installerTabEndsBusy() {
+        TestRelay relay;
+        TestApp t{relay.port()};
+        t.build();
+        registerScreens(t->screens());
+        AppState& s = t->state();
+        s._myID = kMe;
+        s._myDeviceID = kHome;
+        s._myDeviceType = "PN7214";
+        s._myStatus = "master";
+        s._myArm = 1;
+        t->manageTime();
+        QVERIFY(relay.waitForConnections(1));
+        t->goTo("mainMenu");
+        t.advance(4000);
+        QMetaObject::invokeMethod(t->screens().current(), "tabInstaller");
+        QVERIFY(t->busy().isVisible());
+        t.advance(900);
+        QCOMPARE(t->screens().currentName(), QString("code_check"));
+        QVERIFY(!t->busy().isVisible());
     }
 
     // A screen that stays in memory, discarded while it shows, is built anew on the next visit.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 using namespace vigil::sim;
 using namespace simtest;
@@ -23,6 +24,16 @@ QString linkIn(const QString& body) {
 // JSON written with single quotes, to keep the tables readable.
 QByteArray js(const char* text) {
     return QByteArray(text).replace('\'', '"');
+}
+// Opens a confirmation link as a person does: the page, then its form with a password.
+Reply confirmLink(Client& browser, const QString& api, const QString& link,
+                  const QString& password) {
+    const Reply page = browser.get(link.mid(api.size()));
+    if (page.status != 200) return page;
+    const QString token = QUrlQuery(QUrl(link)).queryItemValue("token");
+    return browser.send(
+        "POST", "/confirm",
+        "token=" + token.toLatin1() + "&password=" + QUrl::toPercentEncoding(password), false);
 }
 QString codeIn(const QString& body) {
     return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(body).captured(1);
@@ -226,10 +237,19 @@ private Q_SLOTS:
         const QString link = linkIn(f->sim.outbox().last().body);
         QVERIFY(link != firstLink);
         QCOMPARE(c->send("GET", firstLink.mid(f->api().size())).status, 404);
+        // The link shows a page that asks for the password; only the newest one confirms.
         r = c->send("GET", link.mid(f->api().size()));
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.header("Content-Type").startsWith("text/html"));
+        QVERIFY(r.body.contains(email.toUtf8()));
+        QVERIFY(r.body.contains("type=\"password\""));
+        QCOMPARE(confirmLink(*c, f->api(), link, "first1").status, 403);
+        QVERIFY(!f->sim.database().accountByEmail(email)->confirmed);
+        r = confirmLink(*c, f->api(), link, "second2");
         QCOMPARE(r.status, 200);
         QVERIFY(r.body.contains(email.toUtf8()));
         QCOMPARE(c->send("GET", link.mid(f->api().size())).status, 404); // single use
+        QCOMPARE(confirmLink(*c, f->api(), link, "second2").status, 404);
 
         QCOMPARE(c->login(email, "first1").code(), 1);
         r = c->login(email, "second2");
@@ -290,6 +310,166 @@ private Q_SLOTS:
         const QString late = codeIn(f->sim.outbox().last().body);
         f->now += SimDatabase::kVerificationMs + 1;
         QCOMPARE(c->post("/login", {{"email", email}, {"verification_code", late}}).code(), 1);
+    }
+
+    // Someone who re-registers another person's unconfirmed address never gets the account:
+    // the newest link (in the owner's inbox) confirms only with the newest password.
+    void confirmationNeedsThePassword() {
+        auto f = started();
+        QVERIFY(f);
+        auto owner = f->client();
+        auto other = f->client();
+        const QString email = QStringLiteral("owner@vigil.test");
+        auto registerAs = [&](Client& c, const QString& password) {
+            return c.post("/register", {{"email", email}, {"password", password}, {"locale", "en"}})
+                .code();
+        };
+        QCOMPARE(registerAs(*owner, "owner123"), 200);
+        QCOMPARE(registerAs(*other, "intruder1"), 200);
+        const QString link = linkIn(f->sim.outbox().last().body);
+        QCOMPARE(f->sim.outbox().last().recipient, email);
+        // The owner opens the newest link with the password they chose: not confirmed.
+        const Reply r = confirmLink(*owner, f->api(), link, "owner123");
+        QCOMPARE(r.status, 403);
+        QVERIFY(r.body.contains("register it again"));
+        QVERIFY(!f->sim.database().accountByEmail(email)->confirmed);
+        QCOMPARE(other->login(email, "intruder1").code(), 403);
+        // Registering again takes it back for good.
+        QCOMPARE(registerAs(*owner, "owner123"), 200);
+        QCOMPARE(
+            confirmLink(*owner, f->api(), linkIn(f->sim.outbox().last().body), "owner123").status,
+            200);
+        QCOMPARE(other->login(email, "intruder1").code(), 1);
+        QCOMPARE(owner->login(email, "owner123").code(), 200);
+        QCOMPARE(registerAs(*other, "intruder1"), 304);
+
+        // A link dies after five wrong passwords; a token that is not one is a 404.
+        const QString late = QStringLiteral("late@vigil.test");
+        QCOMPARE(owner->post("/register", {{"email", late}, {"password", "late1234"}}).code(), 200);
+        const QString lateLink = linkIn(f->sim.outbox().last().body);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(confirmLink(*owner, f->api(), lateLink, "guess" + QString::number(i)).status,
+                     403);
+        QCOMPARE(confirmLink(*owner, f->api(), lateLink, "late1234").status, 404);
+        QCOMPARE(owner->send("POST", "/confirm", js("{'token':'x<b>','password':'p'}")).status,
+                 404);
+        QCOMPARE(owner->get("/confirm?token=%3Cscript%3E").status, 404);
+    }
+
+    // Codes and wrong tries are counted per account and per client address; a locked account's
+    // owner gets past the lock through the mail.
+    void recoveryLimits() {
+        auto f = started();
+        QVERIFY(f);
+        AccountLimits limits;
+        limits.codesPerAccount = 3;
+        limits.wrongCodesPerAccount = 4;
+        limits.codesPerAddress = 3;
+        limits.wrongCodesPerAddress = 100;
+        f->sim.account()->setAccountLimits(limits);
+        const quint16 port = f->sim.apiPort();
+        const QHostAddress a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3")),
+            c(QStringLiteral("127.0.0.4"));
+        const QString email = QStringLiteral("member@vigil.test");
+        auto ask = [&](const QHostAddress& from, const QString& who) {
+            return rawPost(port, from, "/verification-code", {{"email", who}, {"locale", "en"}});
+        };
+        auto tryCode = [&](const QHostAddress& from, const QString& code) {
+            return rawPost(port, from, "/login", {{"email", email}, {"verification_code", code}});
+        };
+
+        // Wrong tries from two addresses add up for the account; a new code does not reset them.
+        QCOMPARE(ask(a, email).json().value("code").toInt(), 200);
+        const QString code = codeIn(f->sim.outbox().last().body);
+        const QString wrong = code == "111111" ? "222222" : "111111";
+        QCOMPARE(tryCode(a, wrong).json().value("code").toInt(), 1);
+        QCOMPARE(tryCode(b, wrong).json().value("code").toInt(), 1);
+        QCOMPARE(ask(b, email).json().value("code").toInt(), 200);
+        const QString second = codeIn(f->sim.outbox().last().body);
+        const QString wrong2 = second == "111111" ? "222222" : "111111";
+        QCOMPARE(tryCode(a, wrong2).json().value("code").toInt(), 1);
+        QCOMPARE(tryCode(b, wrong2).json().value("code").toInt(), 1);
+        const int mailsBefore = f->sim.outbox().size();
+        Reply r = tryCode(c, second); // the right code, but the account is locked now
+        QCOMPARE(r.status, 429);
+        QVERIFY2(r.json().value("msg").toString().contains("locked"), r.body.constData());
+        QCOMPARE(ask(c, email).status, 429);
+        QCOMPARE(f->sim.outbox().size(), mailsBefore + 1); // one notice, not one per refusal
+        const OutboxMail notice = f->sim.outbox().last();
+        QCOMPARE(notice.recipient, email);
+        QVERIFY(notice.body.contains("4 wrong codes were tried"));
+        const auto m = QRegularExpression("(http://\\S+/recovery/unlock\\?token=[0-9A-F]{32})")
+                           .match(notice.body);
+        QVERIFY2(m.hasMatch(), qPrintable(notice.body));
+        QVERIFY(f->sim.database().accountByEmail("demo@vigil.test")); // others are not locked
+        QCOMPARE(ask(c, "demo@vigil.test").json().value("code").toInt(), 200);
+
+        // The owner opens the link: a fresh code that works at once; the link is single use.
+        auto browser = f->client();
+        r = browser->get(m.captured(1).mid(f->api().size()));
+        QCOMPARE(r.status, 200);
+        const QString fresh = codeIn(f->sim.outbox().last().body);
+        QCOMPARE(fresh.size(), 6);
+        QCOMPARE(tryCode(c, fresh).json().value("code").toInt(), 200);
+        QCOMPARE(browser->get(m.captured(1).mid(f->api().size())).status, 404);
+
+        // Too many code requests from one address: that address waits, others do not.
+        QCOMPARE(ask(a, "cabin@vigil.test").json().value("code").toInt(), 200);
+        QCOMPARE(ask(a, "nobody@vigil.test").json().value("code").toInt(), 304);
+        r = ask(a, "shed@vigil.test");
+        QCOMPARE(r.status, 429);
+        QVERIFY(r.json().value("msg").toString().contains("from your address"));
+        QCOMPARE(ask(b, "shed@vigil.test").json().value("code").toInt(), 200);
+
+        // The window slides on the service's clock.
+        f->now += limits.windowMs + 1;
+        QCOMPARE(ask(a, "shed@vigil.test").json().value("code").toInt(), 200);
+        QCOMPARE(ask(a, email).json().value("code").toInt(), 200);
+
+        // Asking for as many codes as an account may have still leaves the last one usable.
+        QCOMPARE(ask(b, email).json().value("code").toInt(), 200);
+        QCOMPARE(ask(c, email).json().value("code").toInt(), 200);
+        const QString last = codeIn(f->sim.outbox().last().body);
+        QCOMPARE(ask(b, email).status, 429);
+        QCOMPARE(tryCode(b, last).json().value("code").toInt(), 200);
+    }
+
+    // Hashes run on worker threads, a few at a time per client address; answers on one
+    // connection keep the order of its requests.
+    void hashingLimits() {
+        auto f = started();
+        QVERIFY(f);
+        AccountLimits limits;
+        limits.hashThreads = 1;
+        limits.hashPerAddress = 2;
+        limits.busyDelayMs = 0;
+        f->sim.account()->setAccountLimits(limits);
+        QByteArray pipelined;
+        const QByteArray json = js("{'email':'demo@vigil.test','password':'wrong'}");
+        for (int i = 0; i < 5; ++i)
+            pipelined += "POST /login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                         "Content-Length: " +
+                         QByteArray::number(json.size()) + "\r\n\r\n" + json;
+        pipelined += "POST /checklogin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                     "Content-Length: 0\r\n\r\n";
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, f->sim.apiPort());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(pipelined);
+        QByteArray got;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                got += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            20000));
+        got += socket.readAll();
+        QList<int> codes;
+        for (qsizetype at = got.indexOf("{\"code\":"); at >= 0;
+             at = got.indexOf("{\"code\":", at + 1))
+            codes << got.mid(at + 8, 3).split(',').first().toInt();
+        QCOMPARE(codes, (QList<int>{1, 1, 503, 503, 503, 401}));
+        QCOMPARE(f->sim.account()->hashesInFlight(), 0);
     }
 
     void eventNotes() {
@@ -403,14 +583,26 @@ private Q_SLOTS:
         QCOMPARE(r.json().value("deviceName").toString(), QStringLiteral("Home"));
         QCOMPARE(r.json().value("deviceType").toString(), QStringLiteral("T"));
 
-        r = member->get("/device/members");
-        QCOMPARE(r.code(), 200);
-        QJsonArray data = r.json().value("data").toArray();
-        QCOMPARE(data.size(), 3);
-        QCOMPARE(data.at(0).toObject().value("email").toString(),
-                 QStringLiteral("demo@vigil.test"));
-        QCOMPARE(data.at(0).toObject().value("userId").toString().right(1), QStringLiteral("1"));
-        QCOMPARE(data.at(2).toObject().value("userId").toString(), userId);
+        // The master sees every identity; a member its own and only the others' slot digits.
+        const QString memberId = f->sim.database().identityOfEmail("member@vigil.test");
+        const QString demoId = f->sim.database().identityOfEmail("demo@vigil.test");
+        const QStringList emails{"demo@vigil.test", "member@vigil.test", "new@vigil.test"};
+        for (const auto& [who, ids] :
+             {std::pair{demo.get(), QStringList{demoId, memberId, userId}},
+              std::pair{member.get(),
+                        QStringList{"***************1", memberId, "***************3"}},
+              std::pair{fresh.get(),
+                        QStringList{"***************1", "***************2", userId}}}) {
+            r = who->get("/device/members");
+            QCOMPARE(r.code(), 200);
+            const QJsonArray data = r.json().value("data").toArray();
+            QCOMPARE(data.size(), 3);
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(data.at(i).toObject().value("email").toString(), emails.at(i));
+                QCOMPARE(data.at(i).toObject().value("userId").toString(), ids.at(i));
+            }
+            QVERIFY(!r.body.contains(demoId.left(15).toLatin1()) || who == demo.get());
+        }
         QCOMPARE(f->client()->get("/device/members").code(), 401);
 
         // An invitation is single use: leaving and joining again with it fails.
@@ -621,6 +813,24 @@ private Q_SLOTS:
             << QByteArray("POST") << "/register/member" << js("{'qrcode':12}") << 400;
         QTest::newRow("broken JSON") << QByteArray("POST") << "/register/master"
                                      << js("{'deviceID':'01D1B2C3D4E5F604'") << 400;
+        QTest::newRow("lone high surrogate")
+            << QByteArray("POST") << "/updateSensorNickname"
+            << QByteArray("{\"num\":1,\"nickname\":\"a\\ud800b\"}") << 400;
+        QTest::newRow("lone low surrogate")
+            << QByteArray("POST") << "/updateSensorNickname"
+            << QByteArray("{\"num\":1,\"nickname\":\"\\uDC00\"}") << 400;
+        QTest::newRow("high surrogate before an escape")
+            << QByteArray("POST") << "/updateSensorNickname"
+            << QByteArray("{\"num\":1,\"nickname\":\"\\ud800\\u0041\"}") << 400;
+        QTest::newRow("surrogate in a name")
+            << QByteArray("POST") << "/register"
+            << QByteArray("{\"email\":\"a@vigil.test\",\"password\":\"pass1\",\"\\udbff\":1}")
+            << 400;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("POST") << "/updateSensorNickname"
+            << QByteArray("{\"num\":1,\"nickname\":\"\xed\xa0\x80\"}") << 400;
+        QTest::newRow("not UTF-8") << QByteArray("POST") << "/updateSensorNickname"
+                                   << QByteArray("{\"num\":1,\"nickname\":\"\xff\xfe\"}") << 400;
         QTest::newRow("10 MB body")
             << QByteArray("POST") << "/register/master"
             << js("{'deviceID':'") + QByteArray(10 * 1024 * 1024, '0') + "\"}" << 413;
@@ -666,6 +876,12 @@ private Q_SLOTS:
         QTest::newRow("length of a gigabyte")
             << QByteArray("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n{")
             << QByteArray("HTTP/1.1 413");
+        QTest::newRow("upgrade with a body")
+            << "GET /push?token=abcdefgh1 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
+               "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+               "Sec-WebSocket-Version: 13\r\nContent-Length: 300000000\r\n\r\n" +
+                   QByteArray(1024 * 1024, 'x')
+            << QByteArray("HTTP/1.1 400");
         QTest::newRow("broken header")
             << QByteArray("GET /checklogin HTTP/1.1\r\nHost x\x01\r\n\r\n") << QByteArray();
         QTest::newRow("half a request") << QByteArray("POST /login HTT") << QByteArray();
@@ -821,7 +1037,7 @@ private Q_SLOTS:
                     .endsWith(" Armed by demo@vigil.test"));
         QCOMPARE(again->login("new@vigil.test", "new12345").json().value("deviceID").toString(),
                  kOffice);
-        QCOMPARE(again->send("GET", link.mid(link.indexOf("/confirm"))).status, 200);
+        QCOMPARE(confirmLink(*again, f->api(), link, "later1").status, 200);
         QCOMPARE(again->login("later@vigil.test", "later1").code(), 200);
     }
 };

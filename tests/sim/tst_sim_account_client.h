@@ -97,8 +97,12 @@ private:
 
 // Sends bytes on a fresh connection and collects what comes back until the server closes or
 // answers one whole response.
-inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 20000) {
+// From: a client address of the loopback net (Linux answers on all of 127/8), for limits per
+// client address.
+inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 20000,
+                              const QHostAddress& from = {}) {
     QTcpSocket socket;
+    if (!from.isNull() && !socket.bind(from)) return {};
     socket.connectToHost(QHostAddress::LocalHost, port);
     QSignalSpy connected(&socket, &QTcpSocket::connected);
     if (socket.state() != QAbstractSocket::ConnectedState && !connected.wait(timeoutMs)) return {};
@@ -126,6 +130,24 @@ inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int timeout
     }
     got += socket.readAll();
     return got;
+}
+
+// A JSON POST from a given client address, and its answer.
+inline Reply rawPost(quint16 port, const QHostAddress& from, const QString& path,
+                     const QJsonObject& body) {
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray got = rawExchange(
+        port,
+        "POST " + path.toLatin1() + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
+            "Content-Length: " + QByteArray::number(json.size()) + "\r\nConnection: close\r\n\r\n" +
+            json,
+        20000, from);
+    Reply r;
+    const int end = got.indexOf("\r\n\r\n");
+    r.answered = got.startsWith("HTTP/1.1 ") && end > 0;
+    r.status = got.mid(9, 3).toInt();
+    r.body = end > 0 ? got.mid(end + 4) : QByteArray();
+    return r;
 }
 
 // A seeded data folder, made once per test program (hashing the demo passwords is slow on

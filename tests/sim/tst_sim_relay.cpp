@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(master->nextFrom(kHome), QStringLiteral("31020203"));
         // ...but the master's notice still does, from the master, even to a digit-16 variant.
         master->sendText(m_demo + m_member.left(15) + "0" + "5F02FFFF");
-        QCOMPARE(member->nextFrom(m_demo), QStringLiteral("5F02FFFF"));
+        QCOMPARE(member->nextFrom(kHome), QStringLiteral("5F02FFFF"));
         QCOMPARE(member->drain(), QStringList());
         QCOMPARE(m_relay->panel(kHome)->state(), 2);
 

@@ -225,11 +225,6 @@ struct TableReader {
     }
 };
 
-QByteArray tableFile() {
-    QFile file(QStringLiteral(":/vigil/ui/texts.json"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The two ways code may name a key: "key"_tk in C++, t("key") in QML.
 QStringList keysNamedIn(const QString& source) {
     static const QRegularExpression cpp(QString::fromLatin1("\"([A-Za-z0-9_]+)\"_tk\\b"));
@@ -246,6 +241,12 @@ QStringList keysNamedIn(const QString& source) {
 QString sourceDir() {
     const QString fromEnv = qEnvironmentVariable("VIGIL_SOURCE_DIR");
     return fromEnv.isEmpty() ? QStringLiteral(VIGIL_SOURCE_DIR_DEFAULT) : fromEnv;
+}
+
+// The table's source; the app has it as constants made from this file at build time.
+QByteArray tableFile() {
+    QFile file(sourceDir() + QStringLiteral("/app/ui/texts.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtMultimedia
 import Vigil
 
 // The scanner over a screen while it is open: the camera's picture with a frame to aim at, or,
@@ -48,19 +47,16 @@ Rectangle {
             border.width: 2
             clip: true
 
+            // The camera's picture, in a view of its own so that Qt Multimedia's QML types load
+            // only when a camera runs.
             Loader {
                 id: preview
                 anchors.fill: parent
                 anchors.margins: 2
                 active: root.scanner.cameraActive
-                sourceComponent: Component {
-                    VideoOutput {
-                        fillMode: VideoOutput.PreserveAspectCrop
-                    }
-                }
-                // The preview takes the camera's frames while it shows.
-                onLoaded: root.scanner.attachPreview((preview.item as VideoOutput).videoSink)
-                onActiveChanged: if (!preview.active) root.scanner.attachPreview(null)
+                Component.onCompleted: preview.setSource("qrc:/Vigil/screens/qrCameraPreview.qml", {
+                    "scanner": root.scanner
+                })
             }
 
             Text {

@@ -25,10 +25,14 @@ Item {
 
     Image {
         id: spinner
+
+        // Decoded the first time the indicator shows, not at start.
+        property bool wanted: root.visible
+
         anchors.centerIn: parent
         width: 64
         height: 64
-        source: "qrc:/Vigil/pic/loading.svg"
+        source: spinner.wanted ? "qrc:/Vigil/pic/loading.svg" : ""
         sourceSize.width: 64
         sourceSize.height: 64
 
@@ -49,5 +53,10 @@ Item {
         }
     }
 
-    onVisibleChanged: if (!visible) turning.stop()
+    onVisibleChanged: {
+        if (visible)
+            spinner.wanted = true;
+        else
+            turning.stop();
+    }
 }

@@ -35,6 +35,7 @@ Item {
         }
         if (kind === 0) {
             old.destroy();
+            ViewCache.release(host);
             return;
         }
         outgoing.target = old;
@@ -84,8 +85,10 @@ Item {
             easing.type: Easing.OutCubic
         }
         onFinished: {
-            if (outgoing.target && outgoing.target !== host.currentView)
+            if (outgoing.target && outgoing.target !== host.currentView) {
                 outgoing.target.destroy();
+                ViewCache.release(host);
+            }
             outgoing.target = null;
             incoming.target = null;
         }

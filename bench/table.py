@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Prints the benchmark figures (the "key value" lines scripts/bench gathered) as one table, each
+figure beside its aim. usage: table.py FIGURES"""
+import sys
+
+f, sim = {}, []
+for line in open(sys.argv[1]):
+    if line.startswith("sim "):
+        sim.append(line[4:].strip())
+        continue
+    parts = line.split()
+    if len(parts) == 2:
+        try:
+            f[parts[0]] = float(parts[1])
+        except ValueError:
+            pass
+
+rows = []
+
+
+def row(figure, reference, app, aim, met):
+    rows.append((figure, reference, app, aim, "yes" if met else "NO"))
+
+
+def have(*keys):
+    return all(k in f for k in keys)
+
+
+def spread(key, fmt="{:.0f}"):
+    return (fmt.format(f[key + "_median"]) + " (" + fmt.format(f[key + "_min"]) + "-" +
+            fmt.format(f[key + "_max"]) + ")")
+
+
+if have("app_ms_median", "bare_ms_median", "ratio_median"):
+    row(f"spawn -> first frame, wall, median (min-max) of {f['pairs']:.0f} pairs",
+        spread("bare_ms") + " ms", spread("app_ms") + " ms",
+        "ratio <= 1.6", f["ratio_median"] <= 1.6)
+    row("  ratio of each pair, median (min-max)", "", spread("ratio", "{:.2f}") + "x", "<= 1.6x",
+        f["ratio_median"] <= 1.6)
+if have("app_instructions", "bare_instructions") and f["bare_instructions"]:
+    r = f["app_instructions"] / f["bare_instructions"]
+    row("instructions to first frame (callgrind)", f"{f['bare_instructions'] / 1e6:.1f} M",
+        f"{f['app_instructions'] / 1e6:.1f} M ({r:.2f}x)", "<= 1.8x", r <= 1.8)
+if have("app_hwm_mib_median", "bare_hwm_mib_median"):
+    d = f["app_hwm_mib_median"] - f["bare_hwm_mib_median"]
+    row("peak memory (VmHWM) at the first screen, median", f"{f['bare_hwm_mib_median']:.1f} MiB",
+        f"{f['app_hwm_mib_median']:.1f} MiB ({d:+.1f})", "<= +10 MiB", d <= 10)
+if have("hwm_menu_mib", "hwm_tour_mib", "hwm_tour2_mib"):
+    d1 = f["hwm_tour_mib"] - f["hwm_menu_mib"]
+    d2 = f["hwm_tour2_mib"] - f["hwm_tour_mib"]
+    row("peak memory after visiting every screen", f"main menu {f['hwm_menu_mib']:.1f} MiB",
+        f"{d1:+.1f} MiB over the main menu", "<= +3 MiB", d1 <= 3)
+    row("  a second tour", "", f"{d2:+.1f} MiB over the first", "nothing (<= +0.5 MiB)",
+        d2 <= 0.5)
+if have("tap_p50_ms", "trip_p50_ms"):
+    row(f"tap -> new state drawn, p50 / p99 ({f['tap_count']:.0f} taps, {f['tap_lost']:.0f} lost)",
+        f"sim round trip {f['trip_p50_ms']:.1f} / {f['trip_p99_ms']:.1f} ms",
+        f"{f['tap_p50_ms']:.1f} / {f['tap_p99_ms']:.1f} ms",
+        "p50 <= trip + 4, p99 <= trip + 8",
+        f["tap_p50_ms"] <= f["trip_p50_ms"] + 4 and f["tap_p99_ms"] <= f["trip_p99_ms"] + 8
+        and f["tap_lost"] == 0)
+if have("tap_heard_p50_ms"):
+    row("  tap -> the report reaches a second connection of the user", "",
+        f"{f['tap_heard_p50_ms']:.1f} / {f['tap_heard_p99_ms']:.1f} ms", "-", True)
+if have("tap_state_p50_ms", "trip_p50_ms"):
+    row("  tap -> state changed (before it is drawn), p50 / p99", "",
+        f"{f['tap_state_p50_ms']:.1f} / {f['tap_state_p99_ms']:.1f} ms", "-", True)
+if have("idle_frames_10s", "idle_wakeups_10s"):
+    row("main menu idle 10 s: frames swapped", "", f"{f['idle_frames_10s']:.0f}", "0",
+        f["idle_frames_10s"] == 0)
+    row("main menu idle 10 s: context switches, all threads", "", f"{f['idle_wakeups_10s']:.0f}",
+        "0", f["idle_wakeups_10s"] == 0)
+if "decode_instr" in f:
+    row("decode of one relay line (callgrind)", "", f"{f['decode_instr']:.0f} instr", "-", True)
+if "poll_instr" in f:
+    row("frame poll pair: one line handed on + one idle poll", "", f"{f['poll_instr']:.0f} instr",
+        "-", True)
+if "picker_instr" in f:
+    row("picker wheel physics a frame (callgrind)", "", f"{f['picker_instr']:.0f} instr",
+        "< 2,000", f["picker_instr"] < 2000)
+
+head = ("figure", "reference", "app", "aim", "met")
+w = [max(len(r[i]) for r in rows + [head]) for i in range(5)]
+line = lambda r: "| " + " | ".join(c.ljust(w[i]) for i, c in enumerate(r)) + " |"
+print(line(head))
+print("|" + "|".join("-" * (x + 2) for x in w) + "|")
+for r in rows:
+    print(line(r))
+for s in sim:
+    print("simulator: " + s)
