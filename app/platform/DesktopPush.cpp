@@ -26,10 +26,7 @@ DesktopPushService::~DesktopPushService() {
     // The scheduler may be gone already (the app is torn down first); a pending retry finds this
     // object gone and does nothing.
     m_stopping = true;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    if (m_socket) m_socket->disconnect(this);
 }
 
 QString DesktopPushService::loadOrMakeToken(const QString& dataDir) {
@@ -79,28 +76,60 @@ void DesktopPushService::registerForNotifications() {
 void DesktopPushService::open() {
     if (m_stopping) return;
     if (!m_socket) {
-        m_socket = std::make_unique<QWebSocket>();
-        m_socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-        m_socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-        connect(m_socket.get(), &QWebSocket::connected, this, [this] {
+        m_socket = std::make_unique<WebSocketClient>(
+            WsFrameDecoder::Limits{kMaxMessageBytes, kMaxMessageBytes, kMaxFragments});
+        connect(m_socket.get(), &WebSocketClient::connected, this, [this] {
+            if (m_scheduler) m_scheduler->cancel(kHandshakeTag);
             m_connected = true;
-            m_retryMs = kFirstRetryMs;
+            // A channel that was closed for a flood keeps its growing pause.
+            if (!m_breached) m_retryMs = kFirstRetryMs;
             Q_EMIT connectedChanged();
         });
-        connect(m_socket.get(), &QWebSocket::disconnected, this, &DesktopPushService::onClosed);
-        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& message) {
-            const QString alert = alertOf(message);
-            if (!alert.isEmpty()) deliverNotification(alert);
-        });
+        connect(m_socket.get(), &WebSocketClient::closed, this, &DesktopPushService::onClosed);
+        connect(m_socket.get(), &WebSocketClient::otherFrameReceived, this,
+                [this] { withinRate(); });
+        connect(m_socket.get(), &WebSocketClient::textMessageReceived, this,
+                [this](const QString& message) {
+                    if (!withinRate()) return;
+                    const QString alert = alertOf(message);
+                    if (!alert.isEmpty()) deliverNotification(alert);
+                });
     }
-    if (m_socket->state() != QAbstractSocket::UnconnectedState) return;
+    if (m_socket->isActive()) return;
     ++m_openings;
+    m_frameTimes.clear();
+    if (m_scheduler) {
+        // A server that accepts the connection but never completes the handshake.
+        m_scheduler->cancel(kHandshakeTag);
+        m_scheduler->after(kHandshakeMs, kHandshakeTag,
+                           [self = QPointer<DesktopPushService>(this)] {
+                               if (self && self->m_socket && !self->m_socket->isOpen())
+                                   self->m_socket->abort(QStringLiteral("no handshake in time"));
+                           });
+    }
     m_socket->open(channelUrl());
+}
+
+bool DesktopPushService::withinRate() {
+    if (!m_scheduler || !m_socket) return true;
+    const qint64 now = m_scheduler->nowMs();
+    while (!m_frameTimes.empty() && now - m_frameTimes.front() >= kFloodWindowMs)
+        m_frameTimes.pop_front();
+    m_frameTimes.push_back(now);
+    if (int(m_frameTimes.size()) <= kMaxFramesPerWindow) return true;
+    m_socket->abort(QStringLiteral("more than %1 messages in %2 s")
+                        .arg(kMaxFramesPerWindow)
+                        .arg(kFloodWindowMs / 1000));
+    return false;
 }
 
 void DesktopPushService::onClosed() {
     const bool was = m_connected;
     m_connected = false;
+    if (m_scheduler) m_scheduler->cancel(kHandshakeTag);
+    // A channel closed for a bound the peer broke (not a plain loss) keeps its pause growing.
+    m_breached = m_socket && m_socket->closedForCause();
+    m_lastBreach = m_breached ? m_socket->error() : QString();
     if (was) Q_EMIT connectedChanged();
     if (m_stopping || !m_scheduler) return;
     // Try again after a pause that doubles up to a minute, so a service that is down is not

@@ -2,11 +2,12 @@
 
 #include "PlatformInfo.h"
 #include "Scheduler.h"
+#include "WebSocketClient.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QWebSocket>
+#include <deque>
 #include <memory>
 
 namespace vigil {
@@ -22,9 +23,16 @@ public:
     static inline const QString kRetryTag = QStringLiteral("desktopPush_retry");
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kMaxRetryMs = 60 * 1000;
-    // Nothing the channel sends can grow memory: a larger message closes it.
+    static inline const QString kHandshakeTag = QStringLiteral("desktopPush_handshake");
+    static constexpr int kHandshakeMs = 10 * 1000;
+    // Nothing the channel sends can grow memory: a larger frame or message closes it.
     static constexpr qint64 kMaxMessageBytes = 16 * 1024;
+    static constexpr int kMaxFragments = 64;
     static constexpr int kMaxAlertText = 2000;
+    // More frames than this within the window is a flood: the channel closes and comes back
+    // after the usual pause.
+    static constexpr int kMaxFramesPerWindow = 20;
+    static constexpr int kFloodWindowMs = 10 * 1000;
 
     DesktopPushService(QUrl serviceBase, QString dataDir, QObject* parent = nullptr);
     ~DesktopPushService() override;
@@ -44,6 +52,8 @@ public:
     bool isConnected() const { return m_connected; }
     int openings() const { return m_openings; }
     int retryMs() const { return m_retryMs; }
+    // Why this side last closed the channel ("" when the peer did or it never was).
+    QString lastBreach() const { return m_lastBreach; }
     QUrl channelUrl() const;
 
     // The text of a channel message ({"alert": text}), or "" when it is not one.
@@ -57,11 +67,16 @@ Q_SIGNALS:
 private:
     void open();
     void onClosed();
+    // Counts one frame; false (and the channel closes) when frames come faster than allowed.
+    bool withinRate();
 
     QUrl m_base;
     QString m_dataDir;
     Scheduler* m_scheduler = nullptr;
-    std::unique_ptr<QWebSocket> m_socket; // made at the first opening
+    std::unique_ptr<WebSocketClient> m_socket; // made at the first opening
+    std::deque<qint64> m_frameTimes;
+    QString m_lastBreach;
+    bool m_breached = false;
     bool m_deferred = false;
     QString m_token;
     bool m_connected = false;

@@ -1,13 +1,10 @@
 #include "HttpTransport.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkProxy>
 #include <QRandomGenerator>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,41 +14,14 @@ namespace vigil {
 
 namespace {
 
-// The session cookie is the cloud layer's business; Qt must neither keep nor replay one.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
+constexpr qint64 kReadChunk = 16 * 1024;
+// What the socket may hold unread; the parser's caps bound the rest.
+constexpr qint64 kSocketBuffer = 64 * 1024;
 
 bool isHttpUrl(const QUrl& url) {
     const QString scheme = url.scheme();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-// Qt turns 4xx/5xx statuses into reply errors; those are still answers. Only errors below the
-// HTTP layer (connection, proxy, broken framing, cancellation) mean there was no answer.
-bool isHttpAnswer(QNetworkReply* reply) {
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
-    const int e = reply->error();
-    return e == QNetworkReply::NoError || (e >= 201 && e <= 299) ||
-           e == QNetworkReply::ProtocolInvalidOperationError || (e >= 401 && e <= 499);
-}
-
-HttpHeaders headersOf(QNetworkReply* reply) {
-    HttpHeaders out;
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
-        // Qt joins repeated Set-Cookie headers with line feeds (which no header value holds).
-        if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
-            for (const QByteArray& one : value.split('\n'))
-                out.append({name, one});
-        } else {
-            out.append({name, value});
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -70,140 +40,145 @@ bool HttpResponse::has(QByteArrayView name) const {
 }
 
 struct HttpTransport::Exchange {
-    qint64 cap = kMaxBodyBytes;
-    qint64 received = 0;
-    QString failure; // set when we stopped the exchange ourselves
-    QTimer* timer = nullptr;
+    Exchange(qint64 cap, bool noBody) : parser({kMaxHeadBytes, cap, 128}, noBody) {}
+
+    QTcpSocket* socket = nullptr;
+    QTimer* timer = nullptr; // a child of the transport, like the socket
+    HttpAnswerParser parser;
+    QByteArray wire; // the request, sent once connected
 
     // request()
-    QByteArray body;
     Done done;
     Failed failed;
-
     // downloadFile()
-    std::unique_ptr<QFile> file;
     QString destPath;
     std::function<void(bool)> downloaded;
-
-    // Takes what has arrived; false once the exchange must stop.
-    bool consume(QNetworkReply* reply) {
-        if (!failure.isEmpty()) return false;
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty()) return true;
-        if (received + chunk.size() > cap) {
-            failure = QStringLiteral("answer larger than %1 bytes").arg(cap);
-            return false;
-        }
-        received += chunk.size();
-        if (file) {
-            if (file->write(chunk) != chunk.size()) {
-                failure = QStringLiteral("cannot write %1").arg(file->fileName());
-                return false;
-            }
-        } else {
-            body += chunk;
-        }
-        return true;
-    }
 };
 
-HttpTransport::HttpTransport(QObject* parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this)) {
-    m_nam->setCookieJar(new NoCookieJar(m_nam));
-    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+HttpTransport::HttpTransport(QObject* parent) : QObject(parent) {}
 
 HttpTransport::~HttpTransport() {
-    const auto active = std::exchange(m_active, {});
-    for (auto it = active.cbegin(); it != active.cend(); ++it) {
-        QNetworkReply* reply = it.key();
-        reply->disconnect();
-        reply->abort();
-        delete reply;
-        if (const auto& file = it.value()->file) {
-            file->close();
-            QFile::remove(file->fileName());
-        }
+    // The sockets are children and go with this object, without any callback; nothing was
+    // written to disk yet.
+    for (const auto& ex : std::as_const(m_active)) {
+        if (ex->socket) ex->socket->disconnect(this);
+        if (ex->timer) ex->timer->disconnect(this);
+    }
+    m_active.clear();
+}
+
+void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& method,
+                          const QUrl& url, const HttpHeaders& headers, const QByteArray& body) {
+    const quint64 id = m_nextId++;
+    std::shared_ptr<Exchange> ex(std::move(owned));
+    m_active.insert(id, ex);
+    const bool secure = url.scheme() == QLatin1String("https");
+    // TLS is loaded only for an https address.
+    QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    ex->socket = socket;
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(kSocketBuffer);
+    ex->wire = httpRequestBytes(method, url, headers, body);
+
+    ex->timer = new QTimer(this);
+    ex->timer->setSingleShot(true);
+    connect(ex->timer, &QTimer::timeout, this,
+            [this, id] { end(id, QStringLiteral("no answer within the time limit")); });
+    ex->timer->start(m_timeoutMs);
+
+    auto send = [this, id] {
+        const auto it = m_active.constFind(id);
+        if (it == m_active.cend()) return;
+        it.value()->socket->write(std::exchange(it.value()->wire, {}));
+    };
+    connect(socket, &QAbstractSocket::readyRead, this, [this, id] { readFrom(id); });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, id] { closed(id); });
+    connect(socket, &QAbstractSocket::errorOccurred, this,
+            [this, id, socket](QAbstractSocket::SocketError error) {
+                // A close by the peer may end a body that runs until the close.
+                if (error == QAbstractSocket::RemoteHostClosedError) return closed(id);
+                end(id, socket->errorString());
+            });
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    if (secure) {
+        auto* tls = static_cast<QSslSocket*>(socket);
+        connect(tls, &QSslSocket::encrypted, this, send);
+        tls->connectToHostEncrypted(url.host(), port);
+    } else {
+        connect(socket, &QAbstractSocket::connected, this, send);
+        socket->connectToHost(url.host(), port);
     }
 }
 
-QNetworkReply* HttpTransport::send(const QByteArray& method, const QUrl& url,
-                                   const HttpHeaders& headers, const QByteArray& body) {
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : headers)
-        req.setRawHeader(name, value);
-    if (method == "GET" && body.isEmpty()) return m_nam->get(req);
-    if (method == "POST") return m_nam->post(req, body);
-    if (method == "PUT") return m_nam->put(req, body);
-    return m_nam->sendCustomRequest(req, method, body);
+void HttpTransport::readFrom(quint64 id) {
+    const auto it = m_active.constFind(id);
+    if (it == m_active.cend()) return;
+    const std::shared_ptr<Exchange> ex = it.value();
+    char chunk[kReadChunk];
+    while (ex->socket && ex->socket->bytesAvailable() > 0) {
+        const qint64 n = ex->socket->read(chunk, sizeof chunk);
+        if (n <= 0) break;
+        const auto state = ex->parser.feed(QByteArrayView(chunk, n));
+        if (state == HttpAnswerParser::State::Done) return end(id, {});
+        if (state == HttpAnswerParser::State::Failed) return end(id, ex->parser.error());
+    }
 }
 
-void HttpTransport::watch(QNetworkReply* reply, const std::shared_ptr<Exchange>& ex) {
-    m_active.insert(reply, ex);
-    Exchange* e = ex.get();
-    e->timer = new QTimer(reply);
-    e->timer->setSingleShot(true);
-    connect(e->timer, &QTimer::timeout, reply, [reply, e] {
-        e->failure = QStringLiteral("no answer within the time limit");
-        reply->abort();
-    });
-    e->timer->start(m_timeoutMs);
-    // A declared length over the cap fails before any of the body is read.
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, e] {
-        bool ok = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > e->cap && e->failure.isEmpty()) {
-            e->failure = QStringLiteral("answer larger than %1 bytes").arg(e->cap);
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, e] {
-        if (!e->consume(reply)) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+void HttpTransport::closed(quint64 id) {
+    const auto it = m_active.constFind(id);
+    if (it == m_active.cend()) return;
+    const std::shared_ptr<Exchange> ex = it.value();
+    readFrom(id);
+    if (!m_active.contains(id)) return;
+    const auto state = ex->parser.finish();
+    end(id, state == HttpAnswerParser::State::Done ? QString() : ex->parser.error());
 }
 
-void HttpTransport::finished(QNetworkReply* reply) {
-    const auto it = m_active.constFind(reply);
+void HttpTransport::end(quint64 id, const QString& failure) {
+    const auto it = m_active.constFind(id);
     if (it == m_active.cend()) return;
     const std::shared_ptr<Exchange> ex = it.value();
     m_active.erase(it);
-    ex->timer->stop();
-    reply->disconnect(this);
-    reply->deleteLater();
-
-    if (ex->failure.isEmpty()) ex->consume(reply);
-    QString why = ex->failure;
-    if (why.isEmpty() && !isHttpAnswer(reply)) why = reply->errorString();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Both may be the sender of the signal that runs this: they go later.
+    if (QTimer* timer = std::exchange(ex->timer, nullptr)) {
+        timer->stop();
+        timer->disconnect(this);
+        timer->deleteLater();
+    }
+    if (QTcpSocket* socket = std::exchange(ex->socket, nullptr)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    const int status = ex->parser.status();
 
     if (ex->downloaded) {
-        bool ok = why.isEmpty() && status >= 200 && status <= 299 && ex->received > 0;
-        ok = ok && ex->file->flush();
-        ex->file->close();
-        const QString temp = ex->file->fileName();
-        if (ok)
-            ok = std::rename(QFile::encodeName(temp).constData(),
-                             QFile::encodeName(ex->destPath).constData()) == 0;
-        if (!ok) QFile::remove(temp);
+        const QByteArray body = ex->parser.takeBody();
+        bool ok = failure.isEmpty() && status >= 200 && status <= 299 && !body.isEmpty();
+        if (ok) {
+            // Written to a temporary name and renamed, so destPath is never half written;
+            // NewOnly never writes through something that already sits at that name.
+            QFile file(ex->destPath + QStringLiteral(".part-") +
+                       QString::number(QRandomGenerator::global()->generate64(), 16));
+            ok = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                 file.write(body) == body.size() && file.flush();
+            file.close();
+            if (ok)
+                ok = std::rename(QFile::encodeName(file.fileName()).constData(),
+                                 QFile::encodeName(ex->destPath).constData()) == 0;
+            if (!ok) QFile::remove(file.fileName());
+        }
         ex->downloaded(ok);
         return;
     }
-
-    if (!why.isEmpty()) {
-        if (ex->failed) ex->failed(why);
+    if (!failure.isEmpty()) {
+        if (ex->failed) ex->failed(failure);
         return;
     }
     HttpResponse response;
     response.status = status;
-    response.headers = headersOf(reply);
-    response.body = std::move(ex->body);
+    response.headers = ex->parser.headers();
+    response.body = ex->parser.takeBody();
     ex->done(std::move(response));
 }
 
@@ -219,28 +194,23 @@ void HttpTransport::request(const QByteArray& method, const QUrl& url, const Htt
             Qt::QueuedConnection);
         return;
     }
-    auto ex = std::make_shared<Exchange>();
+    auto ex = std::make_unique<Exchange>(kMaxBodyBytes, method == "HEAD");
     ex->done = std::move(done);
     ex->failed = std::move(failed);
-    watch(send(method, url, headers, body), ex);
+    start(std::move(ex), method, url, headers, body);
 }
 
 void HttpTransport::downloadFile(const QByteArray& method, const QUrl& url, const QString& destPath,
                                  qint64 maxBytes, std::function<void(bool)> done) {
-    auto ex = std::make_shared<Exchange>();
-    ex->cap = maxBytes;
-    ex->destPath = destPath;
-    ex->downloaded = std::move(done);
-    ex->file =
-        std::make_unique<QFile>(destPath + QStringLiteral(".part-") +
-                                QString::number(QRandomGenerator::global()->generate64(), 16));
-    // NewOnly: never write through something that already sits at the temporary name.
-    if (!isHttpUrl(url) || !ex->file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!isHttpUrl(url)) {
         QMetaObject::invokeMethod(
-            this, [ex] { ex->downloaded(false); }, Qt::QueuedConnection);
+            this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
         return;
     }
-    watch(send(method, url, {}, {}), ex);
+    auto ex = std::make_unique<Exchange>(maxBytes, method == "HEAD");
+    ex->destPath = destPath;
+    ex->downloaded = std::move(done);
+    start(std::move(ex), method, url, {}, {});
 }
 
 } // namespace vigil

@@ -1,22 +1,18 @@
 #pragma once
 
+#include "HttpWire.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace vigil {
-
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One HTTP answer as it came: the status is handed on, never judged here.
 struct HttpResponse {
@@ -34,10 +30,13 @@ struct HttpResponse {
 // The HTTP client of the app. Nothing happens behind the caller's back: redirects are handed back
 // as answers, no cookie is stored or replayed, and every exchange is bounded in time and size.
 // An exchange that gets no complete HTTP answer (refused, reset, timed out, too large) fails.
+// Each exchange has a connection of its own (TLS only for https), so a stuck server holds up
+// nothing but its own exchange, and its deadline ends it whatever the peer sends.
 class HttpTransport : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
+    static constexpr qint64 kMaxHeadBytes = 64 * 1024;
     static constexpr int kDefaultTimeoutMs = 30000;
 
     using Done = std::function<void(HttpResponse)>;
@@ -65,14 +64,16 @@ public:
 
 private:
     struct Exchange;
-    QNetworkReply* send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
-                        const QByteArray& body);
-    void watch(QNetworkReply* reply, const std::shared_ptr<Exchange>& ex);
-    void finished(QNetworkReply* reply);
+    void start(std::unique_ptr<Exchange> ex, const QByteArray& method, const QUrl& url,
+               const HttpHeaders& headers, const QByteArray& body);
+    void readFrom(quint64 id);
+    void closed(quint64 id);
+    // Ends the exchange: its socket goes, then exactly one of its callbacks runs.
+    void end(quint64 id, const QString& failure);
 
-    QNetworkAccessManager* m_nam = nullptr;
     int m_timeoutMs = kDefaultTimeoutMs;
-    QHash<QNetworkReply*, std::shared_ptr<Exchange>> m_active;
+    quint64 m_nextId = 1;
+    QHash<quint64, std::shared_ptr<Exchange>> m_active;
 };
 
 } // namespace vigil

@@ -7,9 +7,15 @@ void Alerts::show(const QString& title, const QString& text, const QStringList& 
     QString shown = text;
     // A raw server answer can be a whole error page: show its start, not all of it.
     if (shown.size() > kMaxText) shown = shown.left(kMaxText) + QStringLiteral("…");
-    m_queue.push_back({title, shown,
-                       buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons,
-                       std::move(done)});
+    const QStringList shownButtons =
+        buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    if (!done) {
+        // A flood (of pushes, say) shows each kind once, not thousands of times.
+        if (int(m_queue.size()) >= kMaxWaiting) return;
+        for (const Alert& a : m_queue)
+            if (!a.done && a.title == title && a.text == shown && a.buttons == shownButtons) return;
+    }
+    m_queue.push_back({title, shown, shownButtons, std::move(done)});
     if (m_queue.size() == 1) Q_EMIT changed();
 }
 

@@ -8,7 +8,9 @@
 namespace vigil {
 
 // Modal alerts: a title, a text and one or two buttons. Only the first waiting alert shows; the
-// next one shows when it is answered. Alert texts are plain text whatever their source.
+// next one shows when it is answered. Alert texts are plain text whatever their source. The queue
+// is bounded: an alert that is already waiting, word for word, is not queued again, and past
+// kMaxWaiting only alerts that someone waits on (a done callback) are kept.
 class Alerts : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
@@ -17,6 +19,7 @@ class Alerts : public QObject {
     Q_PROPERTY(QStringList buttons READ buttons NOTIFY changed)
 public:
     static constexpr int kMaxText = 2000;
+    static constexpr int kMaxWaiting = 16;
     // Called with the index of the pressed button (0 = the first).
     using Done = std::function<void(int button)>;
 

@@ -316,10 +316,13 @@ void App::alert(TextKey key, std::function<void()> onOk) {
 }
 
 void App::alertText(const QString& message, std::function<void()> onOk) {
-    m_alerts.show(text("message"_tk), message, {text("ok"_tk)},
-                  [onOk = std::move(onOk)](int button) {
-                      if (button == 0 && onOk) onOk();
-                  });
+    // Without a continuation the alert may be merged with an identical one already waiting.
+    Alerts::Done done;
+    if (onOk)
+        done = [onOk = std::move(onOk)](int button) {
+            if (button == 0) onOk();
+        };
+    m_alerts.show(text("message"_tk), message, {text("ok"_tk)}, std::move(done));
 }
 
 void App::confirm(TextKey key, TextKey first, TextKey second, std::function<void(bool)> done) {
