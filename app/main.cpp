@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, &push, [&push] { push.openNow(); }, Qt::SingleShotConnection);
+        window, &QQuickWindow::frameSwapped, &push, [&push] { push.openNow(); },
+        Qt::SingleShotConnection);
     vigil::DriveDoor door(app, window);
     vigil::addScannerCommands(door, app);
     vigil::addSaverCommands(door, app);

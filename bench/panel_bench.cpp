@@ -208,9 +208,8 @@ int main(int argc, char** argv) {
     app.record().myLanguage = 1;
     app.start();
     QJsonObject answer;
-    app.cloud().login("demo@vigil.test", "demo1234", "", "", [&](const QString& a) {
-        answer = QJsonDocument::fromJson(a.toUtf8()).object();
-    });
+    app.cloud().login("demo@vigil.test", "demo1234", "", "",
+                      [&](const ServiceAnswer& a) { answer = a.object(); });
     if (!waitUntil([&] { return !answer.isEmpty(); }, 10000) ||
         answer.value("code").toInt() != 200) {
         std::fprintf(stderr, "panel_bench: sign-in failed\n");
@@ -221,7 +220,7 @@ int main(int argc, char** argv) {
     s._myDeviceID = answer.value("deviceID").toString();
     s._myDeviceType = QStringLiteral("PN7214");
     app.manageTime();
-    app.goTo(QStringLiteral("mainMenu"));
+    app.goTo(page::mainMenu);
     auto* menu = qobject_cast<mainMenu*>(app.screens().current());
     if (!menu) return 1;
     auto settled = [&] { return !app.busy().isVisible() && s.mainMenuWaiting == 0; };
@@ -323,12 +322,12 @@ int main(int argc, char** argv) {
             const int f = frames;
             app.goTo(name);
             waitUntil([&] { return frames > f; }, 3000);
-            runFor(ScreenManager::kTransitionMs + 100);
+            runFor(kTransitionMs + 100);
             while (app.alerts().isOpen())
                 app.alerts().answer(0);
             app.busy().hide();
         }
-        app.goTo(QStringLiteral("mainMenu"));
+        app.goTo(page::mainMenu);
         runFor(1000);
     };
     tour();

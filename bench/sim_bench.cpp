@@ -25,7 +25,9 @@ using namespace vigil;
 namespace {
 const QString kZero = QStringLiteral("0000000000000000");
 
-QString frameOf(const QString& text) { return codec::encodeFunc(text, 0x44); }
+QString frameOf(const QString& text) {
+    return codec::encodeFunc(text, 0x44);
+}
 
 // One app-like relay connection: sends frames, collects decoded messages.
 struct Client {
@@ -63,9 +65,11 @@ QString signIn(const QString& api, const QString& email, const QString& password
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(api + QStringLiteral("/login")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = nam.post(request, QJsonDocument(QJsonObject{{"email", email}, {"password", password},
-                                                                      {"apnsId", ""}, {"gcmId", ""}})
-                                                 .toJson());
+    QNetworkReply* reply = nam.post(
+        request,
+        QJsonDocument(
+            QJsonObject{{"email", email}, {"password", password}, {"apnsId", ""}, {"gcmId", ""}})
+            .toJson());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -104,13 +108,17 @@ struct WrongPasswords {
             const QByteArray head = buffer.left(end).toLower();
             const qsizetype at = head.indexOf("content-length:");
             const qsizetype eol = head.indexOf("\r\n", at);
-            const int length = at < 0 ? 0 : head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toInt();
+            const int length =
+                at < 0 ? 0 : head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toInt();
             if (buffer.size() < end + 4 + length) return;
             const QByteArray body = buffer.mid(end + 4, length);
             buffer.remove(0, end + 4 + length);
-            if (head.startsWith("http/1.1 503")) ++busy;
-            else if (body.contains("password is wrong")) ++wrong;
-            else ++other;
+            if (head.startsWith("http/1.1 503"))
+                ++busy;
+            else if (body.contains("password is wrong"))
+                ++wrong;
+            else
+                ++other;
             socket.write(request);
         }
     }
@@ -135,7 +143,8 @@ int main(int argc, char** argv) {
     QProcess sim;
     sim.setProcessChannelMode(QProcess::SeparateChannels);
     sim.setStandardErrorFile(QProcess::nullDevice());
-    sim.start(QString::fromLocal8Bit(argv[1]), {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", dir.path()});
+    sim.start(QString::fromLocal8Bit(argv[1]),
+              {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", dir.path()});
     if (!sim.waitForReadyRead(30000)) {
         std::fprintf(stderr, "vigil-sim did not start\n");
         return 1;
@@ -156,10 +165,12 @@ int main(int argc, char** argv) {
     auto roundTrips = [&](int n) {
         std::vector<double> ms;
         for (int i = 0; i < n; ++i) {
-            const QString command = i % 2 == 0 ? QStringLiteral("310103") : QStringLiteral("310101");
+            const QString command =
+                i % 2 == 0 ? QStringLiteral("310103") : QStringLiteral("310101");
             QEventLoop loop;
             client.onMessage = [&](const QString& m) {
-                if (m.mid(32, 4) == QLatin1String("3101") || m.mid(32, 4) == QLatin1String("3102")) loop.quit();
+                if (m.mid(32, 4) == QLatin1String("3101") || m.mid(32, 4) == QLatin1String("3102"))
+                    loop.quit();
             };
             QTimer::singleShot(5000, &loop, &QEventLoop::quit);
             clock.start();
@@ -171,8 +182,8 @@ int main(int argc, char** argv) {
         return ms;
     };
     std::vector<double> ms = roundTrips(trips);
-    std::printf("arm -> state round trip over %d commands, idle: median %.2f ms, p99 %.2f ms\n", trips,
-                percentile(ms, 0.5), percentile(ms, 0.99));
+    std::printf("arm -> state round trip over %d commands, idle: median %.2f ms, p99 %.2f ms\n",
+                trips, percentile(ms, 0.5), percentile(ms, 0.99));
 
     // The same while 50 clients sign in with wrong passwords as fast as they are answered.
     {
@@ -180,7 +191,8 @@ int main(int argc, char** argv) {
         std::vector<std::unique_ptr<WrongPasswords>> attackers;
         for (int i = 0; i < 50; ++i) {
             attackers.push_back(std::make_unique<WrongPasswords>());
-            if (!attackers.back()->open(apiPort, i % 2 ? "demo@vigil.test" : "member@vigil.test")) return 1;
+            if (!attackers.back()->open(apiPort, i % 2 ? "demo@vigil.test" : "member@vigil.test"))
+                return 1;
         }
         QEventLoop warm; // let the sign-ins get going
         QTimer::singleShot(500, &warm, &QEventLoop::quit);
@@ -200,11 +212,14 @@ int main(int argc, char** argv) {
         ms = roundTrips(trips);
         const auto after = counted();
         const double seconds = double(span.nsecsElapsed()) / 1e9;
-        std::printf("arm -> state round trip over %d commands, 50 clients signing in with wrong passwords: "
-                    "median %.2f ms, p99 %.2f ms (meanwhile %.0f wrong-password answers/s, %.0f busy answers/s, %d other)\n",
-                    trips, percentile(ms, 0.5), percentile(ms, 0.99), (after[0] - before[0]) / seconds,
-                    (after[1] - before[1]) / seconds, after[2] - before[2]);
-        for (auto& a : attackers) a->socket.abort();
+        std::printf(
+            "arm -> state round trip over %d commands, 50 clients signing in with wrong passwords: "
+            "median %.2f ms, p99 %.2f ms (meanwhile %.0f wrong-password answers/s, %.0f busy "
+            "answers/s, %d other)\n",
+            trips, percentile(ms, 0.5), percentile(ms, 0.99), (after[0] - before[0]) / seconds,
+            (after[1] - before[1]) / seconds, after[2] - before[2]);
+        for (auto& a : attackers)
+            a->socket.abort();
     }
 
     // Throughput: many connections of one user ask for the state at once; every answer reaches
@@ -215,14 +230,16 @@ int main(int argc, char** argv) {
         if (!clients.back()->open(relayPort, me)) return 1;
     }
     // Every login has reached the relay once each connection has heard an answer of its own.
-    for (auto& c : clients) c->send(me + device + QStringLiteral("B100"));
+    for (auto& c : clients)
+        c->send(me + device + QStringLiteral("B100"));
     {
         QEventLoop warm;
         QTimer check;
         QElapsedTimer limit;
         limit.start();
         QObject::connect(&check, &QTimer::timeout, [&] {
-            if (std::all_of(clients.begin(), clients.end(), [&](auto& c) { return c->received >= connections; }) ||
+            if (std::all_of(clients.begin(), clients.end(),
+                            [&](auto& c) { return c->received >= connections; }) ||
                 limit.elapsed() > 30000)
                 warm.quit();
         });
@@ -233,10 +250,12 @@ int main(int argc, char** argv) {
     long expected = long(connections) * perClient * (connections + 1); // +1: the first client
     clock.start();
     for (int r = 0; r < perClient; ++r)
-        for (auto& c : clients) c->send(me + device + QStringLiteral("B100"));
+        for (auto& c : clients)
+            c->send(me + device + QStringLiteral("B100"));
     auto total = [&] {
         long n = client.received;
-        for (auto& c : clients) n += c->received;
+        for (auto& c : clients)
+            n += c->received;
         return n;
     };
     const long before = total();
@@ -249,9 +268,10 @@ int main(int argc, char** argv) {
     loop.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const long delivered = total() - before;
-    std::printf("%d connections, %d state questions: %.0f questions/s answered, %.0f frames/s delivered (%ld of %ld)\n",
-                connections, connections * perClient, connections * perClient / seconds, delivered / seconds,
-                delivered, expected);
+    std::printf("%d connections, %d state questions: %.0f questions/s answered, %.0f frames/s "
+                "delivered (%ld of %ld)\n",
+                connections, connections * perClient, connections * perClient / seconds,
+                delivered / seconds, delivered, expected);
     sim.terminate();
     sim.waitForFinished(5000);
     return 0;

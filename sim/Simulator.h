@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AccountService.h"
-#include "PushChannel.h"
 #include "PanelEmulator.h"
+#include "PushChannel.h"
 #include "RelayServer.h"
 #include "SimDatabase.h"
 

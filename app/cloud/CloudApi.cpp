@@ -24,13 +24,21 @@ QUrl CloudApi::api(const QString& path) const {
     return QUrl(m_settings._ip + path);
 }
 
+namespace {
+UrlRequest::Callback parsed(CloudApi::Callback callback) {
+    return [callback = std::move(callback)](const QString& text) {
+        if (callback) callback(ServiceAnswer(text));
+    };
+}
+} // namespace
+
 void CloudApi::post(const QString& path, const QJsonObject& table, Callback callback,
                     const QObject* context) {
-    m_request.post_back(table, api(path), std::move(callback), context);
+    m_request.post_back(table, api(path), parsed(std::move(callback)), context);
 }
 
 void CloudApi::get(const QString& path, Callback callback, const QObject* context) {
-    m_request.get_back(api(path), std::move(callback), context);
+    m_request.get_back(api(path), parsed(std::move(callback)), context);
 }
 
 void CloudApi::login(const QString& email, const QString& password, const QString& apnsId,
@@ -61,7 +69,7 @@ void CloudApi::verificationCode(const QString& email, const QString& locale, Cal
 
 void CloudApi::setPassword(const QString& password, Callback callback, const QObject* context) {
     m_request.put_back({{"password", password}}, api(QStringLiteral("/password")),
-                       std::move(callback), context);
+                       parsed(std::move(callback)), context);
 }
 
 void CloudApi::checkLogin(Callback callback, const QObject* context) {
@@ -133,12 +141,12 @@ void CloudApi::updateDeviceTimes(int pushNotificationTimes, int pushNotification
          std::move(callback), context);
 }
 
-void CloudApi::appVer(Callback callback, const QObject* context) {
+void CloudApi::appVer(TextCallback callback, const QObject* context) {
     m_request.get_back(QUrl(m_settings.webAddress + QStringLiteral("/appVer.php")),
                        std::move(callback), context);
 }
 
-void CloudApi::qrPictureName(const QString& text, Callback callback, const QObject* context) {
+void CloudApi::qrPictureName(const QString& text, TextCallback callback, const QObject* context) {
     // The extra "/" is what the web server has always been sent; Qt 6.4 folds the double slash
     // to one on the wire.
     const QString address = m_settings.webAddress + QStringLiteral("/") +

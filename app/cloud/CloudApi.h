@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpTransport.h"
+#include "ServiceAnswer.h"
 #include "UrlRequest.h"
 
 #include <QObject>
@@ -19,11 +20,13 @@ struct CloudSettings {
 };
 
 // One call per account service endpoint and relay web page. Each builds exactly the members the
-// server expects and hands the answer text to the callback (see UrlRequest for when it runs).
+// server expects and hands the answer to the callback (see UrlRequest for when it runs): the
+// account service's parsed once as a ServiceAnswer, the relay web pages' as their text.
 class CloudApi : public QObject {
     Q_OBJECT
 public:
-    using Callback = UrlRequest::Callback;
+    using Callback = std::function<void(const ServiceAnswer& answer)>;
+    using TextCallback = UrlRequest::Callback;
     static constexpr qint64 kMaxQrPictureBytes = 2 * 1024 * 1024;
     static constexpr int kMaxQrNameLength = 100;
 
@@ -64,9 +67,10 @@ public:
                            Callback callback, const QObject* context = nullptr);
 
     // Relay web server.
-    void appVer(Callback callback, const QObject* context = nullptr);
+    void appVer(TextCallback callback, const QObject* context = nullptr);
     // The name of the QR picture made for text (the answer of getQrCode).
-    void qrPictureName(const QString& text, Callback callback, const QObject* context = nullptr);
+    void qrPictureName(const QString& text, TextCallback callback,
+                       const QObject* context = nullptr);
     // Fetches the picture called name into dir as name + ".png"; done gets its path, or "" when
     // the name is not a plain file name, the picture is too large, or the download fails.
     void downloadQrPicture(const QString& name, const QString& dir,

@@ -13,6 +13,12 @@ bool isOneOf(const QString& s, std::initializer_list<const char*> list) {
     return false;
 }
 
+bool isOneOf(const QString& s, std::initializer_list<QString> list) {
+    for (const QString& e : list)
+        if (s == e) return true;
+    return false;
+}
+
 // A panel phone number in the panel's digits: A-D stand for the dial characters * # , +.
 QString phoneNumberOf(QString digits) {
     digits.replace(QLatin1Char('A'), QLatin1Char('*'));
@@ -41,9 +47,9 @@ QString Dispatcher::dataByte(const QString& data, int k) {
 void Dispatcher::SocCallBack(const QString& line, const QString& /*second*/) {
     if (line == kUnreachable) {
         const QString page = m_host.nowPage();
-        if (page == QLatin1String("device_page_3")) return;
-        if (page == QLatin1String("mainMenu"))
-            m_host.hooks().call(QStringLiteral("setValueFunc_mM"),
+        if (page == page::device_page_3) return;
+        if (page == page::mainMenu)
+            m_host.hooks().call(hook::setValueFunc_mM,
                                 {QStringLiteral("99"), QStringLiteral("00")});
         else
             m_host.alert("can_not_connect_to_panel"_tk);
@@ -83,14 +89,14 @@ void Dispatcher::applyRules(const QString& m) {
     const QString data = dataOf(m);
     const QString page = m_host.nowPage();
     auto byte = [&](int k) { return dataByte(data, k); };
-    auto call = [&](const char* hook, const QStringList& args = {}) {
-        m_host.hooks().call(QLatin1String(hook), args);
+    auto call = [&](const QString& name, const QStringList& args = {}) {
+        m_host.hooks().call(name, args);
     };
     auto store = [&](const QString& member) { m_host.storeSnapshot(member, m); };
 
     // 1: versions
-    if (code == QLatin1String("7C06") && page == QLatin1String("device_page_5"))
-        call("setValueFunc_d5", {data});
+    if (code == QLatin1String("7C06") && page == page::device_page_5)
+        call(hook::setValueFunc_d5, {data});
 
     // 2: sensor types, kept whatever shows
     if (code == QLatin1String("6141")) {
@@ -98,16 +104,16 @@ void Dispatcher::applyRules(const QString& m) {
         QStringList& zones = m_host.zoneTable();
         for (int i = 1; i <= 64 && i <= zones.size(); ++i)
             zones[i - 1] = byte(i + 1);
-        if (page == QLatin1String("setting_page_1_zone_FF")) {
-            call("setValueFunc_s1_zoneFF");
-        } else if (page == QLatin1String("setting_page_1_zone_1")) {
+        if (page == page::setting_page_1_zone_FF) {
+            call(hook::setValueFunc_s1_zoneFF);
+        } else if (page == page::setting_page_1_zone_1) {
             for (int z = 1; z <= 5; ++z)
-                m_host.hooks().call(QStringLiteral("setValueFunc_s1_zone%1").arg(z));
-        } else if (page == QLatin1String("setting_page_8_zone_FF")) {
-            call("setValueFunc_s8_zoneFF");
-        } else if (page == QLatin1String("setting_page_8_zone_1")) {
+                call(hook::setValueFunc_s1_zone(z));
+        } else if (page == page::setting_page_8_zone_FF) {
+            call(hook::setValueFunc_s8_zoneFF);
+        } else if (page == page::setting_page_8_zone_1) {
             for (int z = 1; z <= 4; ++z)
-                m_host.hooks().call(QStringLiteral("setValueFunc_s8_zone%1").arg(z));
+                call(hook::setValueFunc_s8_zone(z));
         }
     }
 
@@ -117,40 +123,40 @@ void Dispatcher::applyRules(const QString& m) {
         QStringList& actions = m_host.actionTable();
         for (int i = 1; i <= 64 && i <= actions.size(); ++i)
             actions[i - 1] = byte(i + 2);
-        if (page == QLatin1String("setting_page_8_zone_FF")) {
-            call("setValueFunc_s8_actionFF");
-        } else if (page == QLatin1String("setting_page_8_zone_1")) {
+        if (page == page::setting_page_8_zone_FF) {
+            call(hook::setValueFunc_s8_actionFF);
+        } else if (page == page::setting_page_8_zone_1) {
             for (int z = 1; z <= 4; ++z)
-                m_host.hooks().call(QStringLiteral("setValueFunc_s8_action%1").arg(z));
+                call(hook::setValueFunc_s8_action(z));
         }
     }
 
     // 4, 5: system options, two layouts
     if ((code == QLatin1String("300A") || code == QLatin1String("300D")) &&
-        page == QLatin1String("setting_page_3")) {
+        page == page::setting_page_3) {
         store(snapshot::options);
         const int count = code == QLatin1String("300A") ? 9 : 12;
         for (int i = 1; i <= count; ++i) {
             const QString b = byte(i + 1);
             if (b == QLatin1String("01"))
-                call("setValueFunc_s3", {QString::number(i), QStringLiteral("1")});
+                call(hook::setValueFunc_s3, {QString::number(i), QStringLiteral("1")});
             else if (b == QLatin1String("02"))
-                call("setValueFunc_s3", {QString::number(i), QStringLiteral("0")});
+                call(hook::setValueFunc_s3, {QString::number(i), QStringLiteral("0")});
         }
     }
 
     // 6: date, time and delays
-    if (page == QLatin1String("setting_page_2")) {
+    if (page == page::setting_page_2) {
         if (code == QLatin1String("0007")) {
-            call("setValueFunc_s2", {QStringLiteral("1"), data});
+            call(hook::setValueFunc_s2, {QStringLiteral("1"), data});
         } else if (code == QLatin1String("0008")) {
-            call("setValueFunc_s2", {QStringLiteral("9"), data});
+            call(hook::setValueFunc_s2, {QStringLiteral("9"), data});
         } else if (code == QLatin1String("0103")) {
             store(snapshot::delays);
             for (int k = 1; k <= 3; ++k) {
                 bool ok = false;
                 const int seconds = byte(k).toInt(&ok, 16);
-                call("setValueFunc_s2",
+                call(hook::setValueFunc_s2,
                      {QString::number(k + 1), ok ? QString::number(seconds) : QString()});
             }
         }
@@ -159,25 +165,25 @@ void Dispatcher::applyRules(const QString& m) {
     // 7: state reports on the main menu
     const bool stateReport = code == QLatin1String("3101") || code == QLatin1String("3102");
     if ((stateReport || command == QLatin1String("50") || command == QLatin1String("51")) &&
-        page == QLatin1String("mainMenu")) {
+        page == page::mainMenu) {
         static const std::pair<const char*, const char*> states[] = {
             {"03", "3"}, {"02", "2"}, {"01", "1"}, {"09", "9"}};
         bool known = false;
         for (const auto& [b, s] : states) {
             if (byte(1) == QLatin1String(b)) {
-                call("setValueFunc_mM", {QLatin1String(s), byte(2)});
+                call(hook::setValueFunc_mM, {QLatin1String(s), byte(2)});
                 known = true;
                 break;
             }
         }
         if (!known && !stateReport)
-            call("setValueFunc_mM", {QStringLiteral("50"), QStringLiteral("00")});
+            call(hook::setValueFunc_mM, {QStringLiteral("50"), QStringLiteral("00")});
     }
 
     // 8: the panel left the disarmed state while another screen shows
-    if (stateReport && !isOneOf(page, {"mainMenu", "sign_login", "eventList"}) &&
+    if (stateReport && !isOneOf(page, {page::mainMenu, page::sign_login, page::eventList}) &&
         byte(1) != QLatin1String("01")) {
-        m_host.goTo(QStringLiteral("mainMenu"));
+        m_host.goTo(page::mainMenu);
         m_host.alert("please_disarm"_tk);
     }
 
@@ -186,12 +192,12 @@ void Dispatcher::applyRules(const QString& m) {
         m_host.loginInInIn() == 1) {
         m_host.settingTimerCancel();
         m_host.alert("unbind_by_device"_tk);
-        m_host.goTo(QStringLiteral("sign_login"));
+        m_host.goTo(page::sign_login);
     }
     if (code == QLatin1String("5F02") && m_host.loginInInIn() == 1) {
         m_host.settingTimerCancel();
         m_host.alert("unbind_by_master"_tk);
-        m_host.goTo(QStringLiteral("sign_login"));
+        m_host.goTo(page::sign_login);
     }
 
     // 11: the sender asks for an answer
@@ -199,79 +205,78 @@ void Dispatcher::applyRules(const QString& m) {
         m_host.sendMessage(m_host.myID() + field(m, 1, 16) + QStringLiteral("550166"));
 
     // 12: areas
-    if (code == QLatin1String("6307") && page == QLatin1String("mainMenu")) {
+    if (code == QLatin1String("6307") && page == page::mainMenu) {
         store(snapshot::mainMenu);
-        call("setValueFunc_mM_type", {byte(2), byte(3), byte(4), byte(5)});
+        call(hook::setValueFunc_mM_type, {byte(2), byte(3), byte(4), byte(5)});
     }
 
     // 13: phone numbers
-    if (code == QLatin1String("1031") && page == QLatin1String("setting_page_4")) {
+    if (code == QLatin1String("1031") && page == page::setting_page_4) {
         store(snapshot::phones);
         for (int i = 1; i <= 6; ++i)
-            call("setValueFunc_s4",
+            call(hook::setValueFunc_s4,
                  {QString::number(i), phoneNumberOf(data.mid(2 + (i - 1) * 16, 16))});
     }
 
     // 14: panel language
-    if (code == QLatin1String("7801") && page == QLatin1String("setting_page_9")) {
+    if (code == QLatin1String("7801") && page == page::setting_page_9) {
         store(snapshot::language);
-        call("setValueFunc_s9", {data});
+        call(hook::setValueFunc_s9, {data});
     }
 
     // 15: siren
-    if (page == QLatin1String("setting_page_6")) {
+    if (page == page::setting_page_6) {
         if (code == QLatin1String("1801")) {
             store(snapshot::sirenMode);
-            call("setValueFunc_s6", {QStringLiteral("1"), data});
+            call(hook::setValueFunc_s6, {QStringLiteral("1"), data});
         } else if (code == QLatin1String("1901")) {
             store(snapshot::sirenTime);
-            call("setValueFunc_s6", {QStringLiteral("2"), data});
+            call(hook::setValueFunc_s6, {QStringLiteral("2"), data});
         }
     }
 
     // 16: input contact types
-    if (code == QLatin1String("6806") && page == QLatin1String("setting_page_7")) {
+    if (code == QLatin1String("6806") && page == page::setting_page_7) {
         store(snapshot::contacts);
         for (int k = 2; k <= 6; ++k)
-            call("setValueFunc_s7", {QString::number(48 + k), byte(k)});
+            call(hook::setValueFunc_s7, {QString::number(48 + k), byte(k)});
     }
 
     // 17: voice messages
     if ((code == QLatin1String("1C02") || code == QLatin1String("9C02")) &&
-        page == QLatin1String("setting_page_5"))
-        call("setValueFunc_s5", {byte(1), byte(2)});
+        page == page::setting_page_5)
+        call(hook::setValueFunc_s5, {byte(1), byte(2)});
 
     // 18: accepted
     if (result == QLatin1String("AC01AC")) {
-        if (page == QLatin1String("code_check")) {
+        if (page == page::code_check) {
             m_host.setMyOnlyRead(0);
             m_host.setCodeTime(60);
-            m_host.goTo(QStringLiteral("setting_menu"));
-        } else if (page == QLatin1String("setting_page_5")) {
+            m_host.goTo(page::setting_menu);
+        } else if (page == page::setting_page_5) {
             m_host.alertText(QStringLiteral("Delete Message OK"));
-        } else if (isOneOf(page, {"device_page_1_1", "device_page_1_2"})) {
+        } else if (isOneOf(page, {page::device_page_1_1, page::device_page_1_2})) {
             DispatchHost& host = m_host;
-            m_host.alert("change_code_successfully"_tk, [&host] {
-                host.goTo(QStringLiteral("device_page_1"), Transition::SlideRight);
-            });
+            m_host.alert("change_code_successfully"_tk,
+                         [&host] { host.goTo(page::device_page_1, Transition::SlideRight); });
         }
     }
 
     // 19: deleting a voice message failed
-    if (result == QLatin1String("AC01AF") && page == QLatin1String("setting_page_5"))
+    if (result == QLatin1String("AC01AF") && page == page::setting_page_5)
         m_host.alertText(QStringLiteral("Delete Message Failed"));
 
     // 20: refused
     if (result == QLatin1String("AC01AE")) {
-        if (isOneOf(page, {"code_check", "device_page_1_1", "device_page_1_2"})) {
+        if (isOneOf(page, {page::code_check, page::device_page_1_1, page::device_page_1_2})) {
             m_host.alert("code_error"_tk);
         } else {
             m_host.settingTimerCancel();
-            if (page == QLatin1String("mainMenu")) {
+            if (page == page::mainMenu) {
                 setValueFunc(m_host.snapshot(snapshot::mainMenu));
                 m_host.alert("inArmHome"_tk);
-            } else if (page != QLatin1String("sign_login")) {
-                m_host.goTo(QStringLiteral("mainMenu"));
+            } else if (page != page::sign_login) {
+                m_host.goTo(page::mainMenu);
                 m_host.alert("code_time_out"_tk);
             }
         }
@@ -279,9 +284,9 @@ void Dispatcher::applyRules(const QString& m) {
 
     // 21: a new code the panel will not take
     if (result == QLatin1String("AC01AB")) {
-        if (page == QLatin1String("device_page_1_1"))
+        if (page == page::device_page_1_1)
             m_host.alert("program_code_error"_tk);
-        else if (page == QLatin1String("device_page_1_2"))
+        else if (page == page::device_page_1_2)
             m_host.alert("user_code_error"_tk);
     }
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "HookRegistry.h"
-#include "TextKey.h"
+#include "Names.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace vigil {
-
-enum class Transition { None, SlideLeft, SlideRight, CrossFade };
 
 // The panel snapshots of the record, by member name.
 namespace snapshot {

@@ -6,8 +6,9 @@
 
 namespace vigil {
 
-// Finds the QR code in a picture (with the device library's finder, loaded on first use). Pictures come from outside (a camera, a file the
-// user picked, a server), so their size is checked before anything is decoded.
+// Finds the QR code in a picture (with the device library's finder, loaded on first use). Pictures
+// come from outside (a camera, a file the user picked, a server), so their size is checked before
+// anything is decoded.
 class QrDecoder {
 public:
     // A phone photo is a few megabytes; a QR code needs no more than this.

@@ -15,7 +15,8 @@ LanguageList::LanguageList(App& app, QObject* owner, std::function<void(int)> to
 }
 
 void LanguageList::tick(int k) {
-    for (int i = 0; i < m_rows.size(); ++i) m_rows[i]->setTicked(i + 1 == k);
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setTicked(i + 1 == k);
 }
 
 int LanguageList::ticked() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screen.h"
 #include "ScreenManager.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 namespace vigil {
 
 class App;
-class Screen;
 
 // Tells the screen manager every screen this build has (generated from the screens.cmake lists).
 void registerScreens(ScreenManager& screens);
@@ -15,9 +15,9 @@ void registerScreens(ScreenManager& screens);
 // A screen class's registered name is its class name (every screen class has Q_OBJECT): the name
 // the screen gives itself.
 template <typename T> QString screenName() {
-    QString name = QString::fromLatin1(T::staticMetaObject.className());
-    const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
-    return colons < 0 ? name : name.mid(colons + 2);
+    // Without it the class would register under its base class's name.
+    static_assert(QtPrivate::HasQ_OBJECT_Macro<T>::Value, "a screen class needs Q_OBJECT");
+    return Screen::nameOf(T::staticMetaObject);
 }
 
 template <typename T> void addScreen(ScreenManager& screens) {

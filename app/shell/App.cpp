@@ -19,7 +19,7 @@ QStringList settingScreensOf(const QString& deviceType) {
         for (int z = 1; z <= 4; ++z)
             names << QStringLiteral("setting_page_8_zone_%1").arg(z);
     }
-    names << QStringLiteral("setting_page_2");
+    names << page::setting_page_2;
     return names;
 }
 } // namespace
@@ -64,7 +64,7 @@ void App::start(std::function<void()> ready) {
         m_state._l = m_record.myLanguage == 0 ? 1 : m_record.myLanguage;
         m_state._myPlatform = m_platform.name();
         // The busy indicator is one of the hooks every screen calls.
-        m_hooks.set(QStringLiteral("_spin_spin_spin"), [this](const QStringList& args) {
+        m_hooks.set(hook::_spin_spin_spin, [this](const QStringList& args) {
             bool ok = false;
             const int n = args.value(0).toInt(&ok);
             m_busy._spin_spin_spin(ok ? n : 1);
@@ -84,10 +84,9 @@ void App::start(std::function<void()> ready) {
 
 void App::showFirstScreen() {
     if (m_state._myPlatform == QLatin1String("Mac OS X"))
-        m_screens.goTo(m_record.myLanguage == 0 ? QStringLiteral("firstLanguage")
-                                                : QStringLiteral("sign_login"));
+        m_screens.goTo(m_record.myLanguage == 0 ? page::firstLanguage : page::sign_login);
     else
-        m_screens.goTo(QStringLiteral("theTitle_turnBack"));
+        m_screens.goTo(page::theTitle_turnBack);
 }
 
 void App::saveRecord() {
@@ -216,7 +215,7 @@ void App::countdownTick() {
         return;
     }
     m_countdownLabel = {};
-    goTo(QStringLiteral("mainMenu"));
+    goTo(page::mainMenu);
     alert("code_time_out"_tk, [this] { discardSettingScreens(); });
 }
 
@@ -235,11 +234,9 @@ void App::settingTimer_cancel() {
 
 void App::func_checklogin() {
     m_cloud.checkLogin(
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject()) return;
-            if (decoded->toObject().value(QLatin1String("code")).toInt() != 401) return;
-            if (m_state._nowPage == QLatin1String("sign_login")) return;
+        [this](const ServiceAnswer& answer) {
+            if (answer.code() != 401) return;
+            if (m_state._nowPage == page::sign_login) return;
             m_state._myID.clear();
             m_alerts.show(text("message"_tk), text("serverCode_401"_tk), {text("ok"_tk)},
                           [this](int button) { onComplete_logOut(button); });
@@ -248,8 +245,7 @@ void App::func_checklogin() {
 }
 
 void App::onComplete_logOut(int button) {
-    if (button == 0 && m_state._nowPage != QLatin1String("sign_login"))
-        goTo(QStringLiteral("sign_login"));
+    if (button == 0 && m_state._nowPage != page::sign_login) goTo(page::sign_login);
 }
 
 void App::signOut() {
@@ -262,7 +258,7 @@ void App::signOut() {
     m_cloud.urlRequest().forgetCookie();
     m_soc.close();
     m_contact.reset();
-    goTo(QStringLiteral("sign_login")); // also stops the installer countdown
+    goTo(page::sign_login); // also stops the installer countdown
 }
 
 // ---------------------------------------------------------------- push and background
@@ -287,25 +283,21 @@ void App::onPushNotification(const QString& alertText) {
     if (alertText.startsWith(QLatin1Char('#'))) this->alertText(alertText);
     // Every notification is a new unread event: the main menu's unread line asks again. A frame
     // later: the relay's answer to the same event usually arrives at once and is drawn first.
-    if (m_state._nowPage == QLatin1String("mainMenu"))
+    if (m_state._nowPage == page::mainMenu)
         m_scheduler.after(1000 / Scheduler::kFramesPerSecond, QStringLiteral("pushUnread"), [this] {
-            if (m_state._nowPage == QLatin1String("mainMenu"))
-                m_hooks.call(QStringLiteral("setValueFunc_mM_unread"));
+            if (m_state._nowPage == page::mainMenu) m_hooks.call(hook::setValueFunc_mM_unread);
         });
 }
 
 void App::returnFromBackground() {
     if (m_state._pushGOT != 1 || m_state.loginInInIn != 1) return;
-    if (m_state._nowPage == QLatin1String("device_page_2") ||
-        m_state._nowPage == QLatin1String("device_page_6"))
-        return;
+    if (m_state._nowPage == page::device_page_2 || m_state._nowPage == page::device_page_6) return;
     settingTimer_cancel();
     manageTime();
-    if (m_state._nowPage != QLatin1String("sign_login")) {
-        m_state._nowPage = QStringLiteral("sign_login");
+    if (m_state._nowPage != page::sign_login) {
+        m_state._nowPage = page::sign_login;
         // The sign-in screen may be showing already with another page name left by a sub-screen.
-        if (m_screens.currentName() != QLatin1String("sign_login"))
-            m_screens.goTo(QStringLiteral("sign_login"));
+        if (m_screens.currentName() != page::sign_login) m_screens.goTo(page::sign_login);
     }
 }
 
@@ -334,7 +326,7 @@ void App::confirm(TextKey key, TextKey first, TextKey second, std::function<void
 
 void App::goTo(const QString& page, Transition transition) {
     // A signed-out user must not be brought back to the main menu by the installer countdown.
-    if (page == QLatin1String("sign_login")) settingTimer_cancel();
+    if (page == page::sign_login) settingTimer_cancel();
     m_screens.goTo(page, transition);
 }
 

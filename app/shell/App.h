@@ -10,6 +10,7 @@
 #include "HookRegistry.h"
 #include "HttpTransport.h"
 #include "MySocket.h"
+#include "Names.h"
 #include "PanelContact.h"
 #include "PlatformInfo.h"
 #include "QrScanner.h"
@@ -17,7 +18,6 @@
 #include "Scheduler.h"
 #include "ScreenManager.h"
 #include "Settings.h"
-#include "TextKey.h"
 #include "Texts.h"
 
 #include <QObject>
@@ -30,9 +30,10 @@ namespace vigil {
 // client, the screens, the alerts and the texts. Every screen gets it; nothing is a global.
 class App : public QObject, public DispatchHost {
     Q_OBJECT
-    Q_PROPERTY(QObject* screens READ screensObject CONSTANT)
-    Q_PROPERTY(QObject* busy READ busyObject CONSTANT)
-    Q_PROPERTY(QObject* alerts READ alertsObject CONSTANT)
+    // Typed, so that the views need no casts.
+    Q_PROPERTY(vigil::ScreenManager* screens READ screensObject CONSTANT)
+    Q_PROPERTY(vigil::BusyIndicator* busy READ busyObject CONSTANT)
+    Q_PROPERTY(vigil::Alerts* alerts READ alertsObject CONSTANT)
     Q_PROPERTY(int language READ language NOTIFY languageChanged)
 public:
     static inline const QString kResponseTag = QStringLiteral("transTag_code_time");
@@ -72,9 +73,9 @@ public:
     Alerts& alerts() { return m_alerts; }
     CloudApi& cloud() { return m_cloud; }
     PanelContact& contact() { return m_contact; }
-    QObject* screensObject() { return &m_screens; }
-    QObject* busyObject() { return &m_busy; }
-    QObject* alertsObject() { return &m_alerts; }
+    ScreenManager* screensObject() { return &m_screens; }
+    BusyIndicator* busyObject() { return &m_busy; }
+    Alerts* alertsObject() { return &m_alerts; }
     int language() const { return m_state._l; }
 
     // --- texts

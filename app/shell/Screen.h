@@ -20,10 +20,15 @@ class Screen : public QObject {
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QUrl qmlUrl READ qmlUrl CONSTANT)
 public:
+    // A screen is named after its class (the name it is registered and shown under) unless it
+    // gives another name, as screens that share one class do.
+    explicit Screen(App& app);
     Screen(App& app, QString name);
     ~Screen() override;
 
-    const QString& name() const { return m_name; }
+    const QString& name() const;
+    // The name of a screen class: its class name without the namespace.
+    static QString nameOf(const QMetaObject& type);
     App& app() const { return m_app; }
     // The QML file that draws this screen: by default the view named after the screen.
     virtual QUrl qmlUrl() const;
@@ -43,7 +48,7 @@ protected:
 
 private:
     App& m_app;
-    QString m_name;
+    mutable QString m_name; // set on first use: the class is not complete while it is built
 };
 
 } // namespace vigil

@@ -21,9 +21,6 @@ void ScreenManager::registerScreen(const QString& name, Factory factory) {
     m_factories.insert(name, std::move(factory));
 }
 
-QObject* ScreenManager::currentObject() const {
-    return m_current;
-}
 QString ScreenManager::currentName() const {
     return m_current ? m_current->name() : QString();
 }

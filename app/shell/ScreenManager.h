@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dispatcher.h"
+#include "Names.h"
 #include "Scheduler.h"
 
 #include <QHash>
@@ -19,11 +19,11 @@ class Screen;
 // memory by their own rule), builds them anew on the next visit, and discards others on request.
 class ScreenManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* current READ currentObject NOTIFY currentChanged)
+    Q_PROPERTY(vigil::Screen* current READ current NOTIFY currentChanged)
     Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged)
-    Q_PROPERTY(int transition READ transitionValue NOTIFY currentChanged)
+    Q_PROPERTY(vigil::names::Transition transition READ transition NOTIFY currentChanged)
+    Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 public:
-    static constexpr int kTransitionMs = 300;
     using Factory = std::function<Screen*(App&)>;
 
     ScreenManager(App& app, Scheduler& scheduler);
@@ -40,10 +40,9 @@ public:
     void discard(const QString& name);
 
     Screen* current() const { return m_current; }
-    QObject* currentObject() const;
     QString currentName() const;
     Transition transition() const { return m_transition; }
-    int transitionValue() const { return int(m_transition); }
+    int transitionMs() const { return kTransitionMs; }
     bool isCached(const QString& name) const { return m_cache.contains(name); }
 
 Q_SIGNALS:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextKey.h"
+#include "Names.h"
 
 #include <QSet>
 #include <QString>

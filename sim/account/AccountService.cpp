@@ -443,7 +443,7 @@ HttpReply AccountService::signInWithPassword(const Account& account, const QJson
     const QString token = m_db.createSession(account.id);
     if (token.isEmpty()) return answer(500, QStringLiteral("cannot sign in now."));
     // The app sends the token of its own platform and "" for the other one.
-    for (const QString kind : {QStringLiteral("apns"), QStringLiteral("gcm")}) {
+    for (const QString& kind : {QStringLiteral("apns"), QStringLiteral("gcm")}) {
         const QJsonValue v = body.value(kind + QStringLiteral("Id"));
         if (!v.isUndefined()) m_db.setPushToken(account.id, kind, v.isString() ? v.toString() : "");
     }
@@ -463,7 +463,7 @@ HttpReply AccountService::login(Call& call) {
         return badRequest(QStringLiteral("password and verification_code must be texts."));
 
     if (passwordValue.isString()) {
-        for (const QString name : {QStringLiteral("apnsId"), QStringLiteral("gcmId")}) {
+        for (const QString& name : {QStringLiteral("apnsId"), QStringLiteral("gcmId")}) {
             const QJsonValue v = body.value(name);
             if (v.isUndefined() || v.isNull()) continue;
             if (!v.isString() || v.toString().size() > kTokenMax)

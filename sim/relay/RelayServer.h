@@ -32,10 +32,10 @@ struct RelayFaults {
 // What one client may hold of the relay. Times are in milliseconds of the relay's deadline clock.
 struct RelayLimits {
     int maxConnections = 1024;
-    int maxPerAddress = 256;        // connections from one client address
+    int maxPerAddress = 256;         // connections from one client address
     int maxUnloggedPerAddress = 128; // of those, not logged in yet
-    qint64 loginMs = 10000;         // a connection logs in this long after it opened, or goes
-    int framesPerTurn = 32;         // frames of one connection before the others get a turn
+    qint64 loginMs = 10000;          // a connection logs in this long after it opened, or goes
+    int framesPerTurn = 32;          // frames of one connection before the others get a turn
 };
 
 // One switch of the command line's fault list ("unreachable", "drop-after=N", "delay=MS",

@@ -12,7 +12,7 @@
 using namespace vigil;
 
 using Headers = TestHttpServer::Headers;
-using Invoke = std::function<void(CloudApi&, CloudApi::Callback)>;
+using Invoke = std::function<void(CloudApi&, UrlRequest::Callback)>;
 Q_DECLARE_METATYPE(Invoke)
 
 namespace {
@@ -35,6 +35,11 @@ UrlRequest::Callback into(Answer& a) {
         a.called = true;
         a.text = text;
     };
+}
+
+// The service's answer as the text it came as, for the table of calls.
+CloudApi::Callback asText(UrlRequest::Callback c) {
+    return [c = std::move(c)](const ServiceAnswer& a) { c(a.text()); };
 }
 
 void pumpEvents() {
@@ -347,6 +352,42 @@ private Q_SLOTS:
         if (json) QCOMPARE(*value, QJsonDocument::fromJson('[' + text.toUtf8() + ']').array()[0]);
     }
 
+    // Each answer is parsed once; what is absent or of the wrong kind reads as absent.
+    void serviceAnswerReadsCodeAndMsg_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<bool>("object");
+        QTest::addColumn<bool>("hasCode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("code and msg")
+            << R"({"code":304,"msg":"exists"})" << true << true << true << 304 << "exists";
+        QTest::newRow("no code") << R"({"msg":"insert member successfully"})" << true << true
+                                 << false << -1 << "insert member successfully";
+        QTest::newRow("code as text") << R"({"code":"200"})" << true << true << true << -1 << "";
+        QTest::newRow("code not whole") << R"({"code":200.5})" << true << true << true << -1 << "";
+        QTest::newRow("msg not text") << R"({"code":1,"msg":7})" << true << true << true << 1 << "";
+        QTest::newRow("a list") << R"([{"code":200}])" << true << false << false << -1 << "";
+        QTest::newRow("a page") << "<html>502</html>" << false << false << false << -1 << "";
+        QTest::newRow("empty") << "" << false << false << false << -1 << "";
+    }
+    void serviceAnswerReadsCodeAndMsg() {
+        QFETCH(QString, text);
+        QFETCH(bool, json);
+        QFETCH(bool, object);
+        QFETCH(bool, hasCode);
+        QFETCH(int, code);
+        QFETCH(QString, msg);
+        const ServiceAnswer a(text);
+        QCOMPARE(a.text(), text);
+        QCOMPARE(a.isJson(), json);
+        QCOMPARE(a.isObject(), object);
+        QCOMPARE(a.hasCode(), hasCode);
+        QCOMPARE(a.code(), code);
+        QCOMPARE(a.msg(), msg);
+        QCOMPARE(a.string("msg"), msg);
+    }
+
     void typedCallsSendWhatTheServerExpects_data() {
         QTest::addColumn<Invoke>("invoke");
         QTest::addColumn<QString>("server");
@@ -354,14 +395,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariantMap>("query");
         QTest::addColumn<QVariant>("body"); // a QJsonObject, or nothing for no body
-        using C = CloudApi::Callback;
+        using C = UrlRequest::Callback;
         auto json = [](QJsonObject o) { return QVariant::fromValue(o); };
         const QVariant none;
         const QVariantMap noQuery;
         const QString service = "service", web = "web";
 
         QTest::newRow("login") << Invoke([](CloudApi& a, C c) {
-            a.login("u@x.test", "pw", "apns-1", "", c);
+            a.login("u@x.test", "pw", "apns-1", "", asText(c));
         }) << service << QByteArray("POST")
                                << "/login" << noQuery
                                << json({{"email", "u@x.test"},
@@ -369,65 +410,68 @@ private Q_SLOTS:
                                         {"apnsId", "apns-1"},
                                         {"gcmId", ""}});
         QTest::newRow("login with code")
-            << Invoke([](CloudApi& a, C c) { a.loginWithCode("u@x.test", "123456", c); }) << service
-            << QByteArray("POST") << "/login" << noQuery
+            << Invoke([](CloudApi& a, C c) { a.loginWithCode("u@x.test", "123456", asText(c)); })
+            << service << QByteArray("POST") << "/login" << noQuery
             << json({{"email", "u@x.test"}, {"verification_code", "123456"}});
         QTest::newRow("register") << Invoke([](CloudApi& a, C c) {
-            a.registerAccount("u@x.test", "pw", CloudApi::localeFor(6), c);
+            a.registerAccount("u@x.test", "pw", CloudApi::localeFor(6), asText(c));
         }) << service << QByteArray("POST")
                                   << "/register" << noQuery
                                   << json({{"email", "u@x.test"},
                                            {"password", "pw"},
                                            {"locale", "zh-TW"}});
         QTest::newRow("verification code")
-            << Invoke([](CloudApi& a, C c) { a.verificationCode("u@x.test", "de", c); }) << service
-            << QByteArray("POST") << "/verification-code" << noQuery
+            << Invoke([](CloudApi& a, C c) { a.verificationCode("u@x.test", "de", asText(c)); })
+            << service << QByteArray("POST") << "/verification-code" << noQuery
             << json({{"email", "u@x.test"}, {"locale", "de"}});
-        QTest::newRow("password") << Invoke([](CloudApi& a, C c) { a.setPassword("new pw", c); })
-                                  << service << QByteArray("PUT") << "/password" << noQuery
-                                  << json({{"password", "new pw"}});
+        QTest::newRow("password") << Invoke([](CloudApi& a, C c) {
+            a.setPassword("new pw", asText(c));
+        }) << service << QByteArray("PUT")
+                                  << "/password" << noQuery << json({{"password", "new pw"}});
         QTest::newRow("check login")
-            << Invoke([](CloudApi& a, C c) { a.checkLogin(c); }) << service << QByteArray("POST")
-            << "/checklogin" << noQuery << json({{"email", ""}});
+            << Invoke([](CloudApi& a, C c) { a.checkLogin(asText(c)); }) << service
+            << QByteArray("POST") << "/checklogin" << noQuery << json({{"email", ""}});
         QTest::newRow("notes page")
-            << Invoke([](CloudApi& a, C c) { a.pushnote(3, c); }) << service << QByteArray("GET")
-            << "/pushnote" << QVariantMap{{"page", "3"}} << none;
+            << Invoke([](CloudApi& a, C c) { a.pushnote(3, asText(c)); }) << service
+            << QByteArray("GET") << "/pushnote" << QVariantMap{{"page", "3"}} << none;
         QTest::newRow("unread notes")
-            << Invoke([](CloudApi& a, C c) { a.pushnoteUnread(c); }) << service << QByteArray("GET")
-            << "/pushnote/unread" << noQuery << none;
-        QTest::newRow("QR code") << Invoke([](CloudApi& a, C c) { a.getQrCode(c); }) << service
-                                 << QByteArray("GET") << "/getqrcode" << noQuery << none;
+            << Invoke([](CloudApi& a, C c) { a.pushnoteUnread(asText(c)); }) << service
+            << QByteArray("GET") << "/pushnote/unread" << noQuery << none;
+        QTest::newRow("QR code") << Invoke([](CloudApi& a, C c) { a.getQrCode(asText(c)); })
+                                 << service << QByteArray("GET") << "/getqrcode" << noQuery << none;
         QTest::newRow("bind master")
-            << Invoke([](CloudApi& a, C c) { a.registerMaster("0123456789ABCDEF", c); }) << service
-            << QByteArray("POST") << "/register/master" << noQuery
+            << Invoke([](CloudApi& a, C c) { a.registerMaster("0123456789ABCDEF", asText(c)); })
+            << service << QByteArray("POST") << "/register/master" << noQuery
             << json({{"deviceID", "0123456789ABCDEF"}});
         QTest::newRow("join as member")
-            << Invoke([](CloudApi& a, C c) { a.registerMember("0123456789ABCDEF:tok", c); })
+            << Invoke([](CloudApi& a, C c) { a.registerMember("0123456789ABCDEF:tok", asText(c)); })
             << service << QByteArray("POST") << "/register/member" << noQuery
             << json({{"qrcode", "0123456789ABCDEF:tok"}});
-        QTest::newRow("unbind self") << Invoke([](CloudApi& a, C c) { a.unbindSelf(c); }) << service
-                                     << QByteArray("POST") << "/unbind-self" << noQuery << json({});
+        QTest::newRow("unbind self")
+            << Invoke([](CloudApi& a, C c) { a.unbindSelf(asText(c)); }) << service
+            << QByteArray("POST") << "/unbind-self" << noQuery << json({});
         QTest::newRow("unbind member")
-            << Invoke([](CloudApi& a, C c) { a.unbindMember("m@x.test", c); }) << service
+            << Invoke([](CloudApi& a, C c) { a.unbindMember("m@x.test", asText(c)); }) << service
             << QByteArray("POST") << "/unbind/m%40x.test" << noQuery << json({{"varno", "ass"}});
-        QTest::newRow("members") << Invoke([](CloudApi& a, C c) { a.deviceMembers(c); }) << service
-                                 << QByteArray("GET") << "/device/members" << noQuery << none;
+        QTest::newRow("members") << Invoke([](CloudApi& a, C c) { a.deviceMembers(asText(c)); })
+                                 << service << QByteArray("GET") << "/device/members" << noQuery
+                                 << none;
         QTest::newRow("sensor list")
-            << Invoke([](CloudApi& a, C c) { a.getSensorList(c); }) << service << QByteArray("GET")
-            << "/getSensorList" << noQuery << none;
+            << Invoke([](CloudApi& a, C c) { a.getSensorList(asText(c)); }) << service
+            << QByteArray("GET") << "/getSensorList" << noQuery << none;
         QTest::newRow("sensor nickname")
-            << Invoke([](CloudApi& a, C c) { a.updateSensorNickname(7, "Hall \"1\"", c); })
+            << Invoke([](CloudApi& a, C c) { a.updateSensorNickname(7, "Hall \"1\"", asText(c)); })
             << service << QByteArray("POST") << "/updateSensorNickname" << noQuery
             << json({{"num", 7}, {"nickname", "Hall \"1\""}});
         QTest::newRow("push config")
-            << Invoke([](CloudApi& a, C c) { a.getPushNotificationConfig(c); }) << service
+            << Invoke([](CloudApi& a, C c) { a.getPushNotificationConfig(asText(c)); }) << service
             << QByteArray("GET") << "/getPushNotificationConfig" << noQuery << none;
         QTest::newRow("push repeat")
-            << Invoke([](CloudApi& a, C c) { a.updateDeviceRepeat(false, c); }) << service
+            << Invoke([](CloudApi& a, C c) { a.updateDeviceRepeat(false, asText(c)); }) << service
             << QByteArray("POST") << "/updateDevice" << noQuery
             << json({{"isPushNotificationRepeat", false}});
         QTest::newRow("push times")
-            << Invoke([](CloudApi& a, C c) { a.updateDeviceTimes(3, 15, c); }) << service
+            << Invoke([](CloudApi& a, C c) { a.updateDeviceTimes(3, 15, asText(c)); }) << service
             << QByteArray("POST") << "/updateDevice" << noQuery
             << json({{"pushNotificationTimes", 3}, {"pushNotificationInterval", 15}});
         QTest::newRow("app version") << Invoke([](CloudApi& a, C c) { a.appVer(c); }) << web
@@ -494,7 +538,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         Rig rig;
         Answer answer;
-        rig.api.unbindMember(email, into(answer));
+        rig.api.unbindMember(email, asText(into(answer)));
         if (path.isEmpty()) {
             SETTLE(rig);
             QVERIFY(rig.service.requests.isEmpty());
@@ -593,7 +637,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         int calls = 0;
         auto screen = std::make_unique<QObject>();
-        rig.api.getSensorList([&](const QString&) { ++calls; }, screen.get());
+        rig.api.getSensorList([&](const ServiceAnswer&) { ++calls; }, screen.get());
         rig.http().post_back(
             {}, QUrl(rig.service.base() + "/jump"), [&](const QString&) { ++calls; }, screen.get());
         rig.api.downloadQrPicture(
@@ -609,12 +653,12 @@ private Q_SLOTS:
         // The same call with a living screen does call back.
         QObject alive;
         Answer answer;
-        rig.api.getSensorList(into(answer), &alive);
+        rig.api.getSensorList(asText(into(answer)), &alive);
         QTRY_VERIFY(answer.called);
 
         auto api = std::make_unique<CloudApi>(rig.transport);
         api->setSettings(rig.api.settings());
-        api->getSensorList([&](const QString&) { ++calls; });
+        api->getSensorList([&](const ServiceAnswer&) { ++calls; });
         api.reset();
         QTRY_COMPARE(rig.service.requests.size(), 5);
         SETTLE(rig);

@@ -35,7 +35,12 @@ private Q_SLOTS:
             });
         });
         QCOMPARE(value, std::optional<QString>(QStringLiteral("s3cret ü")));
-        wait([&](bool& done) { store.remove("PW:demo@vigil.test", [&](bool o, const QString&) { ok = o; done = true; }); });
+        wait([&](bool& done) {
+            store.remove("PW:demo@vigil.test", [&](bool o, const QString&) {
+                ok = o;
+                done = true;
+            });
+        });
         QVERIFY(ok);
         wait([&](bool& done) {
             store.read("PW:demo@vigil.test", [&](std::optional<QString> v) {

@@ -34,7 +34,7 @@ struct Rig {
                                       QUrl(service.web()));
         t->build();
         registerScreens((*t)->screens());
-        t->probes({"mainMenu", "device_menu"});
+        t->probes({page::mainMenu, page::device_menu});
         (*t)->record().myLanguage = 1;
         if (arrange) arrange(*t);
         (*t)->saveRecord();
@@ -130,34 +130,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("customer");
         QTest::newRow("master of a PN7214") << "demo@vigil.test"
-                                            << "demo1234"
-                                            << "mainMenu"
-                                            << "master"
+                                            << "demo1234" << page::mainMenu << "master"
                                             << "PN7214"
                                             << "T01";
         QTest::newRow("member") << "member@vigil.test"
-                                << "member1234"
-                                << "mainMenu"
-                                << "member"
+                                << "member1234" << page::mainMenu << "member"
                                 << "PN7214"
                                 << "T01";
         QTest::newRow("master of an RL940") << "cabin@vigil.test"
-                                            << "cabin1234"
-                                            << "mainMenu"
-                                            << "master"
+                                            << "cabin1234" << page::mainMenu << "master"
                                             << "RL940"
                                             << "S01";
         QTest::newRow("master of an S1") << "shed@vigil.test"
-                                         << "shed1234"
-                                         << "mainMenu"
-                                         << "master"
+                                         << "shed1234" << page::mainMenu << "master"
                                          << "S1"
                                          << "S102";
         // No panel: the customer type stays what it was.
         QTest::newRow("nobody's panel") << "new@vigil.test"
-                                        << "new12345"
-                                        << "device_menu"
-                                        << "nothing"
+                                        << "new12345" << page::device_menu << "nothing"
                                         << "PN7214"
                                         << "kept";
     }
@@ -170,8 +160,8 @@ private Q_SLOTS:
         QFETCH(QString, customer);
         Rig rig;
         QVERIFY(rig.start());
-        QCOMPARE(rig.page(), QString("sign_login"));
-        QCOMPARE(rig.app().state()._nowPage, QString("sign_login"));
+        QCOMPARE(rig.page(), page::sign_login);
+        QCOMPARE(rig.app().state()._nowPage, page::sign_login);
         QTRY_COMPARE_WITH_TIMEOUT(rig.app().state()._serverVer, QString("v1.06"), kNet);
         rig.app().state()._myCustomerType = "kept";
         LogCatcher log;
@@ -233,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(rig.waitForAlert());
         QCOMPARE(rig.alerts().text(), rig.app().text(key));
         QCOMPARE(rig.alerts().title(), rig.text("message"_tk));
-        QCOMPARE(rig.page(), QString("sign_login"));
+        QCOMPARE(rig.page(), page::sign_login);
         QVERIFY(rig.app().state()._myID.isEmpty());
         QVERIFY(!rig.app().busy().isVisible());
         QCOMPARE(rig.recordFile(), before);
@@ -255,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(rig.alerts().isOpen());
         QCOMPARE(rig.alerts().text(), rig.text("server_time_out"_tk));
         QVERIFY(!rig.app().busy().isVisible()); // five turns, ended by itself
-        QCOMPARE(rig.page(), QString("sign_login"));
+        QCOMPARE(rig.page(), page::sign_login);
         QVERIFY(rig.app().state()._myID.isEmpty());
     }
 
@@ -272,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(!rig.app().busy().isVisible());
         rig.t->clock.advance(10000);
         QVERIFY(!rig.alerts().isOpen());
-        QCOMPARE(rig.page(), QString("sign_login"));
+        QCOMPARE(rig.page(), page::sign_login);
     }
 
     void lateSuccessStillSignsIn() {
@@ -284,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(rig.signIn("demo@vigil.test", "demo1234"));
         rig.t->clock.advance(5000);
         QCOMPARE(rig.alerts().text(), rig.text("server_time_out"_tk));
-        QVERIFY(rig.waitForPage("mainMenu"));
+        QVERIFY(rig.waitForPage(page::mainMenu));
         QCOMPARE(rig.app().state()._myStatus, QString("master"));
     }
 
@@ -300,7 +290,7 @@ private Q_SLOTS:
         QVERIFY2(shown.contains("<"), qPrintable(shown)); // the page itself, not a made-up text
         QVERIFY(shown.size() <= account::kAnswerShown + 1);
         QVERIFY(!shown.contains('\n'));
-        QCOMPARE(rig.page(), QString("sign_login"));
+        QCOMPARE(rig.page(), page::sign_login);
         // The raw page is cut and folded, never parsed.
         const QString page = "<html>\n  <body>" + QString(5000, 'x') + "</body></html>";
         QCOMPARE(account::answerText(page).size(), account::kAnswerShown + 1);
@@ -314,14 +304,14 @@ private Q_SLOTS:
             t->record().myUser = {{"other@vigil.test", "o1"}, {"demo@vigil.test", "old"}};
         }));
         QVERIFY(rig.signIn("demo@vigil.test", "demo1234", true));
-        QVERIFY(rig.waitForPage("mainMenu"));
+        QVERIFY(rig.waitForPage(page::mainMenu));
         Record& r = rig.app().record();
         QCOMPARE(r.myUser, (QList<SavedAccount>{{"other@vigil.test", "o1"},
                                                 {"demo@vigil.test", "demo1234"}}));
         QCOMPARE(r.myPassword, QString("demo1234"));
 
         // Back to sign-in: filled in, box ticked; now without saving.
-        rig.app().goTo("sign_login");
+        rig.app().goTo(page::sign_login);
         auto* s = rig.screen<sign_login>();
         QCOMPARE(s->email(), QString("demo@vigil.test"));
         QCOMPARE(s->password(), QString("demo1234"));
@@ -329,17 +319,17 @@ private Q_SLOTS:
         QVERIFY(s->accountsShown());
         s->savePW()->tap();
         s->signIn();
-        QVERIFY(rig.waitForPage("mainMenu"));
+        QVERIFY(rig.waitForPage(page::mainMenu));
         QVERIFY(r.myPassword.isEmpty());
         QCOMPARE(r.myUser.size(), 2);
         QCOMPARE(r.myUser[1].PW, QString("demo1234"));
 
         // A new account is appended, once.
-        rig.app().goTo("sign_login");
+        rig.app().goTo(page::sign_login);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(rig.signIn("cabin@vigil.test", "cabin1234", true));
-            QVERIFY(rig.waitForPage("mainMenu"));
-            rig.app().goTo("sign_login");
+            QVERIFY(rig.waitForPage(page::mainMenu));
+            rig.app().goTo(page::sign_login);
         }
         QCOMPARE(r.myUser.size(), 3);
         QCOMPARE(r.myUser[2], (SavedAccount{"cabin@vigil.test", "cabin1234"}));
@@ -388,7 +378,7 @@ private Q_SLOTS:
         rig.screen<sign_login>()->openAccounts();
         auto* u = rig.screen<userChange>();
         QVERIFY(u);
-        QCOMPARE(rig.app().state()._nowPage, QString("sign_login"));
+        QCOMPARE(rig.app().state()._nowPage, page::sign_login);
         QStringList texts;
         for (RowItem* row : u->rowItems())
             texts << row->text();
@@ -415,7 +405,7 @@ private Q_SLOTS:
 
         // Choosing a row fills in sign-in; an account without a password leaves the box clear.
         u->rowItems()[0]->activate();
-        QCOMPARE(rig.page(), QString("sign_login"));
+        QCOMPARE(rig.page(), page::sign_login);
         QCOMPARE(rig.screen<sign_login>()->email(), QString("b@vigil.test"));
         QVERIFY(!rig.screen<sign_login>()->savePW()->checked());
     }
@@ -427,7 +417,7 @@ private Q_SLOTS:
         rig.screen<sign_login>()->openRegister();
         auto* r = rig.screen<sign_register>();
         QVERIFY(r);
-        QCOMPARE(rig.app().state()._nowPage, QString("sign_login"));
+        QCOMPARE(rig.app().state()._nowPage, page::sign_login);
 
         // Checks made before anything is sent.
         r->setEmail("fresh@vigil");
@@ -456,7 +446,7 @@ private Q_SLOTS:
         r->login();
         QVERIFY(rig.signIn("fresh@vigil.test", "secret12"));
         QVERIFY(rig.waitForAlert());
-        QCOMPARE(rig.page(), QString("sign_login"));
+        QCOMPARE(rig.page(), page::sign_login);
         rig.alerts().answer(0);
 
         const auto mails = rig.mailsTo("fresh@vigil.test");
@@ -468,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(browser.post(link.captured(0), {{"password", "secret12"}}).status, 200);
 
         QVERIFY(rig.signIn("fresh@vigil.test", "secret12"));
-        QVERIFY(rig.waitForPage("device_menu"));
+        QVERIFY(rig.waitForPage(page::device_menu));
         QCOMPARE(rig.app().state()._myStatus, QString("nothing"));
     }
 
@@ -490,7 +480,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Rig rig;
         QVERIFY(rig.start());
-        rig.app().goTo("sign_register");
+        rig.app().goTo(page::sign_register);
         auto* r = rig.screen<sign_register>();
         r->setEmail(email);
         r->setPassword(password);
@@ -502,7 +492,7 @@ private Q_SLOTS:
             QVERIFY(!rig.alerts().text().isEmpty() && !rig.alerts().text().startsWith('['));
         else
             QCOMPARE(rig.alerts().text(), rig.app().text(expected));
-        QCOMPARE(rig.page(), QString("sign_register"));
+        QCOMPARE(rig.page(), page::sign_register);
     }
 
     void registrationOverlayEndsWhenTheNetworkFails() {
@@ -511,7 +501,7 @@ private Q_SLOTS:
         sim::SimFaults faults;
         faults.httpDown = true;
         rig.service.sim.setFaults(faults);
-        rig.app().goTo("sign_register");
+        rig.app().goTo(page::sign_register);
         auto* r = rig.screen<sign_register>();
         r->setEmail("late@vigil.test");
         r->setPassword("secret12");
@@ -580,7 +570,7 @@ private Q_SLOTS:
         QCOMPARE(f->email(), QString("demo@vigil.test"));
         f->setCode(code);
         f->submit();
-        QVERIFY(rig.waitForPage("newPW_forget"));
+        QVERIFY(rig.waitForPage(page::newPW_forget));
 
         auto* n = rig.screen<newPW_forget>();
         n->setPassword("abcd");
@@ -596,7 +586,7 @@ private Q_SLOTS:
         n->setPassword("abcd");
         n->setPassword2("abcd");
         n->ok();
-        QVERIFY(rig.waitForPage("sign_login"));
+        QVERIFY(rig.waitForPage(page::sign_login));
         QVERIFY(!rig.alerts().isOpen());
 
         QVERIFY(rig.signIn("demo@vigil.test", "demo1234"));
@@ -604,7 +594,7 @@ private Q_SLOTS:
         QCOMPARE(rig.alerts().text(), rig.text("serverCode_1"_tk));
         rig.alerts().answer(0);
         QVERIFY(rig.signIn("demo@vigil.test", "abcd"));
-        QVERIFY(rig.waitForPage("mainMenu"));
+        QVERIFY(rig.waitForPage(page::mainMenu));
     }
 
     // What the start shows, by platform, stored language and push token.
@@ -615,23 +605,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tokenDuringTitle");
         QTest::addColumn<QString>("next");
         QTest::newRow("desktop, first start") << "Mac OS X" << 0 << ""
-                                              << ""
-                                              << "firstLanguage";
+                                              << "" << page::firstLanguage;
         QTest::newRow("desktop, language chosen") << "Mac OS X" << 3 << ""
-                                                  << ""
-                                                  << "sign_login";
+                                                  << "" << page::sign_login;
         QTest::newRow("phone, first start, no token") << "iPhone OS" << 0 << ""
-                                                      << ""
-                                                      << "firstLanguage";
+                                                      << "" << page::firstLanguage;
         QTest::newRow("phone, stored token skips the language") << "iPhone OS" << 0 << "tok-old"
-                                                                << ""
-                                                                << "sign_login";
+                                                                << "" << page::sign_login;
         QTest::newRow("phone, token in this run, first start") << "Android" << 0 << ""
-                                                               << "tok-new"
-                                                               << "firstLanguage";
+                                                               << "tok-new" << page::firstLanguage;
         QTest::newRow("phone, token in this run, language chosen") << "Android" << 2 << "tok-old"
-                                                                   << "tok-new"
-                                                                   << "sign_login";
+                                                                   << "tok-new" << page::sign_login;
     }
     void startUp() {
         QFETCH(QString, platform);
@@ -649,21 +633,21 @@ private Q_SLOTS:
         t->saveRecord();
         t->start();
         if (platform != "Mac OS X") {
-            QCOMPARE(t->screens().currentName(), QString("theTitle_turnBack"));
+            QCOMPARE(t->screens().currentName(), page::theTitle_turnBack);
             QVERIFY(t->state()._nowPage.isEmpty());
             t.clock.advance(499);
-            QCOMPARE(t->screens().currentName(), QString("theTitle_turnBack"));
+            QCOMPARE(t->screens().currentName(), page::theTitle_turnBack);
             t.clock.advance(1);
-            QCOMPARE(t->screens().currentName(), QString("theTitle"));
+            QCOMPARE(t->screens().currentName(), page::theTitle);
             QCOMPARE(t->screens().transition(), Transition::CrossFade);
-            QCOMPARE(t->state()._nowPage, QString("theTitle"));
+            QCOMPARE(t->state()._nowPage, page::theTitle);
             if (!tokenDuringTitle.isEmpty()) t.push.sendToken(tokenDuringTitle);
             t.clock.advance(2999);
-            QCOMPARE(t->screens().currentName(), QString("theTitle"));
+            QCOMPARE(t->screens().currentName(), page::theTitle);
             t.clock.advance(1);
         }
         QCOMPARE(t->screens().currentName(), next);
-        if (next == "firstLanguage") QCOMPARE(t->record().myLanguage, 1); // stored at once
+        if (next == page::firstLanguage) QCOMPARE(t->record().myLanguage, 1); // stored at once
         if (!storedToken.isEmpty() && tokenDuringTitle.isEmpty()) {
             QCOMPARE(t->state()._pushGOT, 1);
             QCOMPARE(t->state()._myAPNS + t->state()._myGCM, storedToken);

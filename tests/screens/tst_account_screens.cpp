@@ -47,9 +47,9 @@ private Q_SLOTS:
     void firstLanguageStoresTheChoiceAtOnce() {
         UiRig ui;
         QVERIFY(ui.open());
-        ui.t.probes({"sign_login"});
+        ui.t.probes({page::sign_login});
         ui.t->start();
-        QCOMPARE(ui.page(), QString("firstLanguage"));
+        QCOMPARE(ui.page(), page::firstLanguage);
         QCOMPARE(RecordFile(ui.t->record().path()).load()->value("myLanguage").toInt(), 1);
         QVERIFY(ui.run({{"cmd", "items"}}).value("items").toArray().size() >= 7);
         QVERIFY(ui.tap("lang4"));
@@ -58,7 +58,7 @@ private Q_SLOTS:
         // Every language keeps its own name, whatever the language in use.
         QCOMPARE(ui.text("lang2"), QString("Deutsch"));
         QVERIFY(ui.tap("ok"));
-        QCOMPARE(ui.page(), QString("sign_login"));
+        QCOMPARE(ui.page(), page::sign_login);
     }
 
     // Every screen of sign-in, start-up and recovery, in every language: a picture each, and no
@@ -66,9 +66,9 @@ private Q_SLOTS:
     void screensLookRight_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("screen");
-        const QStringList screens{"firstLanguage", "theTitle",      "sign_login",
-                                  "userChange",    "sign_register", "sign_register_waiting",
-                                  "forget",        "newPW_forget"};
+        const QStringList screens{page::firstLanguage, page::theTitle,      page::sign_login,
+                                  page::userChange,    page::sign_register, "sign_register_waiting",
+                                  page::forget,        page::newPW_forget};
         for (int l = 1; l <= 6; ++l)
             for (const QString& s : screens)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(l).arg(s))) << l << s;
@@ -77,21 +77,21 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(QString, screen);
         UiRig ui;
-        if (screen == "theTitle") ui.t.platform.platformName = QStringLiteral("iPhone OS");
+        if (screen == page::theTitle) ui.t.platform.platformName = QStringLiteral("iPhone OS");
         // The language list shows on a first start; the choice is made on it.
-        arrange(ui, screen == "firstLanguage" ? 0 : language);
+        arrange(ui, screen == page::firstLanguage ? 0 : language);
         QVERIFY(ui.open());
         ui.t->start();
-        if (screen == "firstLanguage") QVERIFY(ui.tap(QStringLiteral("lang%1").arg(language)));
+        if (screen == page::firstLanguage) QVERIFY(ui.tap(QStringLiteral("lang%1").arg(language)));
         QCOMPARE(ui.t->state()._l, language);
-        if (screen == "firstLanguage") {
+        if (screen == page::firstLanguage) {
             // already there
-        } else if (screen == "theTitle") {
+        } else if (screen == page::theTitle) {
             ui.t.clock.advance(500);
             ui.settle();
             ui.t.clock.advance(1500); // half way through the turn
         } else if (screen == "sign_register_waiting") {
-            ui.t->goTo("sign_register");
+            ui.t->goTo(page::sign_register);
             auto* r = qobject_cast<sign_register*>(ui.t->screens().current());
             r->setEmail("new@vigil.test");
             r->registered(); // nobody answers on this address
@@ -99,7 +99,7 @@ private Q_SLOTS:
         } else {
             ui.t->goTo(screen);
         }
-        QCOMPARE(ui.page(), screen == "sign_register_waiting" ? QString("sign_register") : screen);
+        QCOMPARE(ui.page(), screen == "sign_register_waiting" ? page::sign_register : screen);
         QVERIFY(!ui.shoot(screen).isEmpty());
         const QStringList problems = ui.layoutProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
@@ -128,9 +128,9 @@ private Q_SLOTS:
         ui.t->record().myLanguage = 1;
         ui.t->saveRecord();
         ui.t->start();
-        QCOMPARE(ui.page(), QString("sign_login"));
+        QCOMPARE(ui.page(), page::sign_login);
         // What the start-up benchmark waits for: a frame drawn with the first screen in it.
-        QCOMPARE(ui.run({{"cmd", "frame"}}).value("page").toString(), QString("sign_login"));
+        QCOMPARE(ui.run({{"cmd", "frame"}}).value("page").toString(), page::sign_login);
         QVERIFY(!ui.run({{"cmd", "items"}}).value("items").toArray().isEmpty());
         ui.type("email", "demo@vigil");
         // 25 characters typed: the field keeps 20, masked for the door too.
@@ -158,16 +158,16 @@ private Q_SLOTS:
         QCOMPARE(ui.text("forget"), ui.t->text("forget_title"_tk) + "?");
         QCOMPARE(ui.text("version"), QString("v1.05"));
         QVERIFY(ui.tap("register"));
-        QCOMPARE(ui.page(), QString("sign_register"));
+        QCOMPARE(ui.page(), page::sign_register);
         ui.settle();
         QVERIFY(ui.tap("login"));
-        QCOMPARE(ui.page(), QString("sign_login"));
+        QCOMPARE(ui.page(), page::sign_login);
         ui.settle();
         QVERIFY(ui.tap("forget"));
-        QCOMPARE(ui.page(), QString("forget"));
+        QCOMPARE(ui.page(), page::forget);
         ui.settle();
         QVERIFY(ui.tap("back"));
-        QCOMPARE(ui.page(), QString("sign_login"));
+        QCOMPARE(ui.page(), page::sign_login);
     }
 
     void savedAccountsByTouch() {
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(ui.open());
         ui.t->start();
         QVERIFY(ui.tap("accounts"));
-        QCOMPARE(ui.page(), QString("userChange"));
+        QCOMPARE(ui.page(), page::userChange);
         ui.settle();
         QVERIFY(ui.tap("remove3"));
         QCOMPARE(ui.t->alerts().text(), ui.t->text("r_u_sure"_tk));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(ui.t->record().myUser.size(), 2);
         QTRY_VERIFY(!ui.door->item("row3"));
         QVERIFY(ui.tap("row1"));
-        QCOMPARE(ui.page(), QString("sign_login"));
+        QCOMPARE(ui.page(), page::sign_login);
         ui.settle();
         QCOMPARE(ui.text("email"), QString("demo@vigil.test"));
     }
@@ -198,16 +198,16 @@ private Q_SLOTS:
         UiRig ui(service.sim.relayPort(), QUrl(service.api()), QUrl(service.web()));
         QVERIFY(ui.open());
         ui.t->start();
-        QCOMPARE(ui.page(), QString("firstLanguage"));
+        QCOMPARE(ui.page(), page::firstLanguage);
         QVERIFY(ui.tap("lang6"));
         QVERIFY(ui.tap("ok"));
-        QCOMPARE(ui.page(), QString("sign_login"));
+        QCOMPARE(ui.page(), page::sign_login);
         ui.settle();
         QCOMPARE(ui.text("signIn"), ui.t->texts().text("sign_in"_tk, 6));
         ui.type("email", "demo@vigil.test");
         ui.type("password", "demo1234");
         QVERIFY(ui.tap("signIn"));
-        QTRY_COMPARE_WITH_TIMEOUT(ui.page(), QString("mainMenu"), kNet);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.page(), page::mainMenu, kNet);
         QCOMPARE(ui.t->state()._myStatus, QString("master"));
         const QJsonObject state = ui.run({{"cmd", "state"}}).value("state").toObject();
         QCOMPARE(state.value("_myDeviceType").toString(), QString("PN7214"));

@@ -27,8 +27,9 @@ QByteArray http(const QByteArray& method, const QUrl& url, const QJsonObject& bo
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply* reply = nam.sendCustomRequest(
         request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 20000);
-    const QByteArray answer = reply->readAll();
+    // Nothing back within the time reads as an empty answer, which the callers' checks refuse.
+    const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 20000);
+    const QByteArray answer = finished ? reply->readAll() : QByteArray();
     reply->deleteLater();
     return answer;
 }

@@ -1,9 +1,9 @@
 #include <QTest>
 
 #include "../cloud/TestHttpServer.h"
-#include "SimFixture.h"
 #include "QrPictures.h"
 #include "ScreenRegistry.h"
+#include "SimFixture.h"
 #include "TestRelay.h"
 #include "codeChange.h"
 #include "device_menu.h"
@@ -37,7 +37,7 @@ struct DeviceApp {
         : t(relay, std::move(api), std::move(web)) {
         t.build();
         registerScreens(t->screens());
-        t.probes({"sign_login", "mainMenu"});
+        t.probes({page::sign_login, page::mainMenu});
     }
     explicit DeviceApp(Sim& s) : DeviceApp(s.relay(), s.api(), s.web()) {}
     App* operator->() { return t.app.get(); }
@@ -104,13 +104,13 @@ private Q_SLOTS:
         DeviceApp d(relay.port());
         setBound(d.t, status);
         d->busy()._spin_spin_spin(5);
-        d.go("device_menu");
+        d.go(page::device_menu);
         auto* menu = d.screen<device_menu>();
         QVERIFY(menu);
         QCOMPARE(menu->rowIds(), rows);
         QCOMPARE(menu->bound(), bound);
         QCOMPARE(d->state().loginInInIn, 1);
-        QCOMPARE(d->state()._nowPage, QString("device_menu"));
+        QCOMPARE(d->state()._nowPage, page::device_menu);
         QVERIFY(!d->busy().isVisible());
         // The link is reopened and logged in.
         QVERIFY(relay.waitForConnections(1));
@@ -135,57 +135,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("touch"); // row number, "back" or "unbind"
         QTest::addColumn<QString>("target");
         QTest::newRow("master codes") << "master"
-                                      << "1"
-                                      << "device_page_1";
+                                      << "1" << page::device_page_1;
         QTest::newRow("member password") << "member"
-                                         << "1"
-                                         << "device_page_1_3";
+                                         << "1" << page::device_page_1_3;
         QTest::newRow("master invites") << "master"
-                                        << "2"
-                                        << "device_page_2";
+                                        << "2" << page::device_page_2;
         QTest::newRow("nothing joins") << "nothing"
-                                       << "2"
-                                       << "device_page_2";
+                                       << "2" << page::device_page_2;
         QTest::newRow("members") << "member"
-                                 << "3"
-                                 << "device_page_3";
+                                 << "3" << page::device_page_3;
         QTest::newRow("name only informs") << "master"
-                                           << "4"
-                                           << "device_menu";
+                                           << "4" << page::device_menu;
         QTest::newRow("information") << "master"
-                                     << "5"
-                                     << "device_page_5";
+                                     << "5" << page::device_page_5;
         QTest::newRow("bind") << "nothing"
-                              << "6"
-                              << "device_page_6";
+                              << "6" << page::device_page_6;
         QTest::newRow("no binding once bound") << "master"
-                                               << "6"
-                                               << "device_menu";
+                                               << "6" << page::device_menu;
         QTest::newRow("language") << "member"
-                                  << "7"
-                                  << "device_page_7";
+                                  << "7" << page::device_page_7;
         QTest::newRow("back") << "master"
-                              << "back"
-                              << "mainMenu";
+                              << "back" << page::mainMenu;
         QTest::newRow("no back without a panel") << "nothing"
-                                                 << "back"
-                                                 << "device_menu";
+                                                 << "back" << page::device_menu;
         QTest::newRow("unbind") << "member"
-                                << "unbind"
-                                << "password_check";
+                                << "unbind" << page::password_check;
         QTest::newRow("no unbind without a panel") << "nothing"
-                                                   << "unbind"
-                                                   << "device_menu";
+                                                   << "unbind" << page::device_menu;
     }
     void menuLeadsOn() {
         QFETCH(QString, status);
         QFETCH(QString, touch);
         QFETCH(QString, target);
         DeviceApp d;
-        d.t.probes({"device_page_1", "device_page_1_3", "device_page_2", "device_page_3",
-                    "device_page_5", "device_page_6", "device_page_7", "password_check"});
+        d.t.probes({page::device_page_1, page::device_page_1_3, page::device_page_2,
+                    page::device_page_3, page::device_page_5, page::device_page_6,
+                    page::device_page_7, page::password_check});
         setBound(d.t, status);
-        d.go("device_menu");
+        d.go(page::device_menu);
         auto* menu = d.screen<device_menu>();
         if (touch == "back")
             menu->back();
@@ -194,7 +181,7 @@ private Q_SLOTS:
         else
             menu->touchRow(touch.toInt());
         QCOMPARE(d.page(), target);
-        if (target != "device_menu")
+        if (target != page::device_menu)
             QCOMPARE(d->screens().transition(),
                      touch == "back" ? Transition::SlideRight : Transition::SlideLeft);
     }
@@ -204,12 +191,12 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s); // never signed in on the service
         setBound(d.t, "master");
-        d.go("device_menu");
+        d.go(page::device_menu);
         QVERIFY(settled([&] { return d.alerts().isOpen(); }));
         QCOMPARE(d.alertText(), d.text("serverCode_401"_tk));
         QVERIFY(d->state()._myID.isEmpty());
         QVERIFY(d.alerts().answer(0));
-        QCOMPARE(d.page(), QString("sign_login"));
+        QCOMPARE(d.page(), page::sign_login);
     }
 
     // ------------------------------------------------------------ binding as master
@@ -220,15 +207,15 @@ private Q_SLOTS:
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
         const QString myID = d->state()._myID;
-        d.go("device_page_6");
-        QCOMPARE(d->state()._nowPage, QString("device_page_6"));
+        d.go(page::device_page_6);
+        QCOMPARE(d->state()._nowPage, page::device_page_6);
         auto* page = d.screen<device_page_6>();
         page->ok(kOffice);
         QVERIFY(page->binding());
         const int turn = page->turn();
         d.t.clock.advance(1000);
         QCOMPARE(page->turn(), turn + 1); // the busy icon turns once a second
-        QVERIFY(d.until([&] { return d.page() == "device_menu"; }));
+        QVERIFY(d.until([&] { return d.page() == page::device_menu; }));
         const AppState& st = d->state();
         QCOMPARE(st._myStatus, QString("master"));
         QCOMPARE(st._myDeviceID, kOffice);
@@ -258,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
-        d.go("device_page_6");
+        d.go(page::device_page_6);
         auto* page = d.screen<device_page_6>();
         page->ok(typed);
         // Only a text of 16 characters goes to the service.
@@ -270,7 +257,7 @@ private Q_SLOTS:
             QVERIFY(!d.alertText().isEmpty());
         QCOMPARE(d.alerts().buttons(), QStringList{d.text("ok"_tk)});
         QVERIFY(d.alerts().answer(0));
-        QCOMPARE(d.page(), QString("device_page_6"));
+        QCOMPARE(d.page(), page::device_page_6);
         QCOMPARE(d->state()._myStatus, QString("nothing"));
     }
 
@@ -285,14 +272,14 @@ private Q_SLOTS:
         });
         DeviceApp d(1, QUrl(server.base()));
         setBound(d.t, "nothing");
-        d.go("device_page_6");
+        d.go(page::device_page_6);
         d.screen<device_page_6>()->ok(kOffice);
         QVERIFY(settled([&] { return d.alerts().isOpen(); }));
         QCOMPARE(d.alertText(), QString("please sign in again."));
         QCOMPARE(d.alerts().buttons(), QStringList{d.text("yes"_tk)});
         QVERIFY(!d.screen<device_page_6>()->binding());
         QVERIFY(d.alerts().answer(0));
-        QCOMPARE(d.page(), QString("sign_login"));
+        QCOMPARE(d.page(), page::sign_login);
     }
 
     void bindsByScanWithTheFirst16() {
@@ -300,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
-        d.go("device_page_6");
+        d.go(page::device_page_6);
         auto* page = d.screen<device_page_6>();
         QVERIFY(!d->scanner().isOpen()); // opens only when asked on this screen
         page->scan();
@@ -310,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(!page->binding());
         d.t.clock.advance(1);
         QVERIFY(page->binding());
-        QVERIFY(d.until([&] { return d.page() == "device_menu"; }));
+        QVERIFY(d.until([&] { return d.page() == page::device_menu; }));
         QCOMPARE(d->state()._myDeviceID, kOffice);
     }
 
@@ -319,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
-        d.go("device_page_6");
+        d.go(page::device_page_6);
         sim::SimFaults faults;
         faults.httpDown = true;
         s.sim.setFaults(faults);
@@ -369,15 +356,15 @@ private Q_SLOTS:
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
         const QString before = d->state()._myID;
-        d.go("device_page_2");
-        QCOMPARE(d->state()._nowPage, QString("device_page_2"));
+        d.go(page::device_page_2);
+        QCOMPARE(d->state()._nowPage, page::device_page_2);
         QVERIFY(!d.screen<device_page_2>()->master());
         d.t.clock.advance(499);
         QVERIFY(!d->scanner().isOpen());
         d.t.clock.advance(1); // a user without a panel gets the scanner by itself
         QVERIFY(d->scanner().isOpen());
         QVERIFY(d->scanner().report(invitation));
-        QVERIFY(d.until([&] { return d.page() == "device_menu"; }));
+        QVERIFY(d.until([&] { return d.page() == page::device_menu; }));
         const AppState& st = d->state();
         QCOMPARE(st._myStatus, QString("member"));
         QCOMPARE(st._myDeviceID, invitation.left(16));
@@ -398,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "new@vigil.test", "new12345"));
-        d.go("device_page_2");
+        d.go(page::device_page_2);
         auto* page = d.screen<device_page_2>();
         d.t.clock.advance(500);
         // Closed without a code: nothing happens.
@@ -410,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(d->scanner().report("01A1B2C3D4E5F601:00000000000000000000000000000000"));
         QVERIFY(d.until([&] { return d.alerts().isOpen(); }));
         QVERIFY(!d.alertText().isEmpty());
-        QCOMPARE(d.page(), QString("device_page_2"));
+        QCOMPARE(d.page(), page::device_page_2);
         QCOMPARE(d->state()._myStatus, QString("nothing"));
     }
 
@@ -419,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "demo@vigil.test", "demo1234"));
-        d.go("device_page_2");
+        d.go(page::device_page_2);
         auto* page = d.screen<device_page_2>();
         QVERIFY(page->master());
         d.t.clock.advance(1000);
@@ -430,7 +417,7 @@ private Q_SLOTS:
                  qPrintable(text));
         // Leaving takes the picture away with the screen.
         const QString picture = page->qrPicture().toLocalFile();
-        d.go("device_menu");
+        d.go(page::device_menu);
         QVERIFY(d.until([&] { return !QFile::exists(picture); }, 1000));
     }
 
@@ -460,7 +447,7 @@ private Q_SLOTS:
         });
         DeviceApp d(1, QUrl(server.base()), QUrl(server.base()));
         setBound(d.t, "master");
-        d.go("device_page_2");
+        d.go(page::device_page_2);
         auto* page = d.screen<device_page_2>();
         QVERIFY(settled([&] { return server.requests.size() >= 2; }));
         settled([] { return false; }, 300);
@@ -475,8 +462,8 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         setBound(d.t, "master");
-        d.go("device_page_2");
-        QVERIFY(settled([&] { return d.page() == "sign_login"; }));
+        d.go(page::device_page_2);
+        QVERIFY(settled([&] { return d.page() == page::sign_login; }));
         QCOMPARE(d.alertText(), QString("notLogin"));
     }
 
@@ -487,9 +474,9 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "member@vigil.test", "member1234"));
-        d.go("device_menu");
-        d.go("password_check");
-        QCOMPARE(d->state()._nowPage, QString("device_menu")); // left as it was
+        d.go(page::device_menu);
+        d.go(page::password_check);
+        QCOMPARE(d->state()._nowPage, page::device_menu); // left as it was
         auto* page = d.screen<password_check>();
         page->ok("member12345");
         QCOMPARE(d.alertText(), d.text("code_error"_tk));
@@ -499,12 +486,12 @@ private Q_SLOTS:
         QCOMPARE(d.alerts().buttons(), (QStringList{d.text("yes"_tk), d.text("no"_tk)}));
         QVERIFY(d.alerts().answer(1));
         settled([] { return false; }, 200);
-        QCOMPARE(d.page(), QString("password_check"));
+        QCOMPARE(d.page(), page::password_check);
         const auto account = s.sim.database().accountByEmail("member@vigil.test");
         QVERIFY(s.sim.database().bindingOfAccount(account->id));
         page->ok("member1234");
         QVERIFY(d.alerts().answer(0));
-        QVERIFY(settled([&] { return d.page() == "sign_login"; }));
+        QVERIFY(settled([&] { return d.page() == page::sign_login; }));
         QVERIFY(!s.sim.database().bindingOfAccount(account->id));
     }
 
@@ -522,8 +509,8 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         DeviceApp d;
         setBound(d.t, "master", family);
-        d.go("device_page_1");
-        QCOMPARE(d->state()._nowPage, QString("device_page_1"));
+        d.go(page::device_page_1);
+        QCOMPARE(d->state()._nowPage, page::device_page_1);
         QCOMPARE(d.screen<device_page_1>()->rowIds(), rows);
     }
 
@@ -541,13 +528,13 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         for (const int row : {1, 2, 3}) {
             DeviceApp d;
-            d.t.probes({"device_page_1_1", "device_page_1_2", "device_page_1_3"});
+            d.t.probes({page::device_page_1_1, page::device_page_1_2, page::device_page_1_3});
             setBound(d.t, "master");
             d->state()._myArm = arm;
-            d.go("device_page_1");
+            d.go(page::device_page_1);
             d.screen<device_page_1>()->touchRow(row);
-            QCOMPARE(d.page(), opens ? QStringLiteral("device_page_1_%1").arg(row)
-                                     : QString("device_page_1"));
+            QCOMPARE(d.page(),
+                     opens ? QStringLiteral("device_page_1_%1").arg(row) : page::device_page_1);
             QCOMPARE(d.alertText(), opens ? QString() : d.text("please_disarm"_tk));
         }
     }
@@ -559,20 +546,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("fresh");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("six digits, no F") << "device_page_1_1"
-                                          << "123456"
+        QTest::newRow("six digits, no F") << page::device_page_1_1 << "123456"
                                           << "654321"
                                           << "7006123456654321";
-        QTest::newRow("one digit") << "device_page_1_1"
-                                   << "1"
+        QTest::newRow("one digit") << page::device_page_1_1 << "1"
                                    << "2"
                                    << "70061FFFFF2FFFFF";
-        QTest::newRow("empty current") << "device_page_1_1"
-                                       << ""
+        QTest::newRow("empty current") << page::device_page_1_1 << ""
                                        << "0042"
                                        << "7006FFFFFF0042FF";
-        QTest::newRow("user code") << "device_page_1_2"
-                                   << "5678"
+        QTest::newRow("user code") << page::device_page_1_2 << "5678"
                                    << "8765"
                                    << "71065678FF8765FF";
     }
@@ -634,7 +617,7 @@ private Q_SLOTS:
         setBound(d.t, "master");
         d->manageTime();
         QVERIFY(relay.waitForMessages(1));
-        d.go("device_page_1_1");
+        d.go(page::device_page_1_1);
         d.screen<codeChange>()->ok(current, fresh, confirm);
         QCOMPARE(d.alertText(), d->text(alert));
         QVERIFY(!d->busy().isVisible());
@@ -656,9 +639,9 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         DeviceApp d;
         setBound(d.t, "master");
-        d.go("device_page_1_2");
+        d.go(page::device_page_1_2);
         QCOMPARE(d.screen<codeChange>()->keep(typed), kept);
-        d.go("device_page_1_3"); // the account password keeps 20 characters of any kind
+        d.go(page::device_page_1_3); // the account password keeps 20 characters of any kind
         QCOMPARE(d.screen<device_page_1_3>()->keep(QString(25, 'x') + "a"), QString(20, 'x'));
     }
 
@@ -667,24 +650,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("fresh");
         QTest::addColumn<QString>("alert");
-        QTest::newRow("installer changed") << "device_page_1_1"
-                                           << "1234"
+        QTest::newRow("installer changed") << page::device_page_1_1 << "1234"
                                            << "4321"
                                            << "change_code_successfully";
-        QTest::newRow("user changed") << "device_page_1_2"
-                                      << "5678"
+        QTest::newRow("user changed") << page::device_page_1_2 << "5678"
                                       << "8765"
                                       << "change_code_successfully";
-        QTest::newRow("wrong current") << "device_page_1_1"
-                                       << "9999"
+        QTest::newRow("wrong current") << page::device_page_1_1 << "9999"
                                        << "4321"
                                        << "code_error";
-        QTest::newRow("installer refused") << "device_page_1_1"
-                                           << "1234"
+        QTest::newRow("installer refused") << page::device_page_1_1 << "1234"
                                            << "5678"
                                            << "program_code_error";
-        QTest::newRow("user refused") << "device_page_1_2"
-                                      << "5678"
+        QTest::newRow("user refused") << page::device_page_1_2 << "5678"
                                       << "1234"
                                       << "user_code_error";
     }
@@ -696,7 +674,7 @@ private Q_SLOTS:
         Sim s;
         QVERIFY(s.start());
         DeviceApp d(s);
-        d.t.probes({"device_page_1"});
+        d.t.probes({page::device_page_1});
         QVERIFY(signIn(d.t, "demo@vigil.test", "demo1234"));
         d.until([] { return false; }, 300); // the link login goes out
         d.go(page);
@@ -705,7 +683,7 @@ private Q_SLOTS:
         QCOMPARE(d.alertText(), d->text(alert));
         QVERIFY(!d->busy().isVisible());
         QVERIFY(d.alerts().answer(0));
-        QCOMPARE(d.page(), alert == "change_code_successfully" ? QString("device_page_1") : page);
+        QCOMPARE(d.page(), alert == "change_code_successfully" ? page::device_page_1 : page);
     }
 
     // ------------------------------------------------------------ account password
@@ -741,14 +719,14 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "demo@vigil.test", "demo1234"));
-        d.go("device_page_1");
-        d.go("device_page_1_3");
-        QCOMPARE(d->state()._nowPage, QString("device_page_1")); // left as it was
+        d.go(page::device_page_1);
+        d.go(page::device_page_1_3);
+        QCOMPARE(d->state()._nowPage, page::device_page_1); // left as it was
         d.screen<device_page_1_3>()->ok(current, fresh, confirm);
         const bool sent = alert == "change_pw_successfully";
         if (sent) QVERIFY(settled([&] { return d.alerts().isOpen(); }));
         QCOMPARE(d.alertText(), d->text(alert));
-        QCOMPARE(d.page(), sent ? QString("sign_login") : QString("device_page_1_3"));
+        QCOMPARE(d.page(), sent ? page::sign_login : page::device_page_1_3);
         QCOMPARE(d->state()._myPW, QString("demo1234")); // the next sign-in sets it
         DeviceApp again(s);
         QCOMPARE(signIn(again.t, "demo@vigil.test", sent ? fresh : QString("demo1234")), true);
@@ -762,43 +740,41 @@ private Q_SLOTS:
             DeviceApp d(s);
             setBound(d.t, "member");
             d->state()._myPW = "member1234";
-            d.go("device_page_1_3");
+            d.go(page::device_page_1_3);
             const int before = s.sim.database().outbox().size();
             Q_UNUSED(before);
             d.screen<device_page_1_3>()->ok("member1234", "abcd", "abcd");
             settled([] { return false; }, 500);
             QVERIFY(!d.alerts().isOpen());
-            QCOMPARE(d.page(), QString("device_page_1_3"));
+            QCOMPARE(d.page(), page::device_page_1_3);
         }
         {
             DeviceApp d(s);
             QVERIFY(signIn(d.t, "member@vigil.test", "member1234"));
-            d.go("device_page_1_3");
+            d.go(page::device_page_1_3);
             sim::SimFaults faults;
             faults.httpNonJson = true;
             s.sim.setFaults(faults);
             d.screen<device_page_1_3>()->ok("member1234", "abcd", "abcd");
             QVERIFY(settled([&] { return d.alerts().isOpen(); }));
             QVERIFY2(d.alertText().contains("<"), qPrintable(d.alertText())); // raw, as it came
-            QCOMPARE(d.page(), QString("device_page_1_3"));
+            QCOMPARE(d.page(), page::device_page_1_3);
         }
     }
 
     void accountPasswordBackByRole_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("target");
-        QTest::newRow("member") << "member"
-                                << "device_menu";
-        QTest::newRow("master") << "master"
-                                << "device_page_1";
+        QTest::newRow("member") << "member" << page::device_menu;
+        QTest::newRow("master") << "master" << page::device_page_1;
     }
     void accountPasswordBackByRole() {
         QFETCH(QString, status);
         QFETCH(QString, target);
         DeviceApp d;
-        d.t.probes({"device_menu", "device_page_1"});
+        d.t.probes({page::device_menu, page::device_page_1});
         setBound(d.t, status);
-        d.go("device_page_1_3");
+        d.go(page::device_page_1_3);
         d.screen<device_page_1_3>()->back();
         QCOMPARE(d.page(), target);
         QCOMPARE(d->screens().transition(), Transition::SlideRight);
@@ -825,8 +801,8 @@ private Q_SLOTS:
         DeviceApp d(s);
         QVERIFY(status == "master" ? signIn(d.t, "demo@vigil.test", "demo1234")
                                    : signIn(d.t, "member@vigil.test", "member1234"));
-        d.go("device_page_3");
-        QCOMPARE(d->state()._nowPage, QString("device_page_3"));
+        d.go(page::device_page_3);
+        QCOMPARE(d->state()._nowPage, page::device_page_3);
         auto* page = d.screen<device_page_3>();
         QVERIFY(page->rowList().isEmpty()); // until the list has arrived
         QVERIFY(settled([&] { return !page->rowList().isEmpty(); }));
@@ -855,7 +831,7 @@ private Q_SLOTS:
             });
         DeviceApp d(1, QUrl(server.base()));
         setBound(d.t, "master");
-        d.go("device_page_3");
+        d.go(page::device_page_3);
         auto* page = d.screen<device_page_3>();
         QVERIFY(settled([&] { return !page->rowList().isEmpty(); }));
         QCOMPARE(textsOf(page->rowList()),
@@ -867,9 +843,9 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "demo@vigil.test", "demo1234"));
-        d.go("device_page_3");
+        d.go(page::device_page_3);
         auto* page = d.screen<device_page_3>();
-        d->state()._nowPage = "device_page_5"; // as if another screen had taken over
+        d->state()._nowPage = page::device_page_5; // as if another screen had taken over
         settled([] { return false; }, 500);
         QVERIFY(page->rowList().isEmpty());
     }
@@ -879,7 +855,7 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "demo@vigil.test", "demo1234"));
-        d.go("device_page_3");
+        d.go(page::device_page_3);
         auto* page = d.screen<device_page_3>();
         QVERIFY(settled([&] { return !page->rowList().isEmpty(); }));
         // The master's own row and free rows cannot be marked.
@@ -910,10 +886,10 @@ private Q_SLOTS:
         QVERIFY(s.start());
         DeviceApp member(s);
         QVERIFY(signIn(member.t, "member@vigil.test", "member1234"));
-        member.go("device_menu");
+        member.go(page::device_menu);
         DeviceApp d(s);
         QVERIFY(signIn(d.t, "demo@vigil.test", "demo1234"));
-        d.go("device_page_3");
+        d.go(page::device_page_3);
         auto* page = d.screen<device_page_3>();
         QVERIFY(settled([&] { return page->rowList().size() == 6; }));
         // Both links logged in before the notice goes.
@@ -925,7 +901,7 @@ private Q_SLOTS:
         // The list is loaded again without the member.
         QVERIFY(settled(
             [&] { return page->rowList().value(1) && page->rowList()[1]->text() == "2. "; }));
-        QVERIFY(member.until([&] { return member.page() == "sign_login"; }));
+        QVERIFY(member.until([&] { return member.page() == page::sign_login; }));
         QCOMPARE(member.alertText(), member.text("unbind_by_master"_tk));
     }
 
@@ -960,7 +936,7 @@ private Q_SLOTS:
         setBound(d.t, "master");
         d->manageTime();
         QVERIFY(relay.waitForMessages(1));
-        d.go("device_page_3");
+        d.go(page::device_page_3);
         auto* page = d.screen<device_page_3>();
         QVERIFY(settled([&] { return !page->rowList().isEmpty(); }));
         page->pressRemove(3);
@@ -987,8 +963,8 @@ private Q_SLOTS:
         setBound(d.t, "member");
         d->manageTime();
         QVERIFY(relay.waitForMessages(1));
-        d.go("device_page_5");
-        QCOMPARE(d->state()._nowPage, QString("device_page_5"));
+        d.go(page::device_page_5);
+        QCOMPARE(d->state()._nowPage, page::device_page_5);
         auto* page = d.screen<device_page_5>();
         QVERIFY(relay.waitForMessages(2));
         QCOMPARE(relay.messages.last(), kMe + kHome + "FC00");
@@ -1018,7 +994,7 @@ private Q_SLOTS:
         QVERIFY(signIn(d.t, "member@vigil.test", "member1234"));
         d->state()._serverVer = "v1.06";
         d.until([] { return false; }, 300);
-        d.go("device_page_5");
+        d.go(page::device_page_5);
         auto* page = d.screen<device_page_5>();
         QCOMPARE(page->latest(), QString("Latest Version : v1.06"));
         QVERIFY(d.until([&] { return page->device() != "Loading..."; }, 900));
@@ -1043,7 +1019,7 @@ private Q_SLOTS:
         DeviceApp d;
         setBound(d.t, "member");
         d->state()._myPlatform = platform;
-        d.go("device_page_5");
+        d.go(page::device_page_5);
         auto* page = d.screen<device_page_5>();
         QCOMPARE(page->hasStore(), !opened.isEmpty());
         page->store();
@@ -1061,7 +1037,7 @@ private Q_SLOTS:
         DeviceApp d;
         setBound(d.t, "member");
         d->record().myLanguage = 0;
-        d.go("device_page_7");
+        d.go(page::device_page_7);
         auto* page = d.screen<device_page_7>();
         QCOMPARE(page->ticked(), 0); // nothing chosen yet: no tick
         page->choose(4);
@@ -1070,7 +1046,7 @@ private Q_SLOTS:
         QCOMPARE(RecordFile(d->record().path()).load()->value("myLanguage").toInt(), 4);
         QCOMPARE(page->t("device_menu_title"), d->texts().text("device_menu_title"_tk, 4));
         page->back();
-        QCOMPARE(d.page(), QString("device_menu"));
+        QCOMPARE(d.page(), page::device_menu);
         auto* menu = d.screen<device_menu>();
         QQmlListProperty<RowItem> rows = menu->rows();
         QCOMPARE(rows.at(&rows, 0)->text(), d->texts().text("device_menu_list_1"_tk, 4));

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "SimFixture.h"
 #include "PicturePicker.h"
 #include "QrPictures.h"
 #include "ScannerDoor.h"
+#include "SimFixture.h"
 #include "UiRig.h"
 #include "device_page_2.h"
 #include "device_page_3.h"
@@ -27,7 +27,7 @@ struct Rig {
     bool open(int language) {
         if (!s.start()) return false;
         ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
-        ui->t.probes({"sign_login", "mainMenu"});
+        ui->t.probes({page::sign_login, page::mainMenu});
         ui->t->record().myLanguage = language;
         ui->t->setLanguage(language);
         if (!ui->open()) return false;
@@ -58,32 +58,32 @@ struct ScreenCase {
 QList<ScreenCase> screenCases() {
     const QStringList code{"back", "current", "new", "confirm", "ok"};
     return {
-        {"device_menu",
+        {page::device_menu,
          "demo@vigil.test",
          "demo1234",
          {"back", "row1", "row2", "row3", "row4", "row5", "row7", "unbind"}},
         {"device_menu_new", "new@vigil.test", "new12345", {"row2", "row6"}},
-        {"device_page_1", "demo@vigil.test", "demo1234", {"back", "row1", "row2", "row3"}},
-        {"device_page_1_1", "demo@vigil.test", "demo1234", code},
-        {"device_page_1_2", "demo@vigil.test", "demo1234", code},
-        {"device_page_1_3", "demo@vigil.test", "demo1234", code},
-        {"device_page_2", "demo@vigil.test", "demo1234", {"back", "qr"}},
+        {page::device_page_1, "demo@vigil.test", "demo1234", {"back", "row1", "row2", "row3"}},
+        {page::device_page_1_1, "demo@vigil.test", "demo1234", code},
+        {page::device_page_1_2, "demo@vigil.test", "demo1234", code},
+        {page::device_page_1_3, "demo@vigil.test", "demo1234", code},
+        {page::device_page_2, "demo@vigil.test", "demo1234", {"back", "qr"}},
         {"device_page_2_join", "new@vigil.test", "new12345", {"back", "scan"}},
         {"device_page_2_scanner", "new@vigil.test", "new12345", {"scanFile", "scanCancel"}},
-        {"device_page_3",
+        {page::device_page_3,
          "demo@vigil.test",
          "demo1234",
          {"back", "row1", "row2", "row3", "row4", "row5", "row6", "remove2"}},
-        {"device_page_5",
+        {page::device_page_5,
          "member@vigil.test",
          "member1234",
          {"back", "current", "latest", "store", "device", "firmware", "hardware"}},
-        {"device_page_6", "new@vigil.test", "new12345", {"back", "deviceId", "ok", "scan"}},
-        {"device_page_7",
+        {page::device_page_6, "new@vigil.test", "new12345", {"back", "deviceId", "ok", "scan"}},
+        {page::device_page_7,
          "member@vigil.test",
          "member1234",
          {"back", "lang1", "lang2", "lang3", "lang4", "lang5", "lang6"}},
-        {"password_check", "member@vigil.test", "member1234", {"back", "password", "ok"}},
+        {page::password_check, "member@vigil.test", "member1234", {"back", "password", "ok"}},
     };
 }
 
@@ -111,20 +111,20 @@ private Q_SLOTS:
         QVERIFY(r.open(language));
         QVERIFY(signIn(r.t(), c.email, c.password));
         r.until([] { return false; }, 300);
-        const QString name = c.screen == "device_menu_new"          ? QString("device_menu")
-                             : c.screen.startsWith("device_page_2") ? QString("device_page_2")
+        const QString name = c.screen == "device_menu_new"          ? page::device_menu
+                             : c.screen.startsWith("device_page_2") ? page::device_page_2
                                                                     : c.screen;
         r.t()->goTo(name);
-        if (name == "device_page_2" && c.screen == "device_page_2") {
+        if (name == page::device_page_2 && c.screen == page::device_page_2) {
             auto* page = qobject_cast<device_page_2*>(r.t()->screens().current());
             QVERIFY(settled([&] { return !page->qrPicture().isEmpty(); }));
         } else if (c.screen == "device_page_2_scanner") {
             r.t().clock.advance(500);
             QVERIFY(r.t()->scanner().isOpen());
-        } else if (name == "device_page_3") {
+        } else if (name == page::device_page_3) {
             auto* page = qobject_cast<device_page_3*>(r.t()->screens().current());
             QVERIFY(settled([&] { return !page->rowList().isEmpty(); }));
-        } else if (name == "device_page_5") {
+        } else if (name == page::device_page_5) {
             auto* page = qobject_cast<device_page_5*>(r.t()->screens().current());
             QVERIFY(r.until([&] { return page->device() != "Loading..."; }, 900));
         }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         Rig r;
         QVERIFY(r.open(1));
         QVERIFY(signIn(r.t(), "new@vigil.test", "new12345"));
-        r.t()->goTo("device_page_6");
+        r.t()->goTo(page::device_page_6);
         sim::SimFaults faults;
         faults.httpSlowMs = 3000;
         r.s.sim.setFaults(faults);
@@ -150,16 +150,16 @@ private Q_SLOTS:
         r.ui->settle(300);
         // The overlay takes every touch: the back control does nothing.
         QVERIFY(r.ui->tap("back"));
-        QCOMPARE(r.ui->page(), QString("device_page_6"));
+        QCOMPARE(r.ui->page(), page::device_page_6);
         QVERIFY(!r.ui->shoot("device_page_6_busy").isEmpty());
-        QVERIFY(settled([&] { return r.ui->page() == "device_menu"; }, 8000));
+        QVERIFY(settled([&] { return r.ui->page() == page::device_menu; }, 8000));
     }
 
     void scannerCommandsOfTheDoor() {
         Rig r;
         QVERIFY(r.open(1));
         QVERIFY(signIn(r.t(), "new@vigil.test", "new12345"));
-        r.t()->goTo("device_page_6");
+        r.t()->goTo(page::device_page_6);
         // A picture of the panel's label, read as the scanner would.
         QTemporaryDir dir;
         const QString label = dir.filePath("label.png");
@@ -179,7 +179,7 @@ private Q_SLOTS:
         answer = r.ui->run({{"cmd", "scanfile"}, {"path", label}});
         QCOMPARE(answer.value("reported").toBool(), true);
         QVERIFY(!r.t()->scanner().isOpen());
-        QVERIFY(r.until([&] { return r.ui->page() == "device_menu"; }));
+        QVERIFY(r.until([&] { return r.ui->page() == page::device_menu; }));
         QCOMPARE(r.t()->state()._myDeviceID, kOffice);
         QCOMPARE(r.t()->state()._myStatus, QString("master"));
     }
@@ -188,7 +188,7 @@ private Q_SLOTS:
         Rig r;
         QVERIFY(r.open(1));
         QVERIFY(signIn(r.t(), "new@vigil.test", "new12345"));
-        r.t()->goTo("device_page_2");
+        r.t()->goTo(page::device_page_2);
         bool done = false;
         QJsonObject answer;
         r.ui->door->handle({{"cmd", "scan"}, {"text", "not an invitation"}},
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(settled([&] { return done; }));
         QCOMPARE(answer.value("ok").toBool(), true);
         QVERIFY(r.until([&] { return r.t()->alerts().isOpen(); }));
-        QCOMPARE(r.ui->page(), QString("device_page_2"));
+        QCOMPARE(r.ui->page(), page::device_page_2);
         // The cancel button closes the scanner without a code.
         QVERIFY(r.t()->alerts().answer(0));
         QVERIFY(r.ui->tap("scan"));
@@ -222,7 +222,7 @@ private Q_SLOTS:
         Rig r;
         QVERIFY(r.open(6));
         QVERIFY(signIn(r.t(), "new@vigil.test", "new12345"));
-        r.t()->goTo("device_page_6");
+        r.t()->goTo(page::device_page_6);
         r.ui->settle();
         QVERIFY(r.ui->tap("scan"));
         QVERIFY(r.visibleNames().contains("scanNoCamera"));
@@ -250,7 +250,7 @@ private Q_SLOTS:
         r.ui->settle();
         QVERIFY(r.ui->tap("pick2"));
         QVERIFY(!r.t()->scanner().isOpen());
-        QVERIFY(r.until([&] { return r.ui->page() == "device_menu"; }));
+        QVERIFY(r.until([&] { return r.ui->page() == page::device_menu; }));
         QCOMPARE(r.t()->state()._myDeviceID, kOffice);
     }
 };

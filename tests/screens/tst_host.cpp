@@ -1,6 +1,8 @@
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -9,6 +11,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "DriveDoor.h"
+#include "ScreenRegistry.h"
 #include "TestApp.h"
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -130,6 +133,54 @@ private Q_SLOTS:
         QCOMPARE(shot.value("width").toInt(), 390);
         QVERIFY(r.run({{"cmd", "wait"}, {"page", "two"}, {"ms", 100}}).value("ok").toBool());
         QCOMPARE(r.run({{"cmd", "wait"}, {"page", "one"}, {"ms", 50}}).value("ok").toBool(), false);
+    }
+
+    // Every screen of the build is registered under the name it gives itself and has its view.
+    void everyScreenIsNamedAfterItselfAndHasItsView() {
+        TestApp t;
+        t.build();
+        // A manager of its own: what the screens ask of the app's manager goes nowhere.
+        ScreenManager screens(*t, t->scheduler());
+        registerScreens(screens);
+        QVERIFY(screens.names().size() >= 20);
+        for (const QString& name : screens.names()) {
+            QVERIFY2(screens.goTo(name), qPrintable(name));
+            QCOMPARE(screens.currentName(), name);
+            const QUrl view = screens.current()->qmlUrl();
+            QVERIFY2(QFile::exists(QLatin1Char(':') + view.path()), qPrintable(view.toString()));
+        }
+    }
+
+    // The host plays the transition the screen manager names: where the views start.
+    void eachTransitionMovesTheViews_data() {
+        QTest::addColumn<Transition>("kind");
+        QTest::addColumn<double>("inX"); // the new view's start, in widths
+        QTest::addColumn<double>("inOpacity");
+        QTest::addColumn<bool>("oldStays"); // the old view is still drawn while it leaves
+        QTest::newRow("none") << Transition::None << 0.0 << 1.0 << false;
+        QTest::newRow("slide left") << Transition::SlideLeft << 1.0 << 1.0 << true;
+        QTest::newRow("slide right") << Transition::SlideRight << -1.0 << 1.0 << true;
+        QTest::newRow("cross-fade") << Transition::CrossFade << 0.0 << 0.0 << true;
+    }
+    void eachTransitionMovesTheViews() {
+        QFETCH(Transition, kind);
+        QFETCH(double, inX);
+        QFETCH(double, inOpacity);
+        QFETCH(bool, oldStays);
+        Rig r;
+        auto* host = r.window->findChild<QQuickItem*>("screenHost");
+        QVERIFY(host);
+        r.t->screens().goTo("one");
+        auto* old = host->property("currentView").value<QQuickItem*>();
+        QVERIFY(old);
+        QPointer<QQuickItem> oldView = old;
+        r.t->screens().goTo("two", kind);
+        auto* view = host->property("currentView").value<QQuickItem*>();
+        QVERIFY(view && view != old);
+        QCOMPARE(view->x(), inX * host->width());
+        QCOMPARE(view->opacity(), inOpacity);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(!oldView.isNull(), oldStays);
     }
 };
 

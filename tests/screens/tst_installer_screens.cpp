@@ -39,7 +39,7 @@ struct Installer {
                        const QString& status = QStringLiteral("master")) {
         t.build();
         registerScreens(t->screens());
-        t.probes({"mainMenu", "sign_login"});
+        t.probes({page::mainMenu, page::sign_login});
         AppState& s = t->state();
         s._myID = kMe;
         s._myDeviceID = kHome;
@@ -103,7 +103,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         Installer in;
-        in.go("code_check");
+        in.go(page::code_check);
         auto* screen = in.screen<code_check>();
         QVERIFY(screen);
         QCOMPARE(in.t->state()._myOnlyRead, 1);
@@ -115,17 +115,17 @@ private slots:
 
     void codeResults() {
         Installer in;
-        in.go("code_check");
+        in.go(page::code_check);
         in.screen<code_check>()->ok("1234");
         // A wrong code: the screen stays for another try.
         in.answer("AC01AE");
         QCOMPARE(in.lastAlert(), in.t->text("code_error"_tk));
-        QCOMPARE(in.t->screens().currentName(), QString("code_check"));
+        QCOMPARE(in.t->screens().currentName(), page::code_check);
         in.dismiss();
         // The right one opens the menu with write access and a full countdown.
         in.screen<code_check>()->ok("1234");
         in.answer("AC01AC");
-        QCOMPARE(in.t->screens().currentName(), QString("setting_menu"));
+        QCOMPARE(in.t->screens().currentName(), page::setting_menu);
         QCOMPARE(in.t->state()._myOnlyRead, 0);
         QCOMPARE(in.screen<setting_menu>()->countdown(), QString("60"));
         // The answer cancelled the timeout: nothing happens at 3 s.
@@ -135,21 +135,21 @@ private slots:
 
     void codeNoAnswer() {
         Installer in;
-        in.go("code_check");
+        in.go(page::code_check);
         const int connections = in.relay.connections;
         in.screen<code_check>()->ok("1234");
         in.t.advance(2900);
-        QCOMPARE(in.t->screens().currentName(), QString("code_check"));
+        QCOMPARE(in.t->screens().currentName(), page::code_check);
         in.t.advance(200);
         QCOMPARE(in.lastAlert(), in.t->text("response_time_out"_tk));
-        QCOMPARE(in.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(in.t->screens().currentName(), page::mainMenu);
         QVERIFY(in.relay.waitForConnections(connections + 1));
         QCOMPARE(in.t->state()._myOnlyRead, 1);
     }
 
     void memberGetsMasterOnly() {
         Installer in("PN7214", "member");
-        in.go("code_check");
+        in.go(page::code_check);
         const int n = in.mark();
         in.screen<code_check>()->ok("1234");
         QCOMPARE(in.lastAlert(), in.t->text("master_only"_tk));
@@ -157,7 +157,7 @@ private slots:
         in.dismiss();
         // Read-only access stays open to everyone.
         in.screen<code_check>()->skipRead();
-        QCOMPARE(in.t->screens().currentName(), QString("setting_menu"));
+        QCOMPARE(in.t->screens().currentName(), page::setting_menu);
         QCOMPARE(in.screen<setting_menu>()->countdown(), QString());
     }
 
@@ -176,8 +176,8 @@ private slots:
         QFETCH(QString, family);
         QFETCH(QStringList, rows);
         Installer in(family);
-        in.t.probes({"setting_page_7"});
-        in.go("setting_menu");
+        in.t.probes({page::setting_page_7});
+        in.go(page::setting_menu);
         auto* menu = in.screen<setting_menu>();
         QStringList ids;
         auto list = menu->rows();
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(ids, rows);
         if (rows.contains("page7")) {
             list.at(&list, rows.indexOf("page7"))->activate();
-            QCOMPARE(in.t->screens().currentName(), QString("setting_page_7"));
+            QCOMPARE(in.t->screens().currentName(), page::setting_page_7);
             QCOMPARE(in.t->screens().transition(), Transition::SlideLeft);
         }
     }
@@ -205,13 +205,13 @@ private slots:
         QFETCH(QStringList, sent);
         Installer in("PN7214", status);
         if (write) in.grant();
-        in.go("setting_menu");
+        in.go(page::setting_menu);
         auto* menu = in.screen<setting_menu>();
         const int n = in.mark();
         menu->back();
         menu->back(); // a second touch while it slides away
         QCOMPARE(in.sentSince(n), sent);
-        QCOMPARE(in.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(in.t->screens().currentName(), page::mainMenu);
         // Leaving cancelled the countdown: no expiry later.
         in.t.advance(62000, 1000);
         QVERIFY(!in.t->alerts().isOpen());
@@ -219,18 +219,18 @@ private slots:
 
     void menuWithoutPanelHasNoBack() {
         Installer in("", "nothing");
-        in.go("setting_menu");
+        in.go(page::setting_menu);
         auto* menu = in.screen<setting_menu>();
         QVERIFY(!menu->backVisible());
         menu->back();
-        QCOMPARE(in.t->screens().currentName(), QString("setting_menu"));
+        QCOMPARE(in.t->screens().currentName(), page::setting_menu);
     }
 
     // Write access runs out on an idle settings screen at 61 s.
     void countdownRunsOut() {
         Installer in;
         in.grant();
-        in.go("setting_page_9");
+        in.go(page::setting_page_9);
         auto* page = in.screen<setting_page_9>();
         QCOMPARE(page->countdown(), QString("60"));
         in.answer("780102"); // an answer restarts the count
@@ -245,16 +245,16 @@ private slots:
         QCOMPARE(page->countdown(), QString("0"));
         QVERIFY(!in.t->alerts().isOpen());
         in.t.advance(1000, 1000);
-        QCOMPARE(in.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(in.t->screens().currentName(), page::mainMenu);
         QCOMPARE(in.lastAlert(), in.t->text("code_time_out"_tk));
     }
 
     void refusedWhileSettingEndsAccess() {
         Installer in;
         in.grant();
-        in.go("setting_page_9");
+        in.go(page::setting_page_9);
         in.answer("AC01AE");
-        QCOMPARE(in.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(in.t->screens().currentName(), page::mainMenu);
         QCOMPARE(in.lastAlert(), in.t->text("code_time_out"_tk));
         in.dismiss();
         in.t.advance(62000, 1000);
@@ -265,10 +265,10 @@ private slots:
     void signOutCancelsCountdown() {
         Installer in;
         in.grant();
-        in.go("setting_page_9");
-        in.t->goTo("sign_login");
+        in.go(page::setting_page_9);
+        in.t->goTo(page::sign_login);
         in.t.advance(62000, 1000);
-        QCOMPARE(in.t->screens().currentName(), QString("sign_login"));
+        QCOMPARE(in.t->screens().currentName(), page::sign_login);
         QVERIFY(!in.t->alerts().isOpen());
     }
 
@@ -276,15 +276,15 @@ private slots:
     void timeoutDiesWithScreen() {
         Installer in;
         in.grant();
-        in.go("setting_page_9");
+        in.go(page::setting_page_9);
         in.screen<setting_page_9>()->choose(3);
-        in.t->goTo("mainMenu");
+        in.t->goTo(page::mainMenu);
         in.t.advance(3500);
         QVERIFY(!in.t->alerts().isOpen());
         // Its hooks and its countdown label outlive it harmlessly.
         in.answer("780104");
-        in.t->hooks().call("setValueFunc_s9", {"05"});
-        in.t->hooks().call("countdownLabels_remove");
+        in.t->hooks().call(hook::setValueFunc_s9, {"05"});
+        in.t->hooks().call(hook::countdownLabels_remove);
         in.t.advance(2000, 1000);
     }
 
@@ -292,7 +292,7 @@ private slots:
         Installer in;
         in.grant();
         const int n = in.mark();
-        in.go("setting_page_9");
+        in.go(page::setting_page_9);
         auto* page = in.screen<setting_page_9>();
         QCOMPARE(page->marked(), 1);
         QCOMPARE(in.sentSince(n), QStringList{"F800"});
@@ -321,7 +321,7 @@ private slots:
 
     void readOnlyRefusesWrites() {
         Installer in;
-        in.go("setting_page_9");
+        in.go(page::setting_page_9);
         auto* page = in.screen<setting_page_9>();
         QCOMPARE(page->countdown(), QString());
         const int n = in.mark();
@@ -335,11 +335,11 @@ private slots:
     void snapshotOfAnotherPanelIsNotDrawn() {
         Installer in;
         in.t->storeSnapshot(snapshot::language, kOther + kMe + "780105");
-        in.go("setting_page_9");
+        in.go(page::setting_page_9);
         QCOMPARE(in.screen<setting_page_9>()->marked(), 1);
-        in.t->goTo("mainMenu");
+        in.t->goTo(page::mainMenu);
         in.t->storeSnapshot(snapshot::language, fromPanel("780105"));
-        in.go("setting_page_9");
+        in.go(page::setting_page_9);
         QCOMPARE(in.screen<setting_page_9>()->marked(), 5);
     }
 
@@ -355,7 +355,7 @@ private slots:
         Installer in(family);
         in.grant();
         const int n = in.mark();
-        in.go("setting_page_7");
+        in.go(page::setting_page_7);
         auto* page = in.screen<setting_page_7>();
         QCOMPARE(page->rowCount(), rows);
         in.t.advance(750);
@@ -383,7 +383,7 @@ private slots:
 
     void contactShieldUnderReadOnly() {
         Installer in;
-        in.go("setting_page_7");
+        in.go(page::setting_page_7);
         auto* page = in.screen<setting_page_7>();
         auto list = page->rows();
         QVERIFY(list.at(&list, 0)->shielded());
@@ -415,7 +415,7 @@ private slots:
         in.t->storeSnapshot(snapshot::sirenMode, fromPanel("180102"));
         in.t->storeSnapshot(snapshot::sirenTime, fromPanel("19010A"));
         const int n = in.mark();
-        in.go("setting_page_6");
+        in.go(page::setting_page_6);
         auto* page = in.screen<setting_page_6>();
         // The direct call and the replayed mode answer each ask for the ring time.
         QCOMPARE(in.sentSince(n), (QStringList{"9900", "9900"}));
@@ -457,7 +457,7 @@ private slots:
 
     void sirenReadOnly() {
         Installer in;
-        in.go("setting_page_6");
+        in.go(page::setting_page_6);
         auto* page = in.screen<setting_page_6>();
         in.t.advance(900);
         const int n = in.mark();
@@ -488,7 +488,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         Installer in;
-        in.go("setting_page_4");
+        in.go(page::setting_page_4);
         QCOMPARE(in.screen<setting_page_4>()->keep(typed), kept);
     }
 
@@ -496,7 +496,7 @@ private slots:
         Installer in;
         in.grant();
         const int n = in.mark();
-        in.go("setting_page_4");
+        in.go(page::setting_page_4);
         auto* page = in.screen<setting_page_4>();
         in.t.advance(450);
         QCOMPARE(in.sentSince(n), QStringList());
@@ -529,7 +529,7 @@ private slots:
 
     void phoneEditorUnderReadOnly() {
         Installer in;
-        in.go("setting_page_4");
+        in.go(page::setting_page_4);
         auto* page = in.screen<setting_page_4>();
         page->edit(1);
         QCOMPARE(page->editing(), 0);
@@ -550,12 +550,12 @@ private slots:
         s._myArm = 1;
         t->manageTime();
         QVERIFY(relay.waitForConnections(1));
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         t.advance(4000);
         QMetaObject::invokeMethod(t->screens().current(), "tabInstaller");
         QVERIFY(t->busy().isVisible());
         t.advance(900);
-        QCOMPARE(t->screens().currentName(), QString("code_check"));
+        QCOMPARE(t->screens().currentName(), page::code_check);
         QVERIFY(!t->busy().isVisible());
     }
 

@@ -22,7 +22,7 @@ struct Rig {
               const QString& password = QStringLiteral("demo1234")) {
         if (!s.start()) return false;
         ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
-        ui->t.probes({"sign_login", "mainMenu"});
+        ui->t.probes({page::sign_login, page::mainMenu});
         ui->t->record().myLanguage = language;
         ui->t->setLanguage(language);
         if (!ui->open()) return false;
@@ -48,9 +48,10 @@ struct Rig {
     }
     // Through the installer code to the settings menu with write access.
     bool writeAccess() {
-        t()->goTo("code_check");
+        t()->goTo(page::code_check);
         if (ui->type("code", "1234").size() != 4) return false;
-        if (!ui->tap("ok") || !until([&] { return ui->page() == "setting_menu"; })) return false;
+        if (!ui->tap("ok") || !until([&] { return ui->page() == page::setting_menu; }))
+            return false;
         ui->settle();
         return true;
     }
@@ -79,11 +80,12 @@ struct ScreenCase {
 QList<ScreenCase> screenCases() {
     const QStringList bar{"back", "title", "countdown"};
     return {
-        {"page4", "setting_page_4", bar + QStringList{"number1", "number6", "edit1", "edit6"}},
-        {"page6", "setting_page_6", bar + QStringList{"single", "all", "ringTime", "ringSlider"}},
-        {"page7", "setting_page_7",
+        {"page4", page::setting_page_4, bar + QStringList{"number1", "number6", "edit1", "edit6"}},
+        {"page6", page::setting_page_6,
+         bar + QStringList{"single", "all", "ringTime", "ringSlider"}},
+        {"page7", page::setting_page_7,
          bar + QStringList{"input1", "input2", "input3", "input4", "input5"}},
-        {"page9", "setting_page_9",
+        {"page9", page::setting_page_9,
          bar + QStringList{"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"}},
     };
 }
@@ -113,20 +115,20 @@ private Q_SLOTS:
             const QStringList problems = r.ui->layoutProblems();
             QVERIFY2(problems.isEmpty(), qPrintable(name + ": " + problems.join("; ")));
         };
-        r.t()->goTo("code_check");
+        r.t()->goTo(page::code_check);
         check("code_check", {"back", "code", "ok", "skipRead"});
         QVERIFY(r.writeAccess());
         check("setting_menu", {"back", "countdown", "page1", "page5", "page9"});
         for (const ScreenCase& c : screenCases()) {
             QVERIFY2(r.open(c.row, c.page), qPrintable(c.page));
             check(c.page, c.named);
-            if (c.page == "setting_page_4") {
+            if (c.page == page::setting_page_4) {
                 QVERIFY(r.ui->tap("edit2"));
                 check("setting_page_4_editor", {"field", "editorOk", "editorCancel"});
                 QVERIFY(r.ui->tap("editorCancel"));
             }
             QVERIFY(r.ui->tap("back"));
-            QVERIFY(r.until([&] { return r.ui->page() == "setting_menu"; }));
+            QVERIFY(r.until([&] { return r.ui->page() == page::setting_menu; }));
             r.ui->settle();
         }
     }
@@ -136,7 +138,7 @@ private Q_SLOTS:
         Rig r;
         QVERIFY(r.open(1));
         QVERIFY(r.writeAccess());
-        QVERIFY(r.open("page6", "setting_page_6"));
+        QVERIFY(r.open("page6", page::setting_page_6));
         // The simulated panel rings for 8 s; the slider shows it where a release sends it.
         QVERIFY(r.until([&] { return r.ui->text("ringTime").endsWith(": 8"); }));
         QCOMPARE(r.item("ringSlider").value("value").toInt(), 54);
@@ -167,7 +169,7 @@ private Q_SLOTS:
         Rig r;
         QVERIFY(r.open(1));
         QVERIFY(r.writeAccess());
-        QVERIFY(r.open("page9", "setting_page_9"));
+        QVERIFY(r.open("page9", page::setting_page_9));
         QString held;
         QVERIFY(r.until([&] {
             for (const QString& id : {"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"})

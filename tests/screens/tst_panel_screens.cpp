@@ -68,11 +68,11 @@ struct SignedInApp {
     SignedInApp(Sim& s) : t(s.sim.relayPort(), s.api(), s.web()) {
         t.build();
         registerScreens(t->screens());
-        t.probes({"device_menu", "code_check", "sign_login"});
+        t.probes({page::device_menu, page::code_check, page::sign_login});
     }
     bool enter(const QString& email, const QString& password) {
         if (!signIn(t, email, password)) return false;
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         // The areas answer ("6307") comes after the second question at 1600 ms.
         return appUntil(
             t, [&] { return t->state().mainMenuWaiting == 0 && !t->busy().isVisible(); }, 4000);
@@ -97,9 +97,9 @@ private Q_SLOTS:
         setSignedIn(t, kMe, kHome);
         t->manageTime();
         QVERIFY(relay.waitForConnections(1));
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         AppState& s = t->state();
-        QCOMPARE(s._nowPage, QString("mainMenu"));
+        QCOMPARE(s._nowPage, page::mainMenu);
         QCOMPARE(s.loginInInIn, 1);
         // A new installation gets its default snapshots with this user's identity.
         QCOMPARE(t->record().mySave_page_mM, Dispatcher::kZero + kMe + "6307FF030303030303");
@@ -162,7 +162,7 @@ private Q_SLOTS:
         t.build();
         registerScreens(t->screens());
         setSignedIn(t, kMe, kHome);
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         t.advance(3000); // the opening questions and their timeout
         mainMenu* m = menuOf(t);
         t->dispatcher().setValueFunc(fromPanel("310101"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         // The report as the receive handler hands it on (a count that is not hex is not a frame,
         // so that one comes in as the state hook's own arguments).
         if (report.endsWith("ZZ"))
-            t->hooks().call("setValueFunc_mM", {"3", "ZZ"});
+            t->hooks().call(hook::setValueFunc_mM, {"3", "ZZ"});
         else
             t->dispatcher().setValueFunc(fromPanel(report));
         QCOMPARE(t->state()._myArm, arm);
@@ -200,7 +200,7 @@ private Q_SLOTS:
         t.build();
         registerScreens(t->screens());
         setSignedIn(t, kMe, kHome);
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         t.advance(3000);
         mainMenu* m = menuOf(t);
         QSignalSpy started(m, &mainMenu::blinkCycleStarted);
@@ -214,8 +214,8 @@ private Q_SLOTS:
         QCOMPARE(started.size(), 1);
         // Leaving the screen ends any blinking.
         t->dispatcher().setValueFunc(fromPanel("3102030A"));
-        t.probes({"eventList"});
-        t->goTo("eventList");
+        t.probes({page::eventList});
+        t->goTo(page::eventList);
         QCOMPARE(t->scheduler().pendingCount(mainMenu::kBlinkTag), 0);
     }
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
         setSignedIn(t, kMe, kHome);
         t->manageTime();
         QVERIFY(relay.waitForConnections(1));
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         mainMenu* m = menuOf(t);
         // Nothing answers the opening questions: the link is reopened at 3 s, the line turns red.
         t.advance(2999);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         setSignedIn(t, kMe, kHome);
         t->manageTime();
         QVERIFY(relay.waitForConnections(1));
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         t.advance(3000);
         mainMenu* m = menuOf(t);
         m->home();
@@ -296,14 +296,10 @@ private Q_SLOTS:
                                        << "";
         QTest::newRow("panic, installer") << 9 << "installer"
                                           << "";
-        QTest::newRow("disarmed, device") << 1 << "device"
-                                          << "device_menu";
-        QTest::newRow("disarmed, installer") << 1 << "installer"
-                                             << "code_check";
-        QTest::newRow("unreachable, device") << 99 << "device"
-                                             << "device_menu";
-        QTest::newRow("unreachable, installer") << 99 << "installer"
-                                                << "code_check";
+        QTest::newRow("disarmed, device") << 1 << "device" << page::device_menu;
+        QTest::newRow("disarmed, installer") << 1 << "installer" << page::code_check;
+        QTest::newRow("unreachable, device") << 99 << "device" << page::device_menu;
+        QTest::newRow("unreachable, installer") << 99 << "installer" << page::code_check;
     }
     void tabs() {
         QFETCH(int, arm);
@@ -313,11 +309,11 @@ private Q_SLOTS:
         TestApp t(relay.port());
         t.build();
         registerScreens(t->screens());
-        t.probes({"device_menu", "code_check"});
+        t.probes({page::device_menu, page::code_check});
         setSignedIn(t, kMe, kHome);
         t->manageTime();
         QVERIFY(relay.waitForConnections(1));
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         t.advance(3000);
         t->state()._myArm = arm;
         mainMenu* m = menuOf(t);
@@ -328,12 +324,12 @@ private Q_SLOTS:
         QCOMPARE(t->state().mainMenuWaiting, 1);
         QVERIFY(t->busy().isVisible());
         t.advance(799);
-        QCOMPARE(t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(t->screens().currentName(), page::mainMenu);
         QVERIFY(!t->alerts().isOpen());
         t.advance(1);
         QCOMPARE(t->state().mainMenuWaiting, 0);
         if (page.isEmpty()) {
-            QCOMPARE(t->screens().currentName(), QString("mainMenu"));
+            QCOMPARE(t->screens().currentName(), page::mainMenu);
             QVERIFY(t->alerts().isOpen());
             QCOMPARE(t->alerts().text(), QString("Please disarm the panel first."));
             QVERIFY(!t->busy().isVisible());
@@ -347,9 +343,9 @@ private Q_SLOTS:
         TestApp t;
         t.build();
         registerScreens(t->screens());
-        t.probes({"eventList"});
+        t.probes({page::eventList});
         setSignedIn(t, kMe, kHome);
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         t.advance(900); // B100 has gone out; the area question is still to come
         QCOMPARE(t->state().mainMenuWaiting, 1);
         menuOf(t)->tabEvents();
@@ -364,7 +360,7 @@ private Q_SLOTS:
         t.build();
         registerScreens(t->screens());
         setSignedIn(t, kMe, kHome, "RL940");
-        t->goTo("mainMenu");
+        t->goTo(page::mainMenu);
         t.advance(3000);
         mainMenu* m = menuOf(t);
         QVERIFY(!m->hasAreas());
@@ -495,7 +491,7 @@ private Q_SLOTS:
         QVERIFY(appUntil(
             app.t, [&] { return app.t->alerts().isOpen(); }, 1000));
         QCOMPARE(app.t->alerts().text(), QString("Please disarm the panel first."));
-        QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(app.t->screens().currentName(), page::mainMenu);
         QCOMPARE(app.t->state()._myArm, 3);
     }
 
@@ -510,7 +506,7 @@ private Q_SLOTS:
         app.menu()->tabEvents();
         QVERIFY(appUntil(app.t, [&] { return eventsOf(app.t)->rowItems().size() == 5; }));
         eventsOf(app.t)->back();
-        QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(app.t->screens().currentName(), page::mainMenu);
         app.t.advance(3000);
         // A new event: the panel's notice makes the menu ask again.
         s.sim.relay()->triggerSensor(kHome, 2);
@@ -528,12 +524,12 @@ private Q_SLOTS:
         SignedInApp app(s);
         QVERIFY(app.enter("demo@vigil.test", "demo1234"));
         app.menu()->tabEvents();
-        QCOMPARE(app.t->screens().currentName(), QString("eventList"));
-        QCOMPARE(app.t->state()._nowPage, QString("eventList"));
+        QCOMPARE(app.t->screens().currentName(), page::eventList);
+        QCOMPARE(app.t->state()._nowPage, page::eventList);
         eventList* e = eventsOf(app.t);
         QVERIFY(!e->backEnabled());
         e->back();
-        QCOMPARE(app.t->screens().currentName(), QString("eventList"));
+        QCOMPARE(app.t->screens().currentName(), page::eventList);
         QVERIFY(app.t->busy().isVisible());
         QVERIFY(appUntil(
             app.t, [&] { return e->rowItems().size() == 20; }, 900));
@@ -563,7 +559,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             QCOMPARE(e->rowItems()[i]->detail(), QStringLiteral("Event %1").arg(40 - i));
         e->back();
-        QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(app.t->screens().currentName(), page::mainMenu);
     }
 
     void eventListAnswers_data() {
@@ -603,7 +599,7 @@ private Q_SLOTS:
         t.build();
         registerScreens(t->screens());
         setSignedIn(t, kMe, kHome);
-        t->goTo("eventList");
+        t->goTo(page::eventList);
         eventList* e = eventsOf(t);
         QVERIFY(QTest::qWaitFor([&] { return e->backEnabled(); }, 5000));
         QStringList got;
@@ -659,11 +655,11 @@ private Q_SLOTS:
         QVERIFY(!app.t->busy().isVisible());
         QPointer<eventList> left(e);
         e->back();
-        QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(app.t->screens().currentName(), page::mainMenu);
         QTest::qWait(1500);
         app.t.advance(400);
         QVERIFY(!left || left->rowItems().isEmpty());
-        QCOMPARE(app.t->state()._nowPage, QString("mainMenu"));
+        QCOMPARE(app.t->state()._nowPage, page::mainMenu);
     }
 
     // ------------------------------------------------------------ desktop push
@@ -709,7 +705,8 @@ private Q_SLOTS:
         App app(parts.settings, parts.clock, parts.platform, parts.credentials, push);
         push.attach(app.scheduler());
         registerScreens(app.screens());
-        for (const char* n : {"sign_login", "firstLanguage", "device_menu", "code_check"})
+        for (const QString& n :
+             {page::sign_login, page::firstLanguage, page::device_menu, page::code_check})
             app.screens().registerScreen(
                 n, [n](App& a) { return new vigil::test::ProbeScreen(a, n, nullptr); });
         app.start();
@@ -724,14 +721,14 @@ private Q_SLOTS:
         QJsonObject answer;
         app.cloud().login(
             "demo@vigil.test", "demo1234", app.state()._myAPNS, "",
-            [&](const QString& a) { answer = QJsonDocument::fromJson(a.toUtf8()).object(); }, &app);
+            [&](const ServiceAnswer& a) { answer = a.object(); }, &app);
         QTRY_VERIFY(!answer.isEmpty());
         QCOMPARE(answer.value("code").toInt(), 200);
         app.state()._myID = answer.value("myID").toString();
         app.state()._myDeviceID = kHome;
         app.state()._myDeviceType = "PN7214";
         app.manageTime();
-        app.goTo("mainMenu");
+        app.goTo(page::mainMenu);
         auto* m = qobject_cast<mainMenu*>(app.screens().current());
         QVERIFY(m);
         QTRY_VERIFY(m->unread()); // two seeded unread notes
@@ -785,12 +782,12 @@ private Q_SLOTS:
     void touchesReachTheScreen() {
         TestRelay relay;
         UiRig ui(relay.port());
-        ui.t.probes({"eventList"});
+        ui.t.probes({page::eventList});
         QVERIFY(ui.open());
         setSignedIn(ui.t, kMe, kHome);
         ui.t->manageTime();
         QVERIFY(relay.waitForConnections(1));
-        ui.t->goTo("mainMenu");
+        ui.t->goTo(page::mainMenu);
         ui.t.advance(3000);
         QVERIFY(!ui.t->busy().isVisible());
         const QStringList items = {"arm", "home", "panic", "disarm"};
@@ -816,7 +813,7 @@ private Q_SLOTS:
         QVERIFY(ui.tap("tabEvents"));
         QVERIFY(relay.waitForMessages(before + 2));
         QCOMPARE(relay.messages.last(), kMe + kHome + "AC01AD");
-        QCOMPARE(ui.page(), QString("eventList"));
+        QCOMPARE(ui.page(), page::eventList);
     }
 
     void mainMenuLooksRight_data() {
@@ -848,7 +845,7 @@ private Q_SLOTS:
         QVERIFY(ui.open());
         ui.t->setLanguage(language);
         setSignedIn(ui.t, kMe, kHome);
-        ui.t->goTo("mainMenu");
+        ui.t->goTo(page::mainMenu);
         ui.t.advance(3000);
         mainMenu* m = menuOf(ui.t);
         QVERIFY(QTest::qWaitFor([&] { return m->unread(); }, 5000));
@@ -879,11 +876,11 @@ private Q_SLOTS:
             TestHttpServer::answer(request, socket, 200, seen.path == "/pushnote" ? page : "{}");
         });
         UiRig ui(1, QUrl(http.base()), QUrl(http.base()));
-        ui.t.probes({"mainMenu"});
+        ui.t.probes({page::mainMenu});
         QVERIFY(ui.open());
         ui.t->setLanguage(language);
         setSignedIn(ui.t, kMe, kHome);
-        ui.t->goTo("eventList");
+        ui.t->goTo(page::eventList);
         QVERIFY(QTest::qWaitFor([&] { return eventsOf(ui.t)->rowItems().size() == 5; }, 5000));
         ui.t.advance(1000);
         // A row answers with the texts it shows, the server's markup as plain text.
@@ -892,7 +889,7 @@ private Q_SLOTS:
         const QStringList problems = ui.layoutProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(ui.tap("back"));
-        QCOMPARE(ui.page(), QString("mainMenu"));
+        QCOMPARE(ui.page(), page::mainMenu);
     }
 
     void draggingPastTheEndAsksForMore() {
@@ -910,7 +907,7 @@ private Q_SLOTS:
         UiRig ui(1, QUrl(http.base()), QUrl(http.base()));
         QVERIFY(ui.open());
         setSignedIn(ui.t, kMe, kHome);
-        ui.t->goTo("eventList");
+        ui.t->goTo(page::eventList);
         eventList* e = eventsOf(ui.t);
         QVERIFY(QTest::qWaitFor([&] { return e->rowItems().size() == 1; }, 5000));
         ui.t.advance(1000); // the busy turn

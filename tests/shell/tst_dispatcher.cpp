@@ -10,39 +10,38 @@ using vigil::test::TestRelay;
 namespace {
 const QString kMe = QStringLiteral("1A2B3C4D5E6F7081");
 const QString kPanel = QStringLiteral("01A1B2C3D4E5F601");
-const QStringList kPages = {"mainMenu",
-                            "sign_login",
-                            "eventList",
-                            "device_page_1",
-                            "device_page_1_1",
-                            "device_page_1_2",
-                            "device_page_3",
-                            "device_page_5",
-                            "code_check",
-                            "setting_menu",
-                            "setting_page_1_zone_FF",
-                            "setting_page_1_zone_1",
-                            "setting_page_8_zone_FF",
-                            "setting_page_8_zone_1",
-                            "setting_page_2",
-                            "setting_page_3",
-                            "setting_page_4",
-                            "setting_page_5",
-                            "setting_page_6",
-                            "setting_page_7",
-                            "setting_page_9"};
+const QStringList kPages = {page::mainMenu,
+                            page::sign_login,
+                            page::eventList,
+                            page::device_page_1,
+                            page::device_page_1_1,
+                            page::device_page_1_2,
+                            page::device_page_3,
+                            page::device_page_5,
+                            page::code_check,
+                            page::setting_menu,
+                            page::setting_page_1_zone_FF,
+                            page::setting_page_1_zone_1,
+                            page::setting_page_8_zone_FF,
+                            page::setting_page_8_zone_1,
+                            page::setting_page_2,
+                            page::setting_page_3,
+                            page::setting_page_4,
+                            page::setting_page_5,
+                            page::setting_page_6,
+                            page::setting_page_7,
+                            page::setting_page_9};
 QStringList hookNames() {
     QStringList names{
-        "setValueFunc_mM",        "setValueFunc_mM_type",   "setValueFunc_d5",
-        "setValueFunc_s1_zoneFF", "setValueFunc_s8_zoneFF", "setValueFunc_s8_actionFF",
-        "setValueFunc_s2",        "setValueFunc_s3",        "setValueFunc_s4",
-        "setValueFunc_s5",        "setValueFunc_s6",        "setValueFunc_s7",
-        "setValueFunc_s9"};
+        hook::setValueFunc_mM,        hook::setValueFunc_mM_type,   hook::setValueFunc_d5,
+        hook::setValueFunc_s1_zoneFF, hook::setValueFunc_s8_zoneFF, hook::setValueFunc_s8_actionFF,
+        hook::setValueFunc_s2,        hook::setValueFunc_s3,        hook::setValueFunc_s4,
+        hook::setValueFunc_s5,        hook::setValueFunc_s6,        hook::setValueFunc_s7,
+        hook::setValueFunc_s9};
     for (int z = 1; z <= 5; ++z)
-        names << QStringLiteral("setValueFunc_s1_zone%1").arg(z);
+        names << hook::setValueFunc_s1_zone(z);
     for (int z = 1; z <= 4; ++z)
-        names << QStringLiteral("setValueFunc_s8_zone%1").arg(z)
-              << QStringLiteral("setValueFunc_s8_action%1").arg(z);
+        names << hook::setValueFunc_s8_zone(z) << hook::setValueFunc_s8_action(z);
     return names;
 }
 QString bytes(const QString& b, int n) {
@@ -89,213 +88,133 @@ private Q_SLOTS:
 
         const QString zones = "6141FF" + QString("0A0B") + bytes("00", 62);
         QTest::newRow("1 versions")
-            << "device_page_5"
-            << "7C06A1B2C3D4E5F6" << QStringList{"setValueFunc_d5(A1B2C3D4E5F6)"} << ""
-            << "device_page_5"
-            << "";
-        QTest::newRow("1 versions elsewhere") << "device_page_3"
-                                              << "7C06A1B2C3D4E5F6" << QStringList{} << ""
-                                              << "device_page_3"
-                                              << "";
+            << page::device_page_5 << "7C06A1B2C3D4E5F6"
+            << QStringList{"setValueFunc_d5(A1B2C3D4E5F6)"} << "" << page::device_page_5 << "";
+        QTest::newRow("1 versions elsewhere") << page::device_page_3 << "7C06A1B2C3D4E5F6"
+                                              << QStringList{} << "" << page::device_page_3 << "";
         QTest::newRow("2 zones, five zone pages")
-            << "setting_page_1_zone_1" << zones
+            << page::setting_page_1_zone_1 << zones
             << QStringList{"setValueFunc_s1_zone1()", "setValueFunc_s1_zone2()",
                            "setValueFunc_s1_zone3()", "setValueFunc_s1_zone4()",
                            "setValueFunc_s1_zone5()"}
-            << ""
-            << "setting_page_1_zone_1"
-            << "mySave_page_1";
+            << "" << page::setting_page_1_zone_1 << "mySave_page_1";
         QTest::newRow("2 zones on the main menu: stored, no hook")
-            << "mainMenu" << zones << QStringList{} << ""
-            << "mainMenu"
-            << "mySave_page_1";
+            << page::mainMenu << zones << QStringList{} << "" << page::mainMenu << "mySave_page_1";
         QTest::newRow("2 zones on action pages")
-            << "setting_page_8_zone_FF" << zones << QStringList{"setValueFunc_s8_zoneFF()"} << ""
-            << "setting_page_8_zone_FF"
-            << "mySave_page_1";
+            << page::setting_page_8_zone_FF << zones << QStringList{"setValueFunc_s8_zoneFF()"}
+            << "" << page::setting_page_8_zone_FF << "mySave_page_1";
         QTest::newRow("3 actions")
-            << "setting_page_8_zone_1"
-            << "6242FFFF" + bytes("03", 64)
+            << page::setting_page_8_zone_1 << "6242FFFF" + bytes("03", 64)
             << QStringList{"setValueFunc_s8_action1()", "setValueFunc_s8_action2()",
                            "setValueFunc_s8_action3()", "setValueFunc_s8_action4()"}
-            << ""
-            << "setting_page_8_zone_1"
-            << "mySave_page_8";
+            << "" << page::setting_page_8_zone_1 << "mySave_page_8";
         QTest::newRow("4 options 300A")
-            << "setting_page_3"
-            << "300AFF01020103010101020102"
+            << page::setting_page_3 << "300AFF01020103010101020102"
             << QStringList{"setValueFunc_s3(1,1)", "setValueFunc_s3(2,0)", "setValueFunc_s3(3,1)",
                            "setValueFunc_s3(5,1)", "setValueFunc_s3(6,1)", "setValueFunc_s3(7,1)",
                            "setValueFunc_s3(8,0)", "setValueFunc_s3(9,1)"}
-            << ""
-            << "setting_page_3"
-            << "mySave_page_3";
+            << "" << page::setting_page_3 << "mySave_page_3";
         QTest::newRow("5 options 300D")
-            << "setting_page_3"
-            << "300DFF" + bytes("02", 11) + "01"
+            << page::setting_page_3 << "300DFF" + bytes("02", 11) + "01"
             << QStringList{"setValueFunc_s3(1,0)",  "setValueFunc_s3(2,0)",
                            "setValueFunc_s3(3,0)",  "setValueFunc_s3(4,0)",
                            "setValueFunc_s3(5,0)",  "setValueFunc_s3(6,0)",
                            "setValueFunc_s3(7,0)",  "setValueFunc_s3(8,0)",
                            "setValueFunc_s3(9,0)",  "setValueFunc_s3(10,0)",
                            "setValueFunc_s3(11,0)", "setValueFunc_s3(12,1)"}
-            << ""
-            << "setting_page_3"
-            << "mySave_page_3";
-        QTest::newRow("5 options elsewhere") << "setting_menu"
-                                             << "300AFF010201030101010201" << QStringList{} << ""
-                                             << "setting_menu"
-                                             << "";
-        QTest::newRow("6 date") << "setting_page_2"
-                                << "000720261223093015"
+            << "" << page::setting_page_3 << "mySave_page_3";
+        QTest::newRow("5 options elsewhere") << page::setting_menu << "300AFF010201030101010201"
+                                             << QStringList{} << "" << page::setting_menu << "";
+        QTest::newRow("6 date") << page::setting_page_2 << "000720261223093015"
                                 << QStringList{"setValueFunc_s2(1,20261223093015)"} << ""
-                                << "setting_page_2"
-                                << "";
-        QTest::newRow("6 zone") << "setting_page_2"
-                                << "000801" << QStringList{"setValueFunc_s2(9,01)"} << ""
-                                << "setting_page_2"
-                                << "";
-        QTest::newRow("6 delays") << "setting_page_2"
-                                  << "01031E0A3C"
+                                << page::setting_page_2 << "";
+        QTest::newRow("6 zone") << page::setting_page_2 << "000801"
+                                << QStringList{"setValueFunc_s2(9,01)"} << ""
+                                << page::setting_page_2 << "";
+        QTest::newRow("6 delays") << page::setting_page_2 << "01031E0A3C"
                                   << QStringList{"setValueFunc_s2(2,30)", "setValueFunc_s2(3,10)",
                                                  "setValueFunc_s2(4,60)"}
-                                  << ""
-                                  << "setting_page_2"
-                                  << "mySave_page_2";
+                                  << "" << page::setting_page_2 << "mySave_page_2";
         QTest::newRow("7 armed, count 4")
-            << "mainMenu"
-            << "31020304" << QStringList{"setValueFunc_mM(3,04)"} << ""
-            << "mainMenu"
-            << "";
+            << page::mainMenu << "31020304" << QStringList{"setValueFunc_mM(3,04)"} << ""
+            << page::mainMenu << "";
         QTest::newRow("7 disarmed, one byte")
-            << "mainMenu"
-            << "310101" << QStringList{"setValueFunc_mM(1,)"} << ""
-            << "mainMenu"
-            << "";
-        QTest::newRow("7 panic via 32") << "mainMenu"
-                                        << "32020902" << QStringList{} << ""
-                                        << "mainMenu"
-                                        << "";
+            << page::mainMenu << "310101" << QStringList{"setValueFunc_mM(1,)"} << ""
+            << page::mainMenu << "";
+        QTest::newRow("7 panic via 32")
+            << page::mainMenu << "32020902" << QStringList{} << "" << page::mainMenu << "";
         QTest::newRow("7 command 50 unknown state")
-            << "mainMenu"
-            << "500107" << QStringList{"setValueFunc_mM(50,00)"} << ""
-            << "mainMenu"
-            << "";
+            << page::mainMenu << "500107" << QStringList{"setValueFunc_mM(50,00)"} << ""
+            << page::mainMenu << "";
         QTest::newRow("7 command 51 home")
-            << "mainMenu"
-            << "51020201" << QStringList{"setValueFunc_mM(2,01)"} << ""
-            << "mainMenu"
-            << "";
-        QTest::newRow("7 3101 unknown state") << "mainMenu"
-                                              << "310107" << QStringList{} << ""
-                                              << "mainMenu"
-                                              << "";
+            << page::mainMenu << "51020201" << QStringList{"setValueFunc_mM(2,01)"} << ""
+            << page::mainMenu << "";
+        QTest::newRow("7 3101 unknown state")
+            << page::mainMenu << "310107" << QStringList{} << "" << page::mainMenu << "";
         QTest::newRow("8 armed on the date screen")
-            << "setting_page_2"
-            << "31020304" << QStringList{} << "please_disarm"
-            << "mainMenu"
+            << page::setting_page_2 << "31020304" << QStringList{} << "please_disarm"
+            << page::mainMenu << "";
+        QTest::newRow("8 disarmed on the date screen")
+            << page::setting_page_2 << "310101" << QStringList{} << "" << page::setting_page_2
             << "";
-        QTest::newRow("8 disarmed on the date screen") << "setting_page_2"
-                                                       << "310101" << QStringList{} << ""
-                                                       << "setting_page_2"
-                                                       << "";
-        QTest::newRow("8 armed on the event list") << "eventList"
-                                                   << "310103" << QStringList{} << ""
-                                                   << "eventList"
-                                                   << "";
-        QTest::newRow("9 unbound by the panel") << "device_page_1"
-                                                << "5F00" << QStringList{} << "unbind_by_device"
-                                                << "sign_login"
-                                                << "";
-        QTest::newRow("10 unbound by the master")
-            << "mainMenu"
-            << "5F02FFFF" << QStringList{} << "unbind_by_master"
-            << "sign_login"
-            << "";
-        QTest::newRow("12 areas") << "mainMenu"
-                                  << "6307FF030003030303"
+        QTest::newRow("8 armed on the event list")
+            << page::eventList << "310103" << QStringList{} << "" << page::eventList << "";
+        QTest::newRow("9 unbound by the panel") << page::device_page_1 << "5F00" << QStringList{}
+                                                << "unbind_by_device" << page::sign_login << "";
+        QTest::newRow("10 unbound by the master") << page::mainMenu << "5F02FFFF" << QStringList{}
+                                                  << "unbind_by_master" << page::sign_login << "";
+        QTest::newRow("12 areas") << page::mainMenu << "6307FF030003030303"
                                   << QStringList{"setValueFunc_mM_type(03,00,03,03)"} << ""
-                                  << "mainMenu"
-                                  << "mySave_page_mM";
-        QTest::newRow("12 areas elsewhere") << "device_page_5"
-                                            << "6307FF030003030303" << QStringList{} << ""
-                                            << "device_page_5"
-                                            << "";
+                                  << page::mainMenu << "mySave_page_mM";
+        QTest::newRow("12 areas elsewhere") << page::device_page_5 << "6307FF030003030303"
+                                            << QStringList{} << "" << page::device_page_5 << "";
         QTest::newRow("13 phone numbers")
-            << "setting_page_4"
-            << "1031FF" + QString("0912AB3CD4FFFFFF") + bytes("F", 16 * 5)
+            << page::setting_page_4 << "1031FF" + QString("0912AB3CD4FFFFFF") + bytes("F", 16 * 5)
             << QStringList{"setValueFunc_s4(1,0912*#3,+4FFFFFF)",
                            "setValueFunc_s4(2,FFFFFFFFFFFFFFFF)",
                            "setValueFunc_s4(3,FFFFFFFFFFFFFFFF)",
                            "setValueFunc_s4(4,FFFFFFFFFFFFFFFF)",
                            "setValueFunc_s4(5,FFFFFFFFFFFFFFFF)",
                            "setValueFunc_s4(6,FFFFFFFFFFFFFFFF)"}
-            << ""
-            << "setting_page_4"
-            << "mySave_page_4";
-        QTest::newRow("14 panel language") << "setting_page_9"
-                                           << "780103" << QStringList{"setValueFunc_s9(03)"} << ""
-                                           << "setting_page_9"
-                                           << "mySave_page_9";
-        QTest::newRow("15 siren mode") << "setting_page_6"
-                                       << "180101" << QStringList{"setValueFunc_s6(1,01)"} << ""
-                                       << "setting_page_6"
-                                       << "mySave_page_6_1";
-        QTest::newRow("15 siren time") << "setting_page_6"
-                                       << "190105" << QStringList{"setValueFunc_s6(2,05)"} << ""
-                                       << "setting_page_6"
-                                       << "mySave_page_6_2";
+            << "" << page::setting_page_4 << "mySave_page_4";
+        QTest::newRow("14 panel language")
+            << page::setting_page_9 << "780103" << QStringList{"setValueFunc_s9(03)"} << ""
+            << page::setting_page_9 << "mySave_page_9";
+        QTest::newRow("15 siren mode")
+            << page::setting_page_6 << "180101" << QStringList{"setValueFunc_s6(1,01)"} << ""
+            << page::setting_page_6 << "mySave_page_6_1";
+        QTest::newRow("15 siren time")
+            << page::setting_page_6 << "190105" << QStringList{"setValueFunc_s6(2,05)"} << ""
+            << page::setting_page_6 << "mySave_page_6_2";
         QTest::newRow("16 contact types")
-            << "setting_page_7"
-            << "6806FF0102010201"
+            << page::setting_page_7 << "6806FF0102010201"
             << QStringList{"setValueFunc_s7(50,01)", "setValueFunc_s7(51,02)",
                            "setValueFunc_s7(52,01)", "setValueFunc_s7(53,02)",
                            "setValueFunc_s7(54,01)"}
-            << ""
-            << "setting_page_7"
-            << "mySave_page_7";
-        QTest::newRow("17 voice") << "setting_page_5"
-                                  << "9C020201" << QStringList{"setValueFunc_s5(02,01)"} << ""
-                                  << "setting_page_5"
-                                  << "";
-        QTest::newRow("18 code accepted") << "code_check"
-                                          << "AC01AC" << QStringList{} << ""
-                                          << "setting_menu"
-                                          << "";
-        QTest::newRow("18 message deleted") << "setting_page_5"
-                                            << "AC01AC" << QStringList{} << "=Delete Message OK"
-                                            << "setting_page_5"
-                                            << "";
-        QTest::newRow("19 delete failed") << "setting_page_5"
-                                          << "AC01AF" << QStringList{} << "=Delete Message Failed"
-                                          << "setting_page_5"
-                                          << "";
-        QTest::newRow("20 code refused") << "code_check"
-                                         << "AC01AE" << QStringList{} << "code_error"
-                                         << "code_check"
-                                         << "";
-        QTest::newRow("20 refused in settings") << "setting_page_3"
-                                                << "AC01AE" << QStringList{} << "code_time_out"
-                                                << "mainMenu"
-                                                << "";
+            << "" << page::setting_page_7 << "mySave_page_7";
+        QTest::newRow("17 voice") << page::setting_page_5 << "9C020201"
+                                  << QStringList{"setValueFunc_s5(02,01)"} << ""
+                                  << page::setting_page_5 << "";
+        QTest::newRow("18 code accepted")
+            << page::code_check << "AC01AC" << QStringList{} << "" << page::setting_menu << "";
+        QTest::newRow("18 message deleted") << page::setting_page_5 << "AC01AC" << QStringList{}
+                                            << "=Delete Message OK" << page::setting_page_5 << "";
+        QTest::newRow("19 delete failed") << page::setting_page_5 << "AC01AF" << QStringList{}
+                                          << "=Delete Message Failed" << page::setting_page_5 << "";
+        QTest::newRow("20 code refused") << page::code_check << "AC01AE" << QStringList{}
+                                         << "code_error" << page::code_check << "";
+        QTest::newRow("20 refused in settings") << page::setting_page_3 << "AC01AE" << QStringList{}
+                                                << "code_time_out" << page::mainMenu << "";
         QTest::newRow("20 area refused")
-            << "mainMenu"
-            << "AC01AE" << QStringList{"setValueFunc_mM_type(03,03,03,03)"} << "inArmHome"
-            << "mainMenu"
-            << "";
-        QTest::newRow("20 refused on sign-in") << "sign_login"
-                                               << "AC01AE" << QStringList{} << ""
-                                               << "sign_login"
-                                               << "";
+            << page::mainMenu << "AC01AE" << QStringList{"setValueFunc_mM_type(03,03,03,03)"}
+            << "inArmHome" << page::mainMenu << "";
+        QTest::newRow("20 refused on sign-in")
+            << page::sign_login << "AC01AE" << QStringList{} << "" << page::sign_login << "";
         QTest::newRow("21 installer code refused")
-            << "device_page_1_1"
-            << "AC01AB" << QStringList{} << "program_code_error"
-            << "device_page_1_1"
-            << "";
-        QTest::newRow("21 user code refused") << "device_page_1_2"
-                                              << "AC01AB" << QStringList{} << "user_code_error"
-                                              << "device_page_1_2"
-                                              << "";
+            << page::device_page_1_1 << "AC01AB" << QStringList{} << "program_code_error"
+            << page::device_page_1_1 << "";
+        QTest::newRow("21 user code refused") << page::device_page_1_2 << "AC01AB" << QStringList{}
+                                              << "user_code_error" << page::device_page_1_2 << "";
     }
     void rules() {
         QFETCH(QString, page);
@@ -320,7 +239,7 @@ private Q_SLOTS:
 
     void tablesFollowTheirAnswers() {
         Rig r;
-        r.on("mainMenu");
+        r.on(page::mainMenu);
         r.t->dispatcher().setValueFunc(kPanel + kMe + "6141FF" + "0A0B" + bytes("00", 61) + "33");
         QCOMPARE(r.t->state()._zone_FF.first(), QString("0A"));
         QCOMPARE(r.t->state()._zone_FF[1], QString("0B"));
@@ -338,18 +257,18 @@ private Q_SLOTS:
 
     void acceptedCodeReturnsToTheCodesMenuOnOk() {
         Rig r;
-        r.on("device_page_1_2");
+        r.on(page::device_page_1_2);
         r.t->dispatcher().setValueFunc(kPanel + kMe + "AC01AC");
         QCOMPARE(r.alertText(), r.t->text("change_code_successfully"));
-        QCOMPARE(r.t->screens().currentName(), QString("device_page_1_2"));
+        QCOMPARE(r.t->screens().currentName(), page::device_page_1_2);
         r.t->alerts().answer(0);
-        QCOMPARE(r.t->screens().currentName(), QString("device_page_1"));
+        QCOMPARE(r.t->screens().currentName(), page::device_page_1);
         QCOMPARE(r.t->screens().transition(), Transition::SlideRight);
     }
 
     void codeAcceptedStartsInstallerMode() {
         Rig r;
-        r.on("code_check");
+        r.on(page::code_check);
         r.t->state().codeTime_sss = 12;
         r.t->dispatcher().setValueFunc(kPanel + kMe + "AC01AC");
         QCOMPARE(r.t->state()._myOnlyRead, 0);
@@ -358,16 +277,16 @@ private Q_SLOTS:
 
     void unbindNoticeIgnoredBeforeAMenuWasReached() {
         Rig r;
-        r.on("device_page_1");
+        r.on(page::device_page_1);
         r.t->state().loginInInIn = 0;
         r.t->dispatcher().setValueFunc(kPanel + kMe + "5F01");
         QVERIFY(!r.t->alerts().isOpen());
-        QCOMPARE(r.t->screens().currentName(), QString("device_page_1"));
+        QCOMPARE(r.t->screens().currentName(), page::device_page_1);
     }
 
     void notHexChangesNothing() {
         Rig r;
-        r.on("mainMenu");
+        r.on(page::mainMenu);
         const QString before = r.t->snapshot("mySave_page_mM");
         r.t->dispatcher().setValueFunc(kPanel + kMe + "6307FF03000303030G");
         QVERIFY(r.calls.isEmpty());
@@ -383,24 +302,18 @@ private Q_SLOTS:
             return QString("junk before ") + codec::encodeFunc(kPanel + dest + m, 0x42);
         };
         QTest::newRow("unreachable on the main menu")
-            << "mainMenu"
-            << "msg:success 0" << QStringList{"setValueFunc_mM(99,00)"} << "";
-        QTest::newRow("unreachable elsewhere")
-            << "device_page_1"
-            << "msg:success 0" << QStringList{} << "can_not_connect_to_panel";
+            << page::mainMenu << "msg:success 0" << QStringList{"setValueFunc_mM(99,00)"} << "";
+        QTest::newRow("unreachable elsewhere") << page::device_page_1 << "msg:success 0"
+                                               << QStringList{} << "can_not_connect_to_panel";
         QTest::newRow("unreachable on the members screen")
-            << "device_page_3"
-            << "msg:success 0" << QStringList{} << "";
-        QTest::newRow("closed notice") << "mainMenu"
-                                       << "status" << QStringList{} << "";
-        QTest::newRow("16th digit ignored") << "mainMenu" << frame(kMe.left(15) + "5", "310102")
+            << page::device_page_3 << "msg:success 0" << QStringList{} << "";
+        QTest::newRow("closed notice") << page::mainMenu << "status" << QStringList{} << "";
+        QTest::newRow("16th digit ignored") << page::mainMenu << frame(kMe.left(15) + "5", "310102")
                                             << QStringList{"setValueFunc_mM(2,)"} << "";
         QTest::newRow("15th digit differs")
-            << "mainMenu" << frame(kMe.left(14) + "F1", "310102") << QStringList{} << "";
-        QTest::newRow("garbled body") << "mainMenu"
-                                      << "YY10111213ZZ" << QStringList{} << "";
-        QTest::newRow("marks only") << "mainMenu"
-                                    << "YYZZ" << QStringList{} << "";
+            << page::mainMenu << frame(kMe.left(14) + "F1", "310102") << QStringList{} << "";
+        QTest::newRow("garbled body") << page::mainMenu << "YY10111213ZZ" << QStringList{} << "";
+        QTest::newRow("marks only") << page::mainMenu << "YYZZ" << QStringList{} << "";
     }
     void receiveHandler() {
         QFETCH(QString, page);
@@ -416,7 +329,7 @@ private Q_SLOTS:
 
     void nobodySignedInDispatchesNothing() {
         Rig r;
-        r.on("mainMenu");
+        r.on(page::mainMenu);
         r.t->state()._myID.clear();
         r.t->dispatcher().SocCallBack(codec::encodeFunc(kPanel + kMe + "310102", 7));
         QVERIFY(r.calls.isEmpty());
@@ -437,7 +350,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, expected);
         Rig r;
-        r.on("setting_page_2");
+        r.on(page::setting_page_2);
         r.t->state()._myOnlyRead = 0;
         r.t->state().codeTime_sss = 12;
         r.t->dispatcher().SocCallBack(r.line(message, source));
@@ -448,7 +361,7 @@ private Q_SLOTS:
         Rig r;
         r.t->manageTime();
         QVERIFY(r.relay.waitForConnections(1));
-        r.on("device_page_3");
+        r.on(page::device_page_3);
         r.t->dispatcher().SocCallBack(r.line("5E00", "00000000000000AB"));
         QVERIFY(r.relay.waitForMessages(2)); // the login, then the answer
         QCOMPARE(r.relay.messages.first(), kMe + "0000000000000000770100");
@@ -457,7 +370,7 @@ private Q_SLOTS:
 
     void anyMessageEndsTheWait() {
         Rig r;
-        r.on("device_page_5");
+        r.on(page::device_page_5);
         bool timedOut = false;
         r.t->askPanel("FC00", 3, 3000, [&] { timedOut = true; });
         QVERIFY(r.t->busy().isVisible());

@@ -32,7 +32,7 @@ private Q_SLOTS:
         TestApp t;
         t.build();
         t->state().mainMenuWaiting = waiting;
-        if (turns == 0) t->hooks().call("_spin_spin_spin");
+        if (turns == 0) t->hooks().call(hook::_spin_spin_spin);
         if (turns == 0) {
             // The hook is registered at start; without a start, call the indicator itself.
             t->busy()._spin_spin_spin();
@@ -64,8 +64,8 @@ private Q_SLOTS:
     void countdownShowsSixtyToZeroThenExpires() {
         TestApp t;
         t.build();
-        t.probes({"mainMenu", "setting_page_2"});
-        t->screens().goTo("setting_page_2");
+        t.probes({page::mainMenu, page::setting_page_2});
+        t->screens().goTo(page::setting_page_2);
         QString label;
         t->settingTimer([&](const QString& s) { label = s; });
         QVERIFY(label.isEmpty()); // read-only: nothing runs
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(label, QString("0"));
         QVERIFY(!t->alerts().isOpen());
         t.clock.advance(1000);
-        QCOMPARE(t->screens().currentName(), QString("mainMenu"));
+        QCOMPARE(t->screens().currentName(), page::mainMenu);
         QCOMPARE(t->alerts().text(), t->text("code_time_out"));
         QCOMPARE(t->state()._myOnlyRead, 0);
     }
@@ -106,14 +106,14 @@ private Q_SLOTS:
         TestApp t;
         t.build();
         t->state()._myDeviceType = "PN7214";
-        t.probes({"setting_page_2", "setting_page_1_zone_3", "setting_page_8_zone_2"}, true);
-        t.probes({"setting_menu"});
-        for (const char* n :
-             {"setting_page_2", "setting_page_1_zone_3", "setting_page_8_zone_2", "setting_menu"})
+        t.probes({page::setting_page_2, "setting_page_1_zone_3", "setting_page_8_zone_2"}, true);
+        t.probes({page::setting_menu});
+        for (const QString& n : {page::setting_page_2, QStringLiteral("setting_page_1_zone_3"),
+                                 QStringLiteral("setting_page_8_zone_2"), page::setting_menu})
             t->screens().goTo(n);
-        QVERIFY(t->screens().isCached("setting_page_2"));
+        QVERIFY(t->screens().isCached(page::setting_page_2));
         t->settingTimer_cancel();
-        QVERIFY(!t->screens().isCached("setting_page_2"));
+        QVERIFY(!t->screens().isCached(page::setting_page_2));
         QVERIFY(!t->screens().isCached("setting_page_1_zone_3"));
         QVERIFY(!t->screens().isCached("setting_page_8_zone_2"));
     }
@@ -142,17 +142,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("firstScreen");
         QTest::addColumn<int>("language");
-        QTest::newRow("desktop, first start") << "Mac OS X" << QByteArray() << "firstLanguage" << 1;
+        QTest::newRow("desktop, first start")
+            << "Mac OS X" << QByteArray() << page::firstLanguage << 1;
         QTest::newRow("desktop, language chosen")
-            << "Mac OS X" << QByteArray(R"({"myLanguage":4,"myUser":[]})") << "sign_login" << 4;
-        QTest::newRow("phone") << "iPhone OS" << QByteArray() << "theTitle_turnBack" << 1;
+            << "Mac OS X" << QByteArray(R"({"myLanguage":4,"myUser":[]})") << page::sign_login << 4;
+        QTest::newRow("phone") << "iPhone OS" << QByteArray() << page::theTitle_turnBack << 1;
         QTest::newRow("damaged record")
-            << "Mac OS X" << QByteArray("{\"myLanguage\":3,") << "firstLanguage" << 1;
+            << "Mac OS X" << QByteArray("{\"myLanguage\":3,") << page::firstLanguage << 1;
         QTest::newRow("wrong types")
-            << "Mac OS X" << QByteArray(R"({"myLanguage":"6","myUser":{"a":1}})") << "firstLanguage"
-            << 1;
-        QTest::newRow("deep nesting")
-            << "Mac OS X" << QByteArray(200, '[') + QByteArray(200, ']') << "firstLanguage" << 1;
+            << "Mac OS X" << QByteArray(R"({"myLanguage":"6","myUser":{"a":1}})")
+            << page::firstLanguage << 1;
+        QTest::newRow("deep nesting") << "Mac OS X" << QByteArray(200, '[') + QByteArray(200, ']')
+                                      << page::firstLanguage << 1;
     }
     void firstStartWritesADefaultRecord() {
         QFETCH(QString, platform);
@@ -167,7 +168,7 @@ private Q_SLOTS:
             f.write(stored);
         }
         t.build();
-        t.probes({"firstLanguage", "sign_login", "theTitle_turnBack"});
+        t.probes({page::firstLanguage, page::sign_login, page::theTitle_turnBack});
         t->start();
         QCOMPARE(t->screens().currentName(), firstScreen);
         QCOMPARE(t->state()._l, language);
@@ -186,7 +187,7 @@ private Q_SLOTS:
         f.write(R"({"myLanguage":2,"myEmail":"a@b.cd"})");
         f.close();
         t.build();
-        t.probes({"sign_login"});
+        t.probes({page::sign_login});
         t->start();
         const auto written = RecordFile(t.dir.filePath("rmaxd38b")).load();
         QCOMPARE(written->value("myUser").toArray().size(), 0);
@@ -271,7 +272,7 @@ private Q_SLOTS:
         TestApp t;
         t.platform.platformName = platform;
         t.build();
-        t.probes({"firstLanguage", "theTitle_turnBack"});
+        t.probes({page::firstLanguage, page::theTitle_turnBack});
         t->start();
         t.push.sendToken("tok");
         QCOMPARE(t->state()._myGCM, gcm);
@@ -288,10 +289,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("pushGot");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("main menu") << "mainMenu" << 1 << "sign_login";
-        QTest::newRow("scanner screen") << "device_page_2" << 1 << "device_page_2";
-        QTest::newRow("binding screen") << "device_page_6" << 1 << "device_page_6";
-        QTest::newRow("no push token") << "mainMenu" << 0 << "mainMenu";
+        QTest::newRow("main menu") << page::mainMenu << 1 << page::sign_login;
+        QTest::newRow("scanner screen") << page::device_page_2 << 1 << page::device_page_2;
+        QTest::newRow("binding screen") << page::device_page_6 << 1 << page::device_page_6;
+        QTest::newRow("no push token") << page::mainMenu << 0 << page::mainMenu;
     }
     void returnFromTheBackground() {
         QFETCH(QString, page);
@@ -300,7 +301,7 @@ private Q_SLOTS:
         test::TestRelay relay;
         TestApp t(relay.port());
         t.build();
-        t.probes({"mainMenu", "sign_login", "device_page_2", "device_page_6"});
+        t.probes({page::mainMenu, page::sign_login, page::device_page_2, page::device_page_6});
         t->screens().goTo(page);
         t->state()._nowPage = page;
         t->state()._pushGOT = pushGot;
@@ -308,7 +309,7 @@ private Q_SLOTS:
         t->state()._myID = "1A2B3C4D5E6F7081";
         t->returnFromBackground();
         QCOMPARE(t->screens().currentName(), expected);
-        if (expected == "sign_login") {
+        if (expected == page::sign_login) {
             QVERIFY(relay.waitForMessages(1));
             QCOMPARE(relay.messages.first(), QString("1A2B3C4D5E6F70810000000000000000770100"));
         }
@@ -326,18 +327,18 @@ private Q_SLOTS:
         const QUrl api(QStringLiteral("http://127.0.0.1:%1").arg(port));
         TestApp t(1, api, api);
         t.build();
-        t.probes({"mainMenu", "sign_login"});
-        t->screens().goTo("mainMenu");
-        t->state()._nowPage = "mainMenu";
+        t.probes({page::mainMenu, page::sign_login});
+        t->screens().goTo(page::mainMenu);
+        t->state()._nowPage = page::mainMenu;
         t->state()._myID = "1A2B3C4D5E6F7081";
         t->func_checklogin();
         QTRY_VERIFY_WITH_TIMEOUT(t->alerts().isOpen(), 5000);
         QCOMPARE(t->alerts().text(), t->text("serverCode_401"));
         QVERIFY(t->state()._myID.isEmpty());
         t->alerts().answer(0);
-        QCOMPARE(t->screens().currentName(), QString("sign_login"));
+        QCOMPARE(t->screens().currentName(), page::sign_login);
         // Already on the sign-in screen: nothing happens.
-        t->state()._nowPage = "sign_login";
+        t->state()._nowPage = page::sign_login;
         t->state()._myID = "1A2B3C4D5E6F7081";
         t->func_checklogin();
         QTRY_COMPARE_WITH_TIMEOUT(asked, 2, 5000);
@@ -350,11 +351,11 @@ private Q_SLOTS:
         test::TestRelay relay;
         TestApp t(relay.port());
         t.build();
-        t.probes({"setting_page_9"});
+        t.probes({page::setting_page_9});
         QStringList drawn;
-        t->hooks().set("setValueFunc_s9", [&](const QStringList& a) { drawn << a.value(0); });
-        t->screens().goTo("setting_page_9");
-        t->state()._nowPage = "setting_page_9";
+        t->hooks().set(hook::setValueFunc_s9, [&](const QStringList& a) { drawn << a.value(0); });
+        t->screens().goTo(page::setting_page_9);
+        t->state()._nowPage = page::setting_page_9;
         t->state()._myID = "1A2B3C4D5E6F7081";
         t->state()._myDeviceID = "01A1B2C3D4E5F601";
         t->record().writeDefaultSnapshots("1A2B3C4D5E6F7081");

@@ -69,8 +69,8 @@ public:
     }
     // The next line, waiting for it as long as the event loop needs; "" when none came.
     QString nextLine() {
-        QTest::qWaitFor([this] { return !lines.isEmpty(); }, 5000);
-        return lines.isEmpty() ? QString() : lines.takeFirst();
+        if (!QTest::qWaitFor([this] { return !lines.isEmpty(); }, 5000)) return {};
+        return lines.takeFirst();
     }
     // The message text of the next frame (without the two trailing bytes), "" for none.
     QString next() {

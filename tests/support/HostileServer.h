@@ -18,7 +18,7 @@ struct HostileScript {
     // ("" for plain HTTP), path its target.
     std::function<QByteArray(const QByteArray& key, const QByteArray& path)> first;
     // Written again every repeatMs (0: never), times times.
-    QByteArray repeat;
+    QByteArray repeat = {};
     int repeatMs = 0;
     int times = 0;
 };

@@ -71,8 +71,8 @@ inline bool signIn(TestApp& t, const QString& email, const QString& password) {
     bool done = false;
     t->cloud().login(
         email, password, t->state()._myAPNS, t->state()._myGCM,
-        [&](const QString& text) {
-            answer = QJsonDocument::fromJson(text.toUtf8()).object();
+        [&](const ServiceAnswer& a) {
+            answer = a.object();
             done = true;
         },
         t.app.get());
@@ -92,11 +92,11 @@ inline bool signIn(TestApp& t, const QString& email, const QString& password) {
 }
 
 // Asks the service through the app's own client and waits for the answer text.
-inline QString ask(TestApp& t, const std::function<void(CloudApi::Callback)>& call) {
+inline QString ask(TestApp&, const std::function<void(CloudApi::Callback)>& call) {
     QString answer;
     bool done = false;
-    call([&](const QString& text) {
-        answer = text;
+    call([&](const ServiceAnswer& a) {
+        answer = a.text();
         done = true;
     });
     settled([&] { return done; }, 10000);

@@ -63,7 +63,7 @@ struct UiRig {
     }
     QString page() { return t->screens().currentName(); }
     // Lets the views finish their transitions; drawing only, no behaviour waits on this.
-    void settle(int ms = 400) { QTest::qWait(ms); }
+    void settle(int ms = kTransitionMs + 100) { QTest::qWait(ms); }
 
     // Saves a picture of the window as VIGIL_TEST_OUTPUT/screens/<language>/<name>.png.
     QString shoot(const QString& name) {
@@ -101,6 +101,11 @@ struct UiRig {
                     problems << QStringLiteral("%1 is cut off: \"%2\"")
                                     .arg(id, text->property("text").toString());
         }
+        // Every text is drawn as plain text, whoever wrote it.
+        for (QQuickItem* t : window->contentItem()->findChildren<QQuickItem*>())
+            if (t->inherits("QQuickText") && t->property("textFormat").toInt() != 0)
+                problems << QStringLiteral("%1 is not plain text: \"%2\"")
+                                .arg(t->objectName(), t->property("text").toString());
         for (int a = 0; a < items.size(); ++a) {
             for (int b = a + 1; b < items.size(); ++b) {
                 if (related(items[a], items[b]) || layered(items[a]) != layered(items[b])) continue;

@@ -1,4 +1,4 @@
-#include "TextKey.h"
+#include "Names.h"
 #include "Texts.h"
 
 #include <QDir>
@@ -488,7 +488,7 @@ void TestTexts::tableReader_data() {
 void TestTexts::tableReader() {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    TableReader reader{json};
+    TableReader reader{json, 0, {}, {}};
     QCOMPARE(reader.read(), error.isEmpty());
     if (error.isEmpty()) {
         QCOMPARE(reader.entries.size(), 2);
@@ -501,7 +501,7 @@ void TestTexts::tableReader() {
 void TestTexts::tableFileIsStrict() {
     const QByteArray json = tableFile();
     QVERIFY(!json.isEmpty());
-    TableReader reader{json};
+    TableReader reader{json, 0, {}, {}};
     QVERIFY2(reader.read(), qPrintable(reader.error));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);

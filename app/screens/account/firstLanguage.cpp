@@ -5,8 +5,7 @@
 namespace vigil {
 
 firstLanguage::firstLanguage(App& app)
-    : Screen(app, QStringLiteral("firstLanguage")),
-      m_languages(app, this, [this](int k) { choose(k); }) {}
+    : Screen(app), m_languages(app, this, [this](int k) { choose(k); }) {}
 
 void firstLanguage::create() {
     // Once this screen has shown, the first-run choice never shows again.
@@ -23,7 +22,7 @@ void firstLanguage::choose(int k) {
 }
 
 void firstLanguage::ok() {
-    app().goTo(QStringLiteral("sign_login"));
+    app().goTo(page::sign_login);
 }
 
 } // namespace vigil

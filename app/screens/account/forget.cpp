@@ -3,11 +3,9 @@
 #include "AccountForms.h"
 #include "App.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
-forget::forget(App& app) : Screen(app, QStringLiteral("forget")) {}
+forget::forget(App& app) : Screen(app) {}
 
 void forget::create() {
     m_email = app().record().myForgetEmail;
@@ -26,16 +24,13 @@ void forget::getCode() {
     if (!account::emailLooksValid(m_email)) return app().alert("email_format_wrong"_tk);
     app().cloud().verificationCode(
         m_email, CloudApi::localeFor(app().state()._l),
-        [this, email = m_email](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject())
-                return app().alertText(account::answerText(answer));
-            const int code = decoded->toObject().value(QLatin1String("code")).toInt(-1);
-            if (code == 200) {
+        [this, email = m_email](const ServiceAnswer& answer) {
+            if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+            if (answer.code() == 200) {
                 app().record().myForgetEmail = email;
                 app().saveRecord();
                 app().alert("serverCode_forget_200"_tk);
-            } else if (code == 304) {
+            } else if (answer.code() == 304) {
                 app().alert("serverCode_forget_304"_tk);
             }
         },
@@ -47,15 +42,12 @@ void forget::submit() {
     if (!account::emailLooksValid(m_email)) return app().alert("no_enter"_tk);
     app().cloud().loginWithCode(
         m_email, m_code,
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject())
-                return app().alertText(account::answerText(answer));
-            const QJsonObject o = decoded->toObject();
-            const int code = o.value(QLatin1String("code")).toInt(-1);
-            const QString msg = o.value(QLatin1String("msg")).toString();
+        [this](const ServiceAnswer& answer) {
+            if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+            const int code = answer.code();
+            const QString& msg = answer.msg();
             if (code == 200) {
-                app().goTo(QStringLiteral("newPW_forget"), Transition::SlideLeft);
+                app().goTo(page::newPW_forget, Transition::SlideLeft);
             } else if (code == 1 && msg == kNothingEntered) {
                 app().alert("no_enter"_tk);
             } else if (code == 1 && msg == kCodeWrong) {
@@ -66,7 +58,7 @@ void forget::submit() {
 }
 
 void forget::back() {
-    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+    app().goTo(page::sign_login, Transition::SlideRight);
 }
 
 } // namespace vigil

@@ -3,11 +3,9 @@
 #include "AccountForms.h"
 #include "App.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
-newPW_forget::newPW_forget(App& app) : Screen(app, QStringLiteral("newPW_forget")) {}
+newPW_forget::newPW_forget(App& app) : Screen(app) {}
 
 void newPW_forget::setPassword(const QString& v) {
     m_password = v;
@@ -23,18 +21,15 @@ void newPW_forget::ok() {
     if (m_password.size() < kMinLength) return app().alert("password_too_short"_tk);
     app().cloud().setPassword(
         m_password,
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject())
-                return app().alertText(account::answerText(answer));
-            if (decoded->toObject().value(QLatin1String("code")).toInt(-1) == 200)
-                app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+        [this](const ServiceAnswer& answer) {
+            if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+            if (answer.code() == 200) app().goTo(page::sign_login, Transition::SlideRight);
         },
         this);
 }
 
 void newPW_forget::back() {
-    app().goTo(QStringLiteral("forget"), Transition::SlideRight);
+    app().goTo(page::forget, Transition::SlideRight);
 }
 
 } // namespace vigil

@@ -34,12 +34,11 @@ Rectangle {
                 width: Math.min(root.width - 2 * Theme.margin * 1.5, Theme.formWidth)
                 spacing: Theme.grid * 2
 
-                Text {
+                VText {
                     objectName: "program"
                     Layout.fillWidth: true
                     Layout.bottomMargin: Theme.grid
                     text: root.screen.t("device_menu_list_1_3_program")
-                    textFormat: Text.PlainText
                     color: Theme.textDim
                     font.pixelSize: Theme.bodySize
                     wrapMode: Text.Wrap

@@ -3,8 +3,6 @@
 #include "AccountForms.h"
 #include "App.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
 namespace {
@@ -16,8 +14,7 @@ QString familyOf(const QString& deviceType) {
 }
 } // namespace
 
-sign_login::sign_login(App& app)
-    : Screen(app, QStringLiteral("sign_login")), m_savePW(MyCheck::Options{24, {}}) {}
+sign_login::sign_login(App& app) : Screen(app), m_savePW(MyCheck::Options{24, {}}) {}
 
 void sign_login::create() {
     AppState& s = app().state();
@@ -68,30 +65,27 @@ void sign_login::signIn() {
     app().cloud().login(
         m_email, m_password, s._myAPNS, s._myGCM,
         [this, email = m_email, password = m_password, save = m_savePW.checked()](
-            const QString& answer) { answered(email, password, save, answer); },
+            const ServiceAnswer& answer) { answered(email, password, save, answer); },
         this);
 }
 
 void sign_login::answered(const QString& email, const QString& password, bool save,
-                          const QString& answer) {
+                          const ServiceAnswer& answer) {
     app().scheduler().cancel(App::kResponseTag);
     app().busy().endless_spin(QStringLiteral("gg"));
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) {
-        app().alertText(account::answerText(answer));
+    if (!answer.isObject()) {
+        app().alertText(account::answerText(answer.text()));
         return;
     }
-    const QJsonObject o = decoded->toObject();
-    const int code = o.value(QLatin1String("code")).toInt(-1);
+    const int code = answer.code();
     if (code == 1) return app().alert("serverCode_1"_tk);
     if (code == 2) return app().alert("serverCode_2"_tk);
-    if (code != 200 && code != 3)
-        return app().alertText(account::answerText(o.value(QLatin1String("msg")).toString()));
+    if (code != 200 && code != 3) return app().alertText(account::answerText(answer.msg()));
 
     AppState& s = app().state();
     Record& r = app().record();
     s._myPW = password;
-    s._myStatus = o.value(QLatin1String("identity")).toString();
+    s._myStatus = answer.string(QLatin1String("identity"));
     r.myEmail = email;
     if (save) {
         r.myPassword = password;
@@ -109,31 +103,30 @@ void sign_login::answered(const QString& email, const QString& password, bool sa
     }
     app().saveRecord();
 
-    s._myID = o.value(QLatin1String("myID")).toString();
-    s._myDeviceID = o.value(QLatin1String("deviceID")).toString();
-    s._myDeviceName = o.value(QLatin1String("deviceName")).toString();
-    const QString deviceType = o.value(QLatin1String("deviceType")).toString();
-    if (o.contains(QLatin1String("deviceID")))
+    s._myID = answer.string(QLatin1String("myID"));
+    s._myDeviceID = answer.string(QLatin1String("deviceID"));
+    s._myDeviceName = answer.string(QLatin1String("deviceName"));
+    const QString deviceType = answer.string(QLatin1String("deviceType"));
+    if (answer.object().contains(QLatin1String("deviceID")))
         s._myCustomerType = deviceType + s._myDeviceID.left(2);
     s._myDeviceType = familyOf(deviceType);
     app().manageTime();
     // An earlier answer may already have moved on.
     if (s.loginInInIn == 0)
-        app().goTo(s._myStatus == QLatin1String("nothing") ? QStringLiteral("device_menu")
-                                                           : QStringLiteral("mainMenu"));
+        app().goTo(s._myStatus == QLatin1String("nothing") ? page::device_menu : page::mainMenu);
 }
 
 void sign_login::openAccounts() {
     if (!accountsShown()) return;
-    app().goTo(QStringLiteral("userChange"), Transition::SlideLeft);
+    app().goTo(page::userChange, Transition::SlideLeft);
 }
 
 void sign_login::openForget() {
-    app().goTo(QStringLiteral("forget"), Transition::SlideLeft);
+    app().goTo(page::forget, Transition::SlideLeft);
 }
 
 void sign_login::openRegister() {
-    app().goTo(QStringLiteral("sign_register"), Transition::SlideLeft);
+    app().goTo(page::sign_register, Transition::SlideLeft);
 }
 
 } // namespace vigil

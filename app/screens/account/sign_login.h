@@ -2,6 +2,7 @@
 
 #include "MyCheck.h"
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 
@@ -47,7 +48,8 @@ Q_SIGNALS:
     void passwordChanged();
 
 private:
-    void answered(const QString& email, const QString& password, bool save, const QString& answer);
+    void answered(const QString& email, const QString& password, bool save,
+                  const ServiceAnswer& answer);
 
     QString m_email;
     QString m_password;

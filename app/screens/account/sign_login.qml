@@ -9,13 +9,12 @@ Rectangle {
 
     color: Theme.background
 
-    Text {
+    VText {
         objectName: "version"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.margin
         text: root.screen.version
-        textFormat: Text.PlainText
         color: Theme.textDim
         font.pixelSize: Theme.captionSize
         elide: Text.ElideRight
@@ -44,13 +43,12 @@ Rectangle {
                 sourceSize.height: Theme.touch * 2
             }
 
-            Text {
+            VText {
                 objectName: "title"
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.grid * 2
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.t("sign_register_title")
-                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.heroSize
                 font.bold: true
@@ -91,11 +89,10 @@ Rectangle {
                     check: root.screen.savePW
                 }
 
-                Text {
+                VText {
                     objectName: "savePWLabel"
                     Layout.fillWidth: true
                     text: root.screen.t("sign_login_savePW")
-                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                     wrapMode: Text.Wrap

@@ -3,11 +3,9 @@
 #include "AccountForms.h"
 #include "App.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
-sign_register::sign_register(App& app) : Screen(app, QStringLiteral("sign_register")) {}
+sign_register::sign_register(App& app) : Screen(app) {}
 
 sign_register::~sign_register() {
     app().scheduler().cancel(kWaitTag);
@@ -49,23 +47,20 @@ void sign_register::registered() {
     });
     app().cloud().registerAccount(
         m_email, m_password, CloudApi::localeFor(app().state()._l),
-        [this](const QString& answer) { answered(answer); }, this);
+        [this](const ServiceAnswer& answer) { answered(answer); }, this);
 }
 
-void sign_register::answered(const QString& answer) {
+void sign_register::answered(const ServiceAnswer& answer) {
     app().scheduler().cancel(kWaitTag);
     setWaiting(false);
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) return app().alertText(account::answerText(answer));
-    const QJsonObject o = decoded->toObject();
-    const int code = o.value(QLatin1String("code")).toInt(-1);
-    if (code == 200) return app().alert("serverCode_register_200"_tk);
-    if (code == 304) return app().alert("serverCode_register_304"_tk);
-    app().alertText(account::answerText(o.value(QLatin1String("msg")).toString()));
+    if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
+    if (answer.code() == 200) return app().alert("serverCode_register_200"_tk);
+    if (answer.code() == 304) return app().alert("serverCode_register_304"_tk);
+    app().alertText(account::answerText(answer.msg()));
 }
 
 void sign_register::login() {
-    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+    app().goTo(page::sign_login, Transition::SlideRight);
 }
 
 } // namespace vigil

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 
@@ -43,7 +44,7 @@ Q_SIGNALS:
 
 private:
     void setWaiting(bool on);
-    void answered(const QString& answer);
+    void answered(const ServiceAnswer& answer);
 
     QString m_email, m_password, m_password2;
     bool m_waiting = false;

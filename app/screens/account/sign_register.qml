@@ -9,13 +9,12 @@ Rectangle {
 
     color: Theme.background
 
-    Text {
+    VText {
         objectName: "version"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.margin
         text: root.screen.version
-        textFormat: Text.PlainText
         color: Theme.textDim
         font.pixelSize: Theme.captionSize
         elide: Text.ElideRight
@@ -44,12 +43,11 @@ Rectangle {
                 sourceSize.height: Theme.touch * 2
             }
 
-            Text {
+            VText {
                 objectName: "title"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.t("sign_register_title")
-                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.heroSize
                 font.bold: true
@@ -57,13 +55,12 @@ Rectangle {
                 elide: Text.ElideRight
             }
 
-            Text {
+            VText {
                 objectName: "subtitle"
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.grid
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.t("subscribe")
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.bodySize
                 wrapMode: Text.Wrap

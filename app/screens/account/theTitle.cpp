@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-theTitle::theTitle(App& app) : Screen(app, QStringLiteral("theTitle")) {}
+theTitle::theTitle(App& app) : Screen(app) {}
 
 void theTitle::create() {
     app().state()._nowPage = name();
@@ -15,8 +15,7 @@ void theTitle::create() {
 void theTitle::turnEnded() {
     AppState& s = app().state();
     const Record& r = app().record();
-    const QString next =
-        r.myLanguage == 0 ? QStringLiteral("firstLanguage") : QStringLiteral("sign_login");
+    const QString next = r.myLanguage == 0 ? page::firstLanguage : page::sign_login;
     if (s._pushGOT == 1) {
         app().goTo(next, Transition::CrossFade);
     } else if (!r.myGCM.isEmpty() || !r.myAPNS.isEmpty()) {
@@ -24,7 +23,7 @@ void theTitle::turnEnded() {
         s._myGCM = r.myGCM;
         s._myAPNS = r.myAPNS;
         s._pushGOT = 1;
-        app().goTo(QStringLiteral("sign_login"), Transition::CrossFade);
+        app().goTo(page::sign_login, Transition::CrossFade);
     } else {
         app().goTo(next, Transition::CrossFade);
     }

@@ -59,13 +59,12 @@ Rectangle {
         }
     }
 
-    Text {
+    VText {
         objectName: "appName"
         anchors.top: badge.bottom
         anchors.topMargin: Theme.grid * 3
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.screen.t("app_name")
-        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: Theme.heroSize
         font.bold: true

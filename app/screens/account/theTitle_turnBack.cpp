@@ -4,11 +4,11 @@
 
 namespace vigil {
 
-theTitle_turnBack::theTitle_turnBack(App& app) : Screen(app, QStringLiteral("theTitle_turnBack")) {}
+theTitle_turnBack::theTitle_turnBack(App& app) : Screen(app) {}
 
 void theTitle_turnBack::create() {
     later(kDelayMs, QStringLiteral("theTitle"),
-          [this] { app().goTo(QStringLiteral("theTitle"), Transition::CrossFade); });
+          [this] { app().goTo(page::theTitle, Transition::CrossFade); });
 }
 
 } // namespace vigil

@@ -6,7 +6,7 @@
 
 namespace vigil {
 
-userChange::userChange(App& app) : Screen(app, QStringLiteral("userChange")) {}
+userChange::userChange(App& app) : Screen(app) {}
 
 void userChange::create() {
     rebuild();
@@ -38,7 +38,7 @@ void userChange::choose(int index) {
     r.myEmail = r.myUser[index].mail;
     r.myPassword = r.myUser[index].PW;
     app().saveRecord();
-    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+    app().goTo(page::sign_login, Transition::SlideRight);
 }
 
 void userChange::askRemove(int index) {
@@ -60,7 +60,7 @@ void userChange::askRemove(int index) {
 }
 
 void userChange::back() {
-    app().goTo(QStringLiteral("sign_login"), Transition::SlideRight);
+    app().goTo(page::sign_login, Transition::SlideRight);
 }
 
 } // namespace vigil

@@ -48,11 +48,10 @@ Rectangle {
                     anchors.rightMargin: Theme.margin
                     spacing: Theme.grid
 
-                    Text {
+                    VText {
                         id: mail
                         Layout.fillWidth: true
                         text: row.modelData.text
-                        textFormat: Text.PlainText
                         color: Theme.text
                         font.pixelSize: Theme.bodySize
                         // Addresses have no spaces: break anywhere rather than leave the number alone.

@@ -29,7 +29,7 @@ QString codeChange::filled(const QString& code) {
 }
 
 void codeChange::back() {
-    app().goTo(QStringLiteral("device_page_1"), Transition::SlideRight);
+    app().goTo(page::device_page_1, Transition::SlideRight);
 }
 
 void codeChange::ok(const QString& current, const QString& fresh, const QString& confirm) {

@@ -45,7 +45,7 @@ protected:
 class device_page_1_1 : public vigil::codeChange {
     Q_OBJECT
 public:
-    explicit device_page_1_1(App& app) : codeChange(app, QStringLiteral("device_page_1_1")) {}
+    explicit device_page_1_1(App& app) : codeChange(app, page::device_page_1_1) {}
     QString program() const override;
     QString command() const override { return QStringLiteral("70"); }
 };
@@ -53,7 +53,7 @@ public:
 class device_page_1_2 : public vigil::codeChange {
     Q_OBJECT
 public:
-    explicit device_page_1_2(App& app) : codeChange(app, QStringLiteral("device_page_1_2")) {}
+    explicit device_page_1_2(App& app) : codeChange(app, page::device_page_1_2) {}
     QString program() const override;
     QString command() const override { return QStringLiteral("71"); }
 };

@@ -25,13 +25,12 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Text {
+        VText {
             objectName: "program"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.program
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap
@@ -86,13 +85,12 @@ Rectangle {
             }
         }
 
-        Text {
+        VText {
             objectName: "rule"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.t("password_too_short_2")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
             wrapMode: Text.Wrap

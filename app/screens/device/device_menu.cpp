@@ -13,13 +13,13 @@ QList<int> rowsOf(const QString& status) {
 }
 } // namespace
 
-device_menu::device_menu(App& app) : Screen(app, QStringLiteral("device_menu")) {}
+device_menu::device_menu(App& app) : Screen(app) {}
 
 void device_menu::create() {
     AppState& s = app().state();
     s.loginInInIn = 1;
     app().busy().hide();
-    s._nowPage = QStringLiteral("device_menu");
+    s._nowPage = page::device_menu;
 
     m_status = s._myStatus;
     m_bound = m_status != QLatin1String("nothing");
@@ -72,11 +72,11 @@ QStringList device_menu::rowIds() const {
 }
 
 void device_menu::back() {
-    if (m_bound) app().goTo(QStringLiteral("mainMenu"), Transition::SlideRight);
+    if (m_bound) app().goTo(page::mainMenu, Transition::SlideRight);
 }
 
 void device_menu::unbind() {
-    if (m_bound) app().goTo(QStringLiteral("password_check"), Transition::SlideLeft);
+    if (m_bound) app().goTo(page::password_check, Transition::SlideLeft);
 }
 
 void device_menu::signOut() {
@@ -90,23 +90,22 @@ void device_menu::touchRow(int n) {
     QString target;
     switch (n) {
     case 1:
-        target = m_status == QLatin1String("master") ? QStringLiteral("device_page_1")
-                                                     : QStringLiteral("device_page_1_3");
+        target = m_status == QLatin1String("master") ? page::device_page_1 : page::device_page_1_3;
         break;
     case 2:
-        target = QStringLiteral("device_page_2");
+        target = page::device_page_2;
         break;
     case 3:
-        target = QStringLiteral("device_page_3");
+        target = page::device_page_3;
         break;
     case 5:
-        target = QStringLiteral("device_page_5");
+        target = page::device_page_5;
         break;
     case 6:
-        target = QStringLiteral("device_page_6");
+        target = page::device_page_6;
         break;
     case 7:
-        target = QStringLiteral("device_page_7");
+        target = page::device_page_7;
         break;
     default:
         return; // row 4 only informs

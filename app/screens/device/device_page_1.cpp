@@ -12,10 +12,10 @@ QList<int> rowsOf(const QString& deviceType) {
 }
 } // namespace
 
-device_page_1::device_page_1(App& app) : Screen(app, QStringLiteral("device_page_1")) {}
+device_page_1::device_page_1(App& app) : Screen(app) {}
 
 void device_page_1::create() {
-    app().state()._nowPage = QStringLiteral("device_page_1");
+    app().state()._nowPage = page::device_page_1;
     for (const int n : rowsOf(app().state()._myDeviceType)) {
         auto* row = new RowItem(QStringLiteral("row%1").arg(n), this);
         row->setText(n == 1   ? app().text("device_menu_list_1_list_1"_tk)
@@ -34,7 +34,7 @@ QStringList device_page_1::rowIds() const {
 }
 
 void device_page_1::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_1::touchRow(int n) {
@@ -44,9 +44,9 @@ void device_page_1::touchRow(int n) {
         app().alert("please_disarm"_tk);
         return;
     }
-    const QString target = n == 1   ? QStringLiteral("device_page_1_1")
-                           : n == 2 ? QStringLiteral("device_page_1_2")
-                                    : QStringLiteral("device_page_1_3");
+    const QString target = n == 1   ? page::device_page_1_1
+                           : n == 2 ? page::device_page_1_2
+                                    : page::device_page_1_3;
     app().goTo(target, Transition::SlideLeft);
 }
 

@@ -5,7 +5,7 @@
 
 namespace vigil {
 
-device_page_1_3::device_page_1_3(App& app) : Screen(app, QStringLiteral("device_page_1_3")) {}
+device_page_1_3::device_page_1_3(App& app) : Screen(app) {}
 
 QString device_page_1_3::keep(const QString& typed) const {
     return device::keepTyped(typed, kMaxLength, false);
@@ -13,8 +13,8 @@ QString device_page_1_3::keep(const QString& typed) const {
 
 void device_page_1_3::back() {
     Q_EMIT keyboardAway();
-    app().goTo(app().state()._myStatus == QLatin1String("member") ? QStringLiteral("device_menu")
-                                                                  : QStringLiteral("device_page_1"),
+    app().goTo(app().state()._myStatus == QLatin1String("member") ? page::device_menu
+                                                                  : page::device_page_1,
                Transition::SlideRight);
 }
 
@@ -33,19 +33,16 @@ void device_page_1_3::ok(const QString& current, const QString& fresh, const QSt
     }
     app().cloud().setPassword(
         fresh,
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded) {
-                app().alertText(answer);
+        [this](const ServiceAnswer& answer) {
+            if (!answer.isJson()) {
+                app().alertText(answer.text());
                 return;
             }
-            if (!decoded->isObject() ||
-                decoded->toObject().value(QLatin1String("code")).toInt() != 200)
-                return;
+            if (answer.code() != 200) return;
             app().alert("change_pw_successfully"_tk);
             Q_EMIT keyboardAway();
             // The next sign-in, with the new password, sets everything afresh.
-            app().goTo(QStringLiteral("sign_login"));
+            app().goTo(page::sign_login);
         },
         this);
 }

@@ -31,13 +31,12 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Text {
+        VText {
             objectName: "program"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.t("device_menu_list_1_3_program")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap
@@ -92,13 +91,12 @@ Rectangle {
             }
         }
 
-        Text {
+        VText {
             objectName: "rule"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.t("password_too_short")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
             wrapMode: Text.Wrap

@@ -4,11 +4,10 @@
 #include "DeviceCommon.h"
 
 #include <QFile>
-#include <QJsonObject>
 
 namespace vigil {
 
-device_page_2::device_page_2(App& app) : Screen(app, QStringLiteral("device_page_2")) {}
+device_page_2::device_page_2(App& app) : Screen(app) {}
 
 device_page_2::~device_page_2() {
     // Each visit fetches a fresh invitation; the old picture is of no more use.
@@ -21,17 +20,18 @@ QrScanner* device_page_2::scanner() const {
 
 void device_page_2::create() {
     AppState& s = app().state();
-    s._nowPage = QStringLiteral("device_page_2");
+    s._nowPage = page::device_page_2;
     m_master = s._myStatus == QLatin1String("master");
     if (m_master) {
-        app().cloud().getQrCode([this](const QString& answer) { showInvitation(answer); }, this);
+        app().cloud().getQrCode(
+            [this](const ServiceAnswer& answer) { showInvitation(answer.text()); }, this);
         return;
     }
     if (s._myStatus == QLatin1String("nothing")) later(kScanDelayMs, kTag, [this] { scan(); });
 }
 
 void device_page_2::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_2::scan() {
@@ -46,37 +46,35 @@ void device_page_2::scanned(const QString& text) {
 
 void device_page_2::join(const QString& text) {
     app().cloud().registerMember(
-        text, [this, text](const QString& answer) { joined(text, answer); }, this);
+        text, [this, text](const ServiceAnswer& answer) { joined(text, answer); }, this);
 }
 
-void device_page_2::joined(const QString& text, const QString& answer) {
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) {
-        app().alertText(answer);
+void device_page_2::joined(const QString& text, const ServiceAnswer& answer) {
+    if (!answer.isObject()) {
+        app().alertText(answer.text());
         return;
     }
-    const QJsonObject o = decoded->toObject();
-    const QString msg = o.value(QLatin1String("msg")).toString();
+    const QString& msg = answer.msg();
     if (msg != QLatin1String("insert member successfully")) {
-        app().alertText(msg.isEmpty() ? answer : msg);
+        app().alertText(msg.isEmpty() ? answer.text() : msg);
         return;
     }
     AppState& s = app().state();
     // The user's identity on the relay changes with the binding: log the link in again.
-    s._myID = o.value(QLatin1String("userId")).toString();
+    s._myID = answer.string(QLatin1String("userId"));
     app().loginFuncAuto();
     s._myStatus = QStringLiteral("member");
-    s._myDeviceName = o.value(QLatin1String("deviceName")).toString();
+    s._myDeviceName = answer.string(QLatin1String("deviceName"));
     s._myDeviceID = text.left(16);
-    const QString deviceType = o.value(QLatin1String("deviceType")).toString();
+    const QString deviceType = answer.string(QLatin1String("deviceType"));
     s._myDeviceType = device::familyOf(deviceType);
-    s._myCustomerType = deviceType + o.value(QLatin1String("deviceID")).toString().left(2);
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    s._myCustomerType = deviceType + answer.string(QLatin1String("deviceID")).left(2);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_2::showInvitation(const QString& answer) {
     if (answer == QLatin1String("notLogin")) {
-        app().goTo(QStringLiteral("sign_login"));
+        app().goTo(page::sign_login);
         app().alertText(QStringLiteral("notLogin"));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "QrScanner.h"
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 
@@ -41,7 +42,7 @@ Q_SIGNALS:
 private:
     void scanned(const QString& text);
     void join(const QString& text);
-    void joined(const QString& text, const QString& answer);
+    void joined(const QString& text, const ServiceAnswer& answer);
     void showInvitation(const QString& answer);
 
     bool m_master = false;

@@ -75,7 +75,7 @@ Rectangle {
 
                 Behavior on opacity {
                     NumberAnimation {
-                        duration: Theme.transitionMs * 2
+                        duration: Theme.fadeMs
                     }
                 }
             }

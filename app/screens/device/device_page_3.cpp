@@ -11,33 +11,30 @@ namespace vigil {
 MemberRow::MemberRow(int slot, QObject* parent)
     : RowItem(QStringLiteral("row%1").arg(slot), parent), m_slot(slot) {}
 
-device_page_3::device_page_3(App& app) : Screen(app, QStringLiteral("device_page_3")) {}
+device_page_3::device_page_3(App& app) : Screen(app) {}
 
 void device_page_3::create() {
-    app().state()._nowPage = QStringLiteral("device_page_3");
+    app().state()._nowPage = page::device_page_3;
     m_master = app().state()._myStatus == QLatin1String("master");
     load();
 }
 
 void device_page_3::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_3::load() {
-    app().cloud().deviceMembers([this](const QString& answer) { loaded(answer); }, this);
+    app().cloud().deviceMembers([this](const ServiceAnswer& answer) { loaded(answer); }, this);
 }
 
-void device_page_3::loaded(const QString& answer) {
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) return;
-    const QJsonObject o = decoded->toObject();
-    if (o.value(QLatin1String("code")).toInt() != 200) return;
+void device_page_3::loaded(const ServiceAnswer& answer) {
+    if (answer.code() != 200) return;
     // An answer for a visit that has ended is not drawn.
-    if (app().state()._nowPage != QLatin1String("device_page_3")) return;
+    if (app().state()._nowPage != page::device_page_3) return;
 
     std::array<Slot, kSlots> table;
     std::array<bool, kSlots> taken{};
-    const QJsonArray data = o.value(QLatin1String("data")).toArray();
+    const QJsonArray data = answer.value(QLatin1String("data")).toArray();
     for (const QJsonValue& v : data) {
         const QJsonObject entry = v.toObject();
         const QString userId = entry.value(QLatin1String("userId")).toString();
@@ -91,19 +88,15 @@ void device_page_3::releaseRemove() {
         setMarked(0);
         if (!ok) return;
         app().cloud().unbindMember(
-            slot.email, [this, slot](const QString& answer) { removed(slot, answer); }, this);
+            slot.email, [this, slot](const ServiceAnswer& answer) { removed(slot, answer); }, this);
     });
 }
 
-void device_page_3::removed(const Slot& slot, const QString& answer) {
+void device_page_3::removed(const Slot& slot, const ServiceAnswer& answer) {
     // A member is told only of a removal that the service did not refuse.
-    const auto decoded = UrlRequest::decode_back(answer);
-    const QJsonObject o = decoded && decoded->isObject() ? decoded->toObject() : QJsonObject();
-    const bool refused =
-        o.contains(QLatin1String("code")) && o.value(QLatin1String("code")).toInt() != 200;
+    const bool refused = answer.hasCode() && answer.code() != 200;
     if (refused) {
-        const QString msg = o.value(QLatin1String("msg")).toString();
-        if (!msg.isEmpty()) app().alertText(msg);
+        if (!answer.msg().isEmpty()) app().alertText(answer.msg());
     } else if (device::isHexIdentity(slot.userId)) {
         // To the member's own identity, not to the panel.
         app().sendMessage(app().state()._myID + slot.userId + QStringLiteral("5F02FFFF"));

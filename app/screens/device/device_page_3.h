@@ -2,6 +2,7 @@
 
 #include "RowItem.h"
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 #include <array>
@@ -68,8 +69,8 @@ Q_SIGNALS:
 
 private:
     void load();
-    void loaded(const QString& answer);
-    void removed(const Slot& slot, const QString& answer);
+    void loaded(const ServiceAnswer& answer);
+    void removed(const Slot& slot, const ServiceAnswer& answer);
     void setMarked(int k);
 
     bool m_master = false;

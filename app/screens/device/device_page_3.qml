@@ -57,7 +57,7 @@ Rectangle {
                     sourceSize.height: height
                 }
 
-                Text {
+                VText {
                     id: label
                     anchors.left: icon.right
                     anchors.leftMargin: Theme.grid * 2
@@ -65,7 +65,6 @@ Rectangle {
                     anchors.rightMargin: Theme.grid
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.text
-                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight

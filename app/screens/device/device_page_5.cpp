@@ -6,11 +6,11 @@
 
 namespace vigil {
 
-device_page_5::device_page_5(App& app) : Screen(app, QStringLiteral("device_page_5")) {}
+device_page_5::device_page_5(App& app) : Screen(app) {}
 
 void device_page_5::create() {
-    app().state()._nowPage = QStringLiteral("device_page_5");
-    app().hooks().set(QStringLiteral("setValueFunc_d5"),
+    app().state()._nowPage = page::device_page_5;
+    app().hooks().set(hook::setValueFunc_d5,
                       [self = QPointer<device_page_5>(this)](const QStringList& args) {
                           if (self) self->setValueFunc_d5(args.value(0));
                       });
@@ -32,7 +32,7 @@ bool device_page_5::hasStore() const {
 }
 
 void device_page_5::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_5::store() {

@@ -34,21 +34,19 @@ Rectangle {
                 anchors.margins: Theme.margin
                 spacing: Theme.grid
 
-                Text {
+                VText {
                     objectName: "current"
                     Layout.fillWidth: true
                     text: root.screen.current
-                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight
                 }
 
-                Text {
+                VText {
                     objectName: "latest"
                     Layout.fillWidth: true
                     text: root.screen.latest
-                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight
@@ -80,31 +78,28 @@ Rectangle {
                 anchors.margins: Theme.margin
                 spacing: Theme.grid
 
-                Text {
+                VText {
                     objectName: "device"
                     Layout.fillWidth: true
                     text: root.screen.device
-                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight
                 }
 
-                Text {
+                VText {
                     objectName: "firmware"
                     Layout.fillWidth: true
                     text: root.screen.firmware
-                    textFormat: Text.PlainText
                     color: Theme.textDim
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight
                 }
 
-                Text {
+                VText {
                     objectName: "hardware"
                     Layout.fillWidth: true
                     text: root.screen.hardware
-                    textFormat: Text.PlainText
                     color: Theme.textDim
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight

@@ -3,11 +3,9 @@
 #include "App.h"
 #include "DeviceCommon.h"
 
-#include <QJsonObject>
-
 namespace vigil {
 
-device_page_6::device_page_6(App& app) : Screen(app, QStringLiteral("device_page_6")) {}
+device_page_6::device_page_6(App& app) : Screen(app) {}
 
 device_page_6::~device_page_6() {
     app().scheduler().cancelId(m_timeout);
@@ -19,13 +17,13 @@ QrScanner* device_page_6::scanner() const {
 }
 
 void device_page_6::create() {
-    app().state()._nowPage = QStringLiteral("device_page_6");
+    app().state()._nowPage = page::device_page_6;
     app().func_checklogin();
 }
 
 void device_page_6::back() {
     if (m_binding) return;
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_6::ok(const QString& deviceId) {
@@ -56,20 +54,18 @@ void device_page_6::bind(const QString& deviceId) {
         app().alert("server_time_out"_tk);
     });
     app().cloud().registerMaster(
-        deviceId, [this, deviceId](const QString& answer) { bound(deviceId, answer); }, this);
+        deviceId, [this, deviceId](const ServiceAnswer& answer) { bound(deviceId, answer); }, this);
 }
 
-void device_page_6::bound(const QString& deviceId, const QString& answer) {
+void device_page_6::bound(const QString& deviceId, const ServiceAnswer& answer) {
     app().scheduler().cancelId(m_timeout);
     setBinding(false);
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) {
-        app().alertText(answer);
+    if (!answer.isObject()) {
+        app().alertText(answer.text());
         return;
     }
-    const QJsonObject o = decoded->toObject();
-    const int code = o.value(QLatin1String("code")).toInt();
-    const QString msg = o.value(QLatin1String("msg")).toString();
+    const int code = answer.code();
+    const QString& msg = answer.msg();
     if (code == 401) {
         App* a = &app();
         a->alerts().show(a->text("message"_tk), msg, {a->text("yes"_tk)},
@@ -77,17 +73,17 @@ void device_page_6::bound(const QString& deviceId, const QString& answer) {
         return;
     }
     if (code != 200) {
-        app().alertText(msg.isEmpty() ? answer : msg);
+        app().alertText(msg.isEmpty() ? answer.text() : msg);
         return;
     }
     AppState& s = app().state();
     s._myStatus = QStringLiteral("master");
     s._myDeviceID = deviceId;
-    s._myDeviceName = o.value(QLatin1String("deviceName")).toString();
-    const QString deviceType = o.value(QLatin1String("deviceType")).toString();
+    s._myDeviceName = answer.string(QLatin1String("deviceName"));
+    const QString deviceType = answer.string(QLatin1String("deviceType"));
     s._myDeviceType = device::familyOf(deviceType);
-    s._myCustomerType = deviceType + o.value(QLatin1String("deviceID")).toString().left(2);
-    app().goTo(QStringLiteral("device_menu"));
+    s._myCustomerType = deviceType + answer.string(QLatin1String("deviceID")).left(2);
+    app().goTo(page::device_menu);
 }
 
 void device_page_6::setBinding(bool on) {

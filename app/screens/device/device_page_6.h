@@ -2,6 +2,7 @@
 
 #include "QrScanner.h"
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 
@@ -44,7 +45,7 @@ Q_SIGNALS:
 
 private:
     void bind(const QString& deviceId);
-    void bound(const QString& deviceId, const QString& answer);
+    void bound(const QString& deviceId, const ServiceAnswer& answer);
     void setBinding(bool on);
 
     bool m_binding = false;

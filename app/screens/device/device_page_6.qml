@@ -26,13 +26,12 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Text {
+        VText {
             objectName: "hint"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.t("device_menu_list_6_title_2")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap

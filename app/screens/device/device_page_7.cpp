@@ -5,8 +5,7 @@
 namespace vigil {
 
 device_page_7::device_page_7(App& app)
-    : Screen(app, QStringLiteral("device_page_7")),
-      m_languages(app, this, [this](int k) { choose(k); }) {}
+    : Screen(app), m_languages(app, this, [this](int k) { choose(k); }) {}
 
 void device_page_7::create() {
     // The tick shows the stored choice; before any choice there is none.
@@ -14,7 +13,7 @@ void device_page_7::create() {
 }
 
 void device_page_7::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void device_page_7::choose(int k) {

@@ -4,10 +4,10 @@
 
 namespace vigil {
 
-password_check::password_check(App& app) : Screen(app, QStringLiteral("password_check")) {}
+password_check::password_check(App& app) : Screen(app) {}
 
 void password_check::back() {
-    app().goTo(QStringLiteral("device_menu"), Transition::SlideRight);
+    app().goTo(page::device_menu, Transition::SlideRight);
 }
 
 void password_check::ok(const QString& password) {
@@ -17,8 +17,8 @@ void password_check::ok(const QString& password) {
     }
     app().confirm("r_u_sure"_tk, "yes"_tk, "no"_tk, [this](bool yes) {
         if (!yes) return;
-        app().cloud().unbindSelf(
-            [this](const QString&) { app().goTo(QStringLiteral("sign_login")); }, this);
+        app().cloud().unbindSelf([this](const ServiceAnswer&) { app().goTo(page::sign_login); },
+                                 this);
     });
 }
 

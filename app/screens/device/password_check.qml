@@ -24,13 +24,12 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Text {
+        VText {
             objectName: "hint"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.t("confirm_password")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap

@@ -25,11 +25,10 @@ Rectangle {
         anchors.topMargin: Theme.grid * 3
         spacing: Theme.grid * 2
 
-        Text {
+        VText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.screen.t("scan")
-            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: Theme.titleSize
             font.bold: true
@@ -59,14 +58,13 @@ Rectangle {
                 })
             }
 
-            Text {
+            VText {
                 objectName: "scanNoCamera"
                 anchors.centerIn: parent
                 width: parent.width - 2 * Theme.margin
                 visible: !root.scanner.cameraActive
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.t("scan_no_camera")
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.bodySize
                 wrapMode: Text.Wrap
@@ -74,13 +72,12 @@ Rectangle {
             }
         }
 
-        Text {
+        VText {
             objectName: "scanFailed"
             Layout.fillWidth: true
             visible: root.scanner.pictureFailed
             horizontalAlignment: Text.AlignHCenter
             text: root.screen.t("scan_file_failed")
-            textFormat: Text.PlainText
             color: Theme.danger
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap

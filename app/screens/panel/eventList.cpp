@@ -7,7 +7,7 @@
 
 namespace vigil {
 
-eventList::eventList(App& app) : Screen(app, QStringLiteral("eventList")) {}
+eventList::eventList(App& app) : Screen(app) {}
 
 void eventList::create() {
     app().state()._nowPage = name();
@@ -19,7 +19,7 @@ void eventList::ask() {
     const int page = m_page;
     const quint64 serial = ++m_askSerial;
     app().cloud().pushnote(
-        page, [this, page](const QString& answer) { onAnswer(page, answer); }, this);
+        page, [this, page](const ServiceAnswer& answer) { onAnswer(page, answer); }, this);
     app().busy()._spin_spin_spin(1);
     // A failed exchange calls nothing back: once its busy turn is over without an answer, the
     // user may leave, and a later drag may ask again.
@@ -41,10 +41,10 @@ void eventList::dragPastEnd() {
 
 void eventList::back() {
     if (!backEnabled()) return;
-    app().goTo(QStringLiteral("mainMenu"), Transition::SlideRight);
+    app().goTo(page::mainMenu, Transition::SlideRight);
 }
 
-void eventList::onAnswer(int page, const QString& answer) {
+void eventList::onAnswer(int page, const ServiceAnswer& answer) {
     if (app().screens().current() != this) return;
     if (page == m_page) m_asking = false;
     const bool wasEnabled = backEnabled();
@@ -53,17 +53,14 @@ void eventList::onAnswer(int page, const QString& answer) {
     // A late answer for a page already shown (asked again after a lost turn) adds nothing.
     if (page != m_page) return;
 
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isObject()) return;
-    const QJsonObject o = decoded->toObject();
-    const QJsonValue data = o.value(QLatin1String("data"));
+    const QJsonValue data = answer.value(QLatin1String("data"));
     if (!data.isArray()) {
         // Not a page (e.g. the sign-in has gone): the same page is asked for at the next drag.
-        if (o.value(QLatin1String("code")).toInt() == 401) app().func_checklogin();
+        if (answer.code() == 401) app().func_checklogin();
         return;
     }
     ++m_page;
-    if (o.value(QLatin1String("isLastPage")).toBool()) m_lastPage = true;
+    if (answer.value(QLatin1String("isLastPage")).toBool()) m_lastPage = true;
     const QJsonArray entries = data.toArray();
     for (const QJsonValue& entry : entries) {
         if (m_rows.size() >= kMaxRows) {

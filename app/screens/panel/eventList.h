@@ -4,6 +4,7 @@
 #include "FileSaver.h"
 #include "RowItem.h"
 #include "Screen.h"
+#include "ServiceAnswer.h"
 
 #include <QtQml/qqml.h>
 
@@ -60,7 +61,7 @@ Q_SIGNALS:
 
 private:
     void ask();
-    void onAnswer(int page, const QString& answer);
+    void onAnswer(int page, const ServiceAnswer& answer);
     void applyFilter();
 
     QList<RowItem*> m_rows;

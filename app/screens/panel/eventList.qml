@@ -149,19 +149,17 @@ Rectangle {
                     anchors.rightMargin: Theme.margin + (row.modelData.alarm ? alarmMark.width + Theme.grid : 0)
                     spacing: Theme.grid / 2
 
-                    Text {
+                    VText {
                         Layout.fillWidth: true
                         text: row.modelData.text
-                        textFormat: Text.PlainText
                         color: row.modelData.marked ? row.tone : Theme.accentText
                         font.pixelSize: Theme.captionSize
                         elide: Text.ElideRight
                     }
 
-                    Text {
+                    VText {
                         Layout.fillWidth: true
                         text: row.modelData.detail
-                        textFormat: Text.PlainText
                         color: row.modelData.marked ? row.tone : Theme.accentText
                         font.pixelSize: Theme.bodySize
                         font.bold: !row.modelData.marked

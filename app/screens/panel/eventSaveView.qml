@@ -34,31 +34,28 @@ Rectangle {
         anchors.topMargin: Theme.grid * 3
         spacing: Theme.grid * 2
 
-        Text {
+        VText {
             objectName: "saveTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.screen.t("export_title")
-            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: Theme.titleSize
             font.bold: true
             wrapMode: Text.Wrap
         }
 
-        Text {
+        VText {
             Layout.fillWidth: true
             text: root.screen.t("export_folder")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
         }
 
-        Text {
+        VText {
             objectName: "saveFolder"
             Layout.fillWidth: true
             text: root.saver.folder
-            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: Theme.bodySize
             wrapMode: Text.WrapAnywhere
@@ -66,10 +63,9 @@ Rectangle {
             elide: Text.ElideLeft
         }
 
-        Text {
+        VText {
             Layout.fillWidth: true
             text: root.screen.t("export_name")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
         }
@@ -81,12 +77,11 @@ Rectangle {
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         }
 
-        Text {
+        VText {
             objectName: "saveError"
             Layout.fillWidth: true
             visible: root.saver.error !== ""
             text: root.screen.t("export_failed") + "\n" + root.saver.error
-            textFormat: Text.PlainText
             color: Theme.danger
             font.pixelSize: Theme.captionSize
             wrapMode: Text.Wrap

@@ -27,8 +27,7 @@ const StateLook* lookOf(int state) {
 }
 } // namespace
 
-mainMenu::mainMenu(App& app)
-    : Screen(app, QStringLiteral("mainMenu")), m_lastHeard(new LastHeardLine(app, this)) {}
+mainMenu::mainMenu(App& app) : Screen(app), m_lastHeard(new LastHeardLine(app, this)) {}
 
 mainMenu::~mainMenu() {
     // Never leave the busy indicator held open by a screen that is gone.
@@ -74,14 +73,14 @@ void mainMenu::create() {
 
     // The hooks outlive this screen in the registry until the next main menu replaces them.
     const QPointer<mainMenu> self(this);
-    app().hooks().set(QStringLiteral("setValueFunc_mM"), [self](const QStringList& a) {
+    app().hooks().set(hook::setValueFunc_mM, [self](const QStringList& a) {
         if (self) self->setValueFunc_mM(a.value(0), a.value(1));
     });
-    app().hooks().set(QStringLiteral("setValueFunc_mM_type"), [self](const QStringList& a) {
+    app().hooks().set(hook::setValueFunc_mM_type, [self](const QStringList& a) {
         if (self) self->setValueFunc_mM_type(a);
     });
     // The shell calls this when a push notification arrives while this screen shows.
-    app().hooks().set(QStringLiteral("setValueFunc_mM_unread"), [self](const QStringList&) {
+    app().hooks().set(hook::setValueFunc_mM_unread, [self](const QStringList&) {
         if (self) self->askUnread();
     });
 
@@ -108,7 +107,7 @@ void mainMenu::create() {
 
 void mainMenu::show() {
     // Settings screens may leave their countdown labels above every screen; they go here.
-    app().hooks().call(QStringLiteral("countdownLabels_remove"));
+    app().hooks().call(hook::countdownLabels_remove);
 }
 
 void mainMenu::hide() {
@@ -140,15 +139,12 @@ void mainMenu::showUnreachable() {
 
 void mainMenu::askUnread() {
     app().cloud().pushnoteUnread(
-        [this](const QString& answer) {
-            const auto decoded = UrlRequest::decode_back(answer);
-            if (!decoded || !decoded->isObject()) return;
-            const QJsonObject o = decoded->toObject();
-            if (o.value(QLatin1String("code")).toInt() == 401) {
+        [this](const ServiceAnswer& answer) {
+            if (answer.code() == 401) {
                 app().func_checklogin();
                 return;
             }
-            const QJsonValue count = o.value(QLatin1String("count"));
+            const QJsonValue count = answer.value(QLatin1String("count"));
             if (!count.isDouble()) return; // no count: the line stays as it is
             const bool unread = count.toDouble() > 0;
             if (unread != m_unread) {
@@ -209,15 +205,15 @@ void mainMenu::toggleArea(int i) {
 // ---------------------------------------------------------------- tab bar
 
 void mainMenu::tabDevice() {
-    askThenGo(QStringLiteral("device_menu"));
+    askThenGo(page::device_menu);
 }
 void mainMenu::tabInstaller() {
-    askThenGo(QStringLiteral("code_check"));
+    askThenGo(page::code_check);
 }
 
 void mainMenu::tabEvents() {
     app().sendMessage(app().panelMessage(QStringLiteral("AC01AD")));
-    app().goTo(QStringLiteral("eventList"), Transition::SlideLeft);
+    app().goTo(page::eventList, Transition::SlideLeft);
 }
 
 void mainMenu::askThenGo(const QString& page) {

@@ -73,7 +73,7 @@ Rectangle {
                 source: root.stateIcon(root.screen.shownState)
             }
 
-            Text {
+            VText {
                 id: statusLabel
                 objectName: "status"
                 anchors.left: statusIcon.right
@@ -82,7 +82,6 @@ Rectangle {
                 anchors.rightMargin: Theme.margin
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.screen.statusText
-                textFormat: Text.PlainText
                 color: root.screen.statusRed ? Theme.danger : Theme.text
                 font.pixelSize: root.screen.statusRed ? Theme.titleSize : Theme.titleSize + 8
                 font.bold: true
@@ -93,14 +92,13 @@ Rectangle {
         }
 
         // When the panel last answered; the state above is marked when it may be stale.
-        Text {
+        VText {
             objectName: "lastHeard"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             Layout.topMargin: Theme.grid
             text: root.screen.lastHeard.text
-            textFormat: Text.PlainText
             color: root.screen.lastHeard.unconfirmed ? Theme.home : Theme.textDim
             font.pixelSize: Theme.captionSize
             font.bold: root.screen.lastHeard.unconfirmed
@@ -219,13 +217,12 @@ Rectangle {
                     source: "qrc:/Vigil/pic/warning.svg"
                 }
 
-                Text {
+                VText {
                     id: unreadLabel
                     objectName: "unread"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: root.screen.unread ? root.screen.t("mainMenu_status_6") : root.screen.t("mainMenu_status_5")
-                    textFormat: Text.PlainText
                     color: root.screen.unread ? Theme.text : Theme.textDim
                     font.pixelSize: Theme.bodySize
                     font.bold: root.screen.unread
@@ -335,11 +332,10 @@ Rectangle {
                 source: control.icon
             }
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: control.label
-                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.bodySize + 2
                 font.bold: control.lit
@@ -378,11 +374,10 @@ Rectangle {
             anchors.margins: Theme.grid / 2
             spacing: 0
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: area.label
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.captionSize
                 fontSizeMode: Text.HorizontalFit
@@ -390,11 +385,10 @@ Rectangle {
                 elide: Text.ElideRight
             }
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: area.on ? "On" : "Off"
-                textFormat: Text.PlainText
                 color: area.on ? Theme.home : Theme.text
                 font.pixelSize: Theme.bodySize
                 font.bold: true
@@ -439,11 +433,10 @@ Rectangle {
                 source: tab.icon
             }
 
-            Text {
+            VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: tab.label
-                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.captionSize
                 wrapMode: Text.WordWrap

@@ -6,8 +6,8 @@
 
 namespace vigil {
 
-SettingsScreen::SettingsScreen(App& app, QString name, QString pageName)
-    : Screen(app, name), m_pageName(pageName.isEmpty() ? name : std::move(pageName)) {}
+SettingsScreen::SettingsScreen(App& app, QString pageName)
+    : Screen(app), m_pageName(std::move(pageName)) {}
 
 SettingsScreen::~SettingsScreen() = default;
 
@@ -16,16 +16,15 @@ bool SettingsScreen::readOnly() const {
 }
 
 void SettingsScreen::create() {
-    app().state()._nowPage = m_pageName;
+    app().state()._nowPage = pageName();
     startCountdown();
     // Screens that stay in memory keep a label of their own; the main menu takes them all away.
-    hook(QStringLiteral("countdownLabels_remove"),
-         [this](const QStringList&) { clearCountdown(); });
+    hook(hook::countdownLabels_remove, [this](const QStringList&) { clearCountdown(); });
     setUp();
 }
 
 void SettingsScreen::back() {
-    app().goTo(QStringLiteral("setting_menu"), Transition::SlideRight);
+    app().goTo(page::setting_menu, Transition::SlideRight);
 }
 
 void SettingsScreen::hook(const QString& name, std::function<void(const QStringList&)> fn) {

@@ -34,7 +34,7 @@ public:
     // `_myOnlyRead` is 1: nothing may be written.
     bool readOnly() const;
     // The page name the dispatcher routes this screen's answers by.
-    const QString& pageName() const { return m_pageName; }
+    const QString& pageName() const { return m_pageName.isEmpty() ? name() : m_pageName; }
 
     // The title bar's back arrow: to the settings menu, sliding in from the left.
     Q_INVOKABLE virtual void back();
@@ -47,8 +47,9 @@ Q_SIGNALS:
     void readOnlyChanged();
 
 protected:
-    // pageName: when the screen's answers are routed by another name than its own.
-    SettingsScreen(App& app, QString name, QString pageName = {});
+    // The screen is named after its class; pageName: when its answers are routed by another name
+    // than its own.
+    explicit SettingsScreen(App& app, QString pageName = {});
 
     // The screen's own creation steps: hooks, redraw, read.
     virtual void setUp() {}

@@ -6,7 +6,7 @@
 
 namespace vigil {
 
-code_check::code_check(App& app) : Screen(app, QStringLiteral("code_check")) {}
+code_check::code_check(App& app) : Screen(app) {}
 
 void code_check::create() {
     // The main menu's question left the busy indicator turning.
@@ -31,7 +31,7 @@ QString code_check::filled(const QString& code) {
 }
 
 void code_check::back() {
-    app().goTo(QStringLiteral("mainMenu"));
+    app().goTo(page::mainMenu);
 }
 
 void code_check::ok(const QString& code) {
@@ -48,13 +48,13 @@ void code_check::ok(const QString& code) {
                     // Nothing to redraw: reopen the link, tell the user, back to the main menu.
                     a->manageTime();
                     a->alert("response_time_out"_tk);
-                    a->goTo(QStringLiteral("mainMenu"));
+                    a->goTo(page::mainMenu);
                 });
 }
 
 void code_check::skipRead() {
     app().state()._myOnlyRead = 1;
-    app().goTo(QStringLiteral("setting_menu"));
+    app().goTo(page::setting_menu);
 }
 
 } // namespace vigil

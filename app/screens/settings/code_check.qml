@@ -27,25 +27,23 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Text {
+        VText {
             objectName: "confirm"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.t("codeCheck_confirm")
-            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap
         }
 
-        Text {
+        VText {
             objectName: "tip"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             text: root.screen.t("codeCheck_tip")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
             wrapMode: Text.Wrap
@@ -91,10 +89,9 @@ Rectangle {
                 implicitHeight: 1
                 color: Theme.outline
             }
-            Text {
+            VText {
                 objectName: "or"
                 text: root.screen.t("_or")
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.captionSize
             }

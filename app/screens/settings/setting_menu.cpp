@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-setting_menu::setting_menu(App& app) : SettingsScreen(app, QStringLiteral("setting_menu")) {
+setting_menu::setting_menu(App& app) : SettingsScreen(app) {
     for (int page : rowsOf(app.state()._myDeviceType)) {
         auto* row = new RowItem(QStringLiteral("page%1").arg(page), this);
         row->setText(app.text(QStringLiteral("setting_menu_list_%1").arg(page)));
@@ -35,7 +35,7 @@ void setting_menu::back() {
     app().settingTimer_cancel();
     if (app().state()._myStatus == QLatin1String("master") && app().state()._myOnlyRead == 0)
         send(QStringLiteral("F000"));
-    app().goTo(QStringLiteral("mainMenu"));
+    app().goTo(page::mainMenu);
 }
 
 } // namespace vigil

@@ -11,7 +11,7 @@ bool isDial(QChar c) {
 }
 } // namespace
 
-setting_page_4::setting_page_4(App& app) : SettingsScreen(app, QStringLiteral("setting_page_4")) {
+setting_page_4::setting_page_4(App& app) : SettingsScreen(app) {
     for (int slot = 1; slot <= kSlots; ++slot) {
         auto* row = new RowItem(QStringLiteral("row%1").arg(slot), this);
         row->onActivate = [this, slot] { edit(slot); };
@@ -27,7 +27,7 @@ void setting_page_4::showNumber(int slot, const QString& number) {
 }
 
 void setting_page_4::setUp() {
-    hook(QStringLiteral("setValueFunc_s4"),
+    hook(hook::setValueFunc_s4,
          [this](const QStringList& args) { setValueFunc_s4(args.value(0), args.value(1)); });
     redraw(snapshot::phones);
     read(QStringLiteral("9001FF"), kReadDelayMs);

@@ -34,20 +34,19 @@ Rectangle {
                 implicitHeight: Theme.touch + Theme.grid
                 color: Theme.surface
 
-                Text {
+                VText {
                     id: slotLabel
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.margin
                     anchors.verticalCenter: parent.verticalCenter
                     width: Theme.touch / 2
                     text: row.slot
-                    textFormat: Text.PlainText
                     color: Theme.textDim
                     font.pixelSize: Theme.bodySize
                     font.bold: true
                 }
 
-                Text {
+                VText {
                     objectName: "number" + row.slot
                     anchors.left: slotLabel.right
                     anchors.leftMargin: Theme.grid
@@ -55,7 +54,6 @@ Rectangle {
                     anchors.rightMargin: Theme.grid
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.text
-                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                     elide: Text.ElideRight
@@ -141,10 +139,9 @@ Rectangle {
                 anchors.margins: Theme.margin
                 spacing: Theme.grid * 2
 
-                Text {
+                VText {
                     Layout.fillWidth: true
                     text: root.screen.t("setting_menu_list_4_enter") + " : "
-                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                     wrapMode: Text.Wrap

@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-setting_page_6::setting_page_6(App& app) : SettingsScreen(app, QStringLiteral("setting_page_6")) {}
+setting_page_6::setting_page_6(App& app) : SettingsScreen(app) {}
 
 int setting_page_6::ringTimeOf(int percent) {
     return qMax(1, std::clamp(percent, 0, 100) * 15 / 100);
@@ -16,7 +16,7 @@ int setting_page_6::percentOf(int ringTime) {
 }
 
 void setting_page_6::setUp() {
-    hook(QStringLiteral("setValueFunc_s6"),
+    hook(hook::setValueFunc_s6,
          [this](const QStringList& args) { setValueFunc_s6(args.value(0), args.value(1)); });
     setValueFunc_s6(QStringLiteral("1"), QStringLiteral("02"));
     redraw(QStringList{snapshot::sirenMode, snapshot::sirenTime});

@@ -22,11 +22,10 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Text {
+        VText {
             Layout.fillWidth: true
             Layout.margins: Theme.margin
             text: root.screen.t("setting_menu_list_6_mode")
-            textFormat: Text.PlainText
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
             font.bold: true
@@ -49,14 +48,13 @@ Rectangle {
             onActivated: root.screen.chooseMode("02")
         }
 
-        Text {
+        VText {
             objectName: "ringTime"
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             Layout.topMargin: Theme.grid * 3
             text: root.screen.t("setting_menu_list_6_ring_time") + ": " + root.screen.ringTime
-            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap
@@ -68,9 +66,8 @@ Rectangle {
             Layout.rightMargin: Theme.margin
             spacing: Theme.grid
 
-            Text {
+            VText {
                 text: "1"
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.captionSize
             }
@@ -83,9 +80,8 @@ Rectangle {
                 onChangedTo: p => root.screen.slideMoved(p)
                 onEnded: root.screen.slideEnded()
             }
-            Text {
+            VText {
                 text: "15"
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.captionSize
             }

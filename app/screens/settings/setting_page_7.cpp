@@ -11,7 +11,7 @@ const char* const kLabels[] = {"setting_menu_list_7_help", "setting_menu_list_7_
                                "setting_menu_list_7_arm"};
 } // namespace
 
-setting_page_7::setting_page_7(App& app) : SettingsScreen(app, QStringLiteral("setting_page_7")) {
+setting_page_7::setting_page_7(App& app) : SettingsScreen(app) {
     const int rows = app.state()._myDeviceType == QLatin1String("PN7214") ? 5 : 3;
     for (int r = 1; r <= rows; ++r) {
         MySwitch::Options options{kSwitchWidth, 0, [this, r](int state) { turned(r, state); }};
@@ -41,7 +41,7 @@ MySwitch* setting_page_7::switchAt(int row) const {
 }
 
 void setting_page_7::setUp() {
-    hook(QStringLiteral("setValueFunc_s7"),
+    hook(hook::setValueFunc_s7,
          [this](const QStringList& args) { setValueFunc_s7(args.value(0), args.value(1)); });
     redraw(snapshot::contacts);
     read(QStringLiteral("E801FF"), kReadDelayMs);

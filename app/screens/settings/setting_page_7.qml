@@ -40,17 +40,15 @@ Rectangle {
                     anchors.rightMargin: Theme.grid
                     anchors.verticalCenter: parent.verticalCenter
 
-                    Text {
+                    VText {
                         width: parent.width
                         text: row.modelData.text
-                        textFormat: Text.PlainText
                         color: Theme.text
                         font.pixelSize: Theme.bodySize
                         wrapMode: Text.Wrap
                     }
-                    Text {
+                    VText {
                         text: "(NC/NO)"
-                        textFormat: Text.PlainText
                         color: Theme.textDim
                         font.pixelSize: Theme.captionSize
                     }

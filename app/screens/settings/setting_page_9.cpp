@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-setting_page_9::setting_page_9(App& app) : SettingsScreen(app, QStringLiteral("setting_page_9")) {
+setting_page_9::setting_page_9(App& app) : SettingsScreen(app) {
     const QStringList names = app.languageNames();
     for (int k = 1; k <= 6; ++k) {
         auto* row = new RowItem(QStringLiteral("lang%1").arg(k), this);
@@ -15,7 +15,7 @@ setting_page_9::setting_page_9(App& app) : SettingsScreen(app, QStringLiteral("s
 }
 
 void setting_page_9::setUp() {
-    hook(QStringLiteral("setValueFunc_s9"),
+    hook(hook::setValueFunc_s9,
          [this](const QStringList& args) { setValueFunc_s9(args.value(0)); });
     redraw(snapshot::language);
     read(QStringLiteral("F800"));

@@ -40,11 +40,10 @@ Item {
             anchors.margins: Theme.margin
             spacing: Theme.grid * 1.5
 
-            Text {
+            VText {
                 objectName: "alertTitle"
                 Layout.fillWidth: true
                 text: root.alerts.title
-                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.bodySize + 2
                 font.bold: true
@@ -52,12 +51,11 @@ Item {
                 wrapMode: Text.Wrap
             }
 
-            Text {
+            VText {
                 objectName: "alertText"
                 Layout.fillWidth: true
                 Layout.maximumHeight: root.height * 0.6
                 text: root.alerts.text
-                textFormat: Text.PlainText
                 color: Theme.textDim
                 font.pixelSize: Theme.bodySize
                 horizontalAlignment: Text.AlignHCenter

@@ -23,11 +23,11 @@ ApplicationWindow {
 
     BusyView {
         anchors.fill: parent
-        busy: window.app.busy as BusyModel
+        busy: window.app.busy
     }
 
     AlertView {
         anchors.fill: parent
-        alerts: window.app.alerts as Alerts
+        alerts: window.app.alerts
     }
 }

@@ -7,11 +7,19 @@
 #include "Alerts.h"
 #include "App.h"
 #include "BusyIndicator.h"
+#include "Names.h"
 #include "RowItem.h"
 #include "Screen.h"
 #include "ScreenManager.h"
 
 namespace vigil::qml {
+
+// The shared names, read by name in QML: Names.SlideLeft.
+namespace NamesForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(vigil::names)
+QML_NAMED_ELEMENT(Names)
+} // namespace NamesForeign
 
 struct AppForeign {
     Q_GADGET

@@ -7,12 +7,12 @@ Item {
 
     required property App app
     property Item currentView: null
-    readonly property ScreenManager manager: app.screens as ScreenManager
+    readonly property ScreenManager manager: app.screens
 
     clip: true
 
     function present() {
-        const screen = host.manager.current as ScreenObject;
+        const screen = host.manager.current;
         if (!screen)
             return;
         // Taking the focus from every field takes the keyboard away.
@@ -33,14 +33,14 @@ Item {
         if (!old) {
             return;
         }
-        if (kind === 0) {
+        if (kind === Names.None) {
             old.destroy();
             ViewCache.release(host);
             return;
         }
         outgoing.target = old;
         incoming.target = view;
-        if (kind === 3) {
+        if (kind === Names.CrossFade) {
             view.opacity = 0;
             incoming.property = "opacity";
             incoming.from = 0;
@@ -49,7 +49,7 @@ Item {
             outgoing.from = 1;
             outgoing.to = 0;
         } else {
-            const sign = kind === 1 ? 1 : -1;
+            const sign = kind === Names.SlideLeft ? 1 : -1;
             incoming.property = "x";
             incoming.from = sign * host.width;
             incoming.to = 0;
@@ -76,12 +76,12 @@ Item {
         id: slide
         NumberAnimation {
             id: incoming
-            duration: Theme.transitionMs
+            duration: host.manager.transitionMs
             easing.type: Easing.OutCubic
         }
         NumberAnimation {
             id: outgoing
-            duration: Theme.transitionMs
+            duration: host.manager.transitionMs
             easing.type: Easing.OutCubic
         }
         onFinished: {

@@ -34,7 +34,8 @@ QtObject {
     // Widest a form grows on a large screen.
     readonly property int formWidth: 480
 
-    readonly property int transitionMs: 300
+    // A view's own fades (the screen transitions take their time from the screen manager).
+    readonly property int fadeMs: 600
 
     // `maxWidth`: an item wider than width is scaled down uniformly to that width.
     function maxWidth(item: Item, width: real): Item {

@@ -27,12 +27,11 @@ Rectangle {
         visible: bar.backVisible
         enabled: bar.backVisible
 
-        Text {
+        VText {
             anchors.centerIn: parent
             text: "‹"
             color: Theme.text
             font.pixelSize: Theme.titleSize + 12
-            textFormat: Text.PlainText
         }
 
         TapHandler {
@@ -40,7 +39,7 @@ Rectangle {
         }
     }
 
-    Text {
+    VText {
         id: titleText
         objectName: "title"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -49,7 +48,6 @@ Rectangle {
         width: parent.width - 2 * (Theme.touch + Theme.grid * 2)
         horizontalAlignment: Text.AlignHCenter
         text: bar.title
-        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: Theme.titleSize
         font.bold: true
@@ -58,13 +56,12 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    Text {
+    VText {
         objectName: "countdown"
         visible: bar.hasCountdown
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: titleText.bottom
         text: bar.countdown
-        textFormat: Text.PlainText
         color: Theme.home
         font.pixelSize: Theme.captionSize
         font.bold: true

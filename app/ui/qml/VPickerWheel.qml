@@ -27,7 +27,7 @@ Item {
         Repeater {
             model: root.wheel.choices
 
-            Text {
+            VText {
                 required property WheelChoice modelData
                 y: modelData.offset
                 width: modelData.rowWidth
@@ -35,7 +35,6 @@ Item {
                 leftPadding: Theme.grid
                 rightPadding: Theme.grid
                 text: modelData.text
-                textFormat: Text.PlainText
                 color: modelData.color
                 font.pixelSize: modelData.fontSize
                 font.family: modelData.font

@@ -32,7 +32,7 @@ Rectangle {
         source: row.icon
     }
 
-    Text {
+    VText {
         id: label
         anchors.left: iconImage.right
         anchors.leftMargin: iconImage.visible ? Theme.margin : 0
@@ -40,7 +40,6 @@ Rectangle {
         anchors.rightMargin: Theme.grid
         anchors.verticalCenter: parent.verticalCenter
         text: row.text
-        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
@@ -48,7 +47,7 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    Text {
+    VText {
         id: mark
         anchors.right: parent.right
         anchors.rightMargin: Theme.margin
@@ -56,7 +55,6 @@ Rectangle {
         width: Theme.touch / 2
         horizontalAlignment: Text.AlignRight
         text: row.ticked ? "✓" : row.arrow ? "›" : ""
-        textFormat: Text.PlainText
         color: row.ticked ? Theme.accent : Theme.textDim
         font.pixelSize: Theme.titleSize
         font.bold: row.ticked
