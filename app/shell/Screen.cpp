@@ -22,7 +22,7 @@ const QString& Screen::name() const {
 }
 
 QUrl Screen::qmlUrl() const {
-    return QUrl(QStringLiteral("qrc:/Vigil/screens/%1.qml").arg(m_name));
+    return QUrl(QStringLiteral("qrc:/Vigil/screens/%1.qml").arg(name()));
 }
 
 Scheduler::Id Screen::later(qint64 ms, const QString& tag, std::function<void()> fn) {
