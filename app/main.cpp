@@ -3,6 +3,7 @@
 #include "DesktopPush.h"
 #include "DriveDoor.h"
 #include "QrScannerCamera.h"
+#include "SaverDoor.h"
 #include "ScannerDoor.h"
 #include "ScreenRegistry.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         Qt::SingleShotConnection);
     vigil::DriveDoor door(app, window);
     vigil::addScannerCommands(door, app);
+    vigil::addSaverCommands(door, app);
     if (settings.drive) door.listenOnStandardInput();
 
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &app,

@@ -42,6 +42,8 @@ public:
 
     // The whole value of the last Set-Cookie header received, as it came; empty before any.
     QByteArray cookie() const { return m_cookie; }
+    // Signing out: later requests carry no session until the service sends a new one.
+    void forgetCookie() { m_cookie.clear(); }
 
 private:
     struct Pending {

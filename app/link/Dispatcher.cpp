@@ -69,6 +69,7 @@ void Dispatcher::SocCallBack(const QString& line, const QString& /*second*/) {
     if (m_host.myOnlyRead() == 0 && !isOneOf(command, {"51", "31", "32"}) &&
         field(m, 1, 16) != kBroadcast)
         m_host.setCodeTime(60);
+    m_host.heardFrom(field(m, 1, 16));
     setValueFunc(m);
 }
 

@@ -51,6 +51,8 @@ public:
     virtual void goTo(const QString& page, Transition transition = Transition::None) = 0;
     // Encodes the message text and writes it to the link.
     virtual void sendMessage(const QString& text) = 0;
+    // A frame from `source` reached this user (before its rules run).
+    virtual void heardFrom(const QString& source) { Q_UNUSED(source); }
 };
 
 // The receive handler `SocCallBack` and the dispatcher `setValueFunc`.

@@ -23,6 +23,18 @@ void MySocket::connect(const QString& host, quint16 port, Callback callback) {
     m_connection->open(host, port);
 }
 
+void MySocket::close() {
+    if (m_frameId) m_scheduler.cancelId(m_frameId);
+    m_frameId = 0;
+    m_polling = false;
+    m_callback = {};
+    if (!m_connection) return;
+    m_connection->disconnect(this);
+    m_connection->shutdown();
+    m_connection->deleteLater();
+    m_connection = nullptr;
+}
+
 void MySocket::send(const QString& text) {
     if (m_connection) m_connection->write(text.toLatin1());
 }

@@ -26,6 +26,9 @@ public:
     void connect(const QString& host, quint16 port, Callback callback);
     // Writes the text unchanged with no line end; a dead connection loses it silently.
     void send(const QString& text);
+    // Ends the connection without a closed notice; the next connect opens a new one.
+    void close();
+    bool isOpen() const { return m_connection != nullptr; }
 
     bool isPolling() const { return m_polling; }
     int connectionCount() const { return m_connections; }

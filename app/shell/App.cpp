@@ -131,7 +131,11 @@ void App::setLanguage(int l) {
 
 void App::manageTime() {
     m_soc.connect(m_settings.relayHost, m_settings.relayPort,
-                  [this](const QString& a, const QString& b) { m_dispatcher.SocCallBack(a, b); });
+                  [this](const QString& a, const QString& b) {
+                      if (b == QLatin1String("closed") || a == QLatin1String("msg:success 0"))
+                          m_contact.lost();
+                      m_dispatcher.SocCallBack(a, b);
+                  });
     loginFuncAuto();
 }
 
@@ -148,6 +152,21 @@ void App::sendMessage(const QString& text) {
         return;
     }
     m_soc.send(frame);
+    noteQuestion(text);
+}
+
+void App::noteQuestion(const QString& message) {
+    // Only the questions a state answers: the state question and the state controls.
+    if (Dispatcher::field(message, 17, 32).compare(m_state._myDeviceID, Qt::CaseInsensitive) != 0)
+        return;
+    const QString code = Dispatcher::field(message, 33, 36);
+    if (code == QLatin1String("B100") || code == QLatin1String("3101") ||
+        code == QLatin1String("3201"))
+        m_contact.asked();
+}
+
+void App::heardFrom(const QString& source) {
+    m_contact.heard(source, m_state._myDeviceID);
 }
 
 QString App::panelMessage(const QString& codeAndData) const {
@@ -158,7 +177,10 @@ QString App::askPanel(const QString& codeAndData, int turns, int timeoutMs,
                       std::function<void()> onTimeout) {
     const QString frame = codec::encodeFunc(
         panelMessage(codeAndData), [this](int a, int b) { return m_platform.random(a, b); });
-    if (!frame.isEmpty()) m_soc.send(frame);
+    if (!frame.isEmpty()) {
+        m_soc.send(frame);
+        noteQuestion(panelMessage(codeAndData));
+    }
     m_busy._spin_spin_spin(turns);
     if (onTimeout) m_scheduler.after(timeoutMs, kResponseTag, std::move(onTimeout));
     return frame;
@@ -233,6 +255,19 @@ void App::func_checklogin() {
 
 void App::onComplete_logOut(int button) {
     if (button == 0 && m_state._nowPage != page::sign_login) goTo(page::sign_login);
+}
+
+void App::signOut() {
+    // No identity: frames still on their way are no longer dispatched.
+    m_state._myID.clear();
+    m_state._myPW.clear();
+    m_state.loginInInIn = 0;
+    m_scheduler.cancel(kResponseTag);
+    m_busy.hide();
+    m_cloud.urlRequest().forgetCookie();
+    m_soc.close();
+    m_contact.reset();
+    goTo(page::sign_login); // also stops the installer countdown
 }
 
 // ---------------------------------------------------------------- push and background

@@ -6,10 +6,12 @@
 #include "CloudApi.h"
 #include "CredentialStore.h"
 #include "Dispatcher.h"
+#include "FileSaver.h"
 #include "HookRegistry.h"
 #include "HttpTransport.h"
 #include "MySocket.h"
 #include "Names.h"
+#include "PanelContact.h"
 #include "PlatformInfo.h"
 #include "QrScanner.h"
 #include "Record.h"
@@ -55,6 +57,11 @@ public:
     void setScanner(std::unique_ptr<QrScanner> scanner) {
         if (scanner) m_scanner = std::move(scanner);
     }
+    // Where exported files go: the desktop's own save dialog, a phone's share sheet.
+    FileSaver& saver() { return *m_saver; }
+    void setSaver(std::unique_ptr<FileSaver> saver) {
+        if (saver) m_saver = std::move(saver);
+    }
     AppState& state() { return m_state; }
     Record& record() { return m_record; }
     HookRegistry& hooks() override { return m_hooks; }
@@ -66,6 +73,7 @@ public:
     Alerts& alerts() { return m_alerts; }
     CloudApi& cloud() { return m_cloud; }
     HttpTransport& http() { return m_http; }
+    PanelContact& contact() { return m_contact; }
     ScreenManager* screensObject() { return &m_screens; }
     BusyIndicator* busyObject() { return &m_busy; }
     Alerts* alertsObject() { return &m_alerts; }
@@ -99,6 +107,9 @@ public:
     void discardSettingScreens();
     void func_checklogin();
     void onComplete_logOut(int button);
+    // The user leaves on purpose: the session ends on this side as a lost sign-in ends it, the
+    // countdown stops, the link closes, and the sign-in screen shows; saved accounts stay.
+    void signOut();
     void returnFromBackground();
     void saveRecord();
 
@@ -124,6 +135,7 @@ public:
     void endlessSpin(const QString& e) override { m_busy.endless_spin(e); }
     void settingTimerCancel() override { settingTimer_cancel(); }
     void goTo(const QString& page, Transition transition = Transition::None) override;
+    void heardFrom(const QString& source) override;
 
 Q_SIGNALS:
     void languageChanged();
@@ -133,6 +145,7 @@ private:
     void onPushNotification(const QString& text);
     void countdownTick();
     void showFirstScreen();
+    void noteQuestion(const QString& message);
 
     Settings m_settings;
     Scheduler m_scheduler;
@@ -150,9 +163,11 @@ private:
     ScreenManager m_screens;
     BusyIndicator m_busy;
     Alerts m_alerts;
+    PanelContact m_contact{m_scheduler};
     std::function<void(QString)> m_countdownLabel;
     bool m_reportingSaveFailure = false;
     std::unique_ptr<QrScanner> m_scanner = std::make_unique<QrScanner>();
+    std::unique_ptr<FileSaver> m_saver = std::make_unique<FileSaver>();
 };
 
 } // namespace vigil

@@ -80,6 +80,12 @@ void device_menu::unbind() {
     if (m_bound) app().goTo(page::password_check, Transition::SlideLeft);
 }
 
+void device_menu::signOut() {
+    app().confirm("signOut_confirm"_tk, "yes"_tk, "no"_tk, [a = &app()](bool yes) {
+        if (yes) a->signOut();
+    });
+}
+
 void device_menu::touchRow(int n) {
     if (!rowsOf(m_status).contains(n)) return;
     QString target;

@@ -31,6 +31,8 @@ public:
 
     Q_INVOKABLE void back();
     Q_INVOKABLE void unbind();
+    // Asks first; on yes the app signs out (every role has it).
+    Q_INVOKABLE void signOut();
     // Touching row number n (1-7).
     Q_INVOKABLE void touchRow(int n);
 

@@ -60,6 +60,17 @@ Rectangle {
         }
 
         VButton {
+            objectName: "signOut"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.bottomMargin: root.screen.bound ? 0 : Theme.grid * 4
+            primary: false
+            text: root.screen.t("signOut")
+            onClicked: root.screen.signOut()
+        }
+
+        VButton {
             objectName: "unbind"
             Layout.fillWidth: true
             Layout.margins: Theme.margin

@@ -70,7 +70,7 @@ void eventList::onAnswer(int page, const ServiceAnswer& answer) {
         }
         const QJsonObject note = entry.toObject();
         const QString message = note.value(QLatin1String("message")).toString().left(kMaxMessage);
-        auto* row = new RowItem(QStringLiteral("row%1").arg(m_rows.size() + 1), this);
+        auto* row = new EventRow(QStringLiteral("row%1").arg(m_rows.size() + 1), message, this);
         // Characters 1-19 are the date and time, the event text begins at 21.
         row->setText(message.left(19))
             .setDetail(message.mid(20))
@@ -78,7 +78,64 @@ void eventList::onAnswer(int page, const ServiceAnswer& answer) {
             .setTouchable(false);
         m_rows << row;
     }
+    applyFilter();
+}
+
+// ---------------------------------------------------------------- filter, search, export
+
+FileSaver* eventList::saver() const {
+    return &app().saver();
+}
+
+void eventList::setFilter(const QString& filter) {
+    static const QStringList kFilters{QStringLiteral("all"), QStringLiteral("alarms"),
+                                      QStringLiteral("arming"), QStringLiteral("other")};
+    if (!kFilters.contains(filter) || filter == m_filter) return;
+    m_filter = filter;
+    applyFilter();
+}
+
+void eventList::setSearch(const QString& text) {
+    const QString search = text.trimmed().left(kMaxMessage);
+    if (search == m_search) return;
+    m_search = search;
+    applyFilter();
+}
+
+void eventList::applyFilter() {
+    const auto wanted = [this](const EventRow* row) {
+        if (m_filter == QLatin1String("alarms") && row->kind() != events::Kind::Alarm) return false;
+        if (m_filter == QLatin1String("arming") && row->kind() != events::Kind::Arming)
+            return false;
+        if (m_filter == QLatin1String("other") && row->kind() != events::Kind::Other) return false;
+        return m_search.isEmpty() || row->message().contains(m_search, Qt::CaseInsensitive);
+    };
+    m_shown.clear();
+    for (RowItem* r : std::as_const(m_rows))
+        if (wanted(static_cast<EventRow*>(r))) m_shown << r;
     Q_EMIT rowsChanged();
+}
+
+void eventList::exportCsv() {
+    if (m_rows.isEmpty()) {
+        app().alert("export_nothing"_tk);
+        return;
+    }
+    QStringList messages;
+    for (const RowItem* r : std::as_const(m_rows))
+        messages << static_cast<const EventRow*>(r)->message();
+    const QString name =
+        QStringLiteral("vigil-events-%1.csv")
+            .arg(app().platform().localTime().toString(QStringLiteral("yyyyMMdd")));
+    App* a = &app();
+    const bool offered = app().saver().offer(
+        name, events::csv(messages),
+        [a](FileSaver::Outcome outcome, const QString& path) {
+            if (outcome == FileSaver::Outcome::Saved)
+                a->alertText(a->text("export_done"_tk).arg(path));
+        },
+        this);
+    if (!offered) app().alert("export_failed"_tk);
 }
 
 } // namespace vigil

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventRow.h"
+#include "FileSaver.h"
 #include "RowItem.h"
 #include "Screen.h"
 #include "ServiceAnswer.h"
@@ -20,6 +22,10 @@ class eventList : public vigil::Screen {
     Q_PROPERTY(bool lastPage READ lastPage NOTIFY rowsChanged)
     // The service answered with a page and there is no note at all: the view says so.
     Q_PROPERTY(bool empty READ isEmpty NOTIFY rowsChanged)
+    // "all", "alarms", "arming" or "other"; and the text every row shown contains.
+    Q_PROPERTY(QString filter READ filter NOTIFY rowsChanged)
+    Q_PROPERTY(QString search READ search NOTIFY rowsChanged)
+    Q_PROPERTY(vigil::FileSaver* saver READ saver CONSTANT)
 public:
     // Nothing a server sends grows the list without bound.
     static constexpr int kMaxRows = 2000;
@@ -30,8 +36,14 @@ public:
     explicit eventList(App& app);
     void create() override;
 
-    QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }
+    // The rows shown: the loaded notes that pass the filter and the search.
+    QQmlListProperty<RowItem> rows() { return {this, &m_shown}; }
+    // Every note loaded, shown or not.
     const QList<RowItem*>& rowItems() const { return m_rows; }
+    const QList<RowItem*>& shownRows() const { return m_shown; }
+    QString filter() const { return m_filter; }
+    QString search() const { return m_search; }
+    FileSaver* saver() const;
     bool backEnabled() const { return m_loaded || m_firstTurnOver; }
     bool lastPage() const { return m_lastPage; }
     bool isEmpty() const { return m_pageSeen && m_rows.isEmpty(); }
@@ -41,6 +53,10 @@ public:
     // The list was dragged beyond its bottom end.
     Q_INVOKABLE void dragPastEnd();
     Q_INVOKABLE void back();
+    Q_INVOKABLE void setFilter(const QString& filter);
+    Q_INVOKABLE void setSearch(const QString& text);
+    // The notes loaded so far as CSV, through the platform's file saver.
+    Q_INVOKABLE void exportCsv();
 
 Q_SIGNALS:
     void rowsChanged();
@@ -49,8 +65,12 @@ Q_SIGNALS:
 private:
     void ask();
     void onAnswer(int page, const ServiceAnswer& answer);
+    void applyFilter();
 
     QList<RowItem*> m_rows;
+    QList<RowItem*> m_shown;
+    QString m_filter = QStringLiteral("all");
+    QString m_search;
     int m_page = 1;
     bool m_lastPage = false;
     bool m_loaded = false;

@@ -12,12 +12,86 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Under the save dialog nothing of the list is there to touch.
+        visible: !root.screen.saver.open
 
         TitleBar {
             Layout.fillWidth: true
             title: root.screen.t("event_title")
             backVisible: true
             onBack: root.screen.back()
+        }
+
+        // The search, the export, and the kinds of note to show.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: Theme.grid
+            spacing: Theme.grid
+
+            VTextField {
+                objectName: "search"
+                Layout.fillWidth: true
+                placeholderText: root.screen.t("search")
+                inputMethodHints: Qt.ImhNoPredictiveText
+                onTextChanged: root.screen.setSearch(text)
+            }
+
+            VButton {
+                objectName: "export"
+                primary: false
+                text: root.screen.t("export")
+                onClicked: root.screen.exportCsv()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: Theme.grid
+            spacing: Theme.grid
+
+            VButton {
+                objectName: "filterAll"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitWidth: Theme.touch
+                primary: root.screen.filter === "all"
+                text: root.screen.t("filterAll")
+                onClicked: root.screen.setFilter("all")
+            }
+
+            VButton {
+                objectName: "filterAlarms"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitWidth: Theme.touch
+                primary: root.screen.filter === "alarms"
+                text: root.screen.t("filterAlarms")
+                onClicked: root.screen.setFilter("alarms")
+            }
+
+            VButton {
+                objectName: "filterArming"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitWidth: Theme.touch
+                primary: root.screen.filter === "arming"
+                text: root.screen.t("filterArming")
+                onClicked: root.screen.setFilter("arming")
+            }
+
+            VButton {
+                objectName: "filterOther"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitWidth: Theme.touch
+                primary: root.screen.filter === "other"
+                text: root.screen.t("filterOther")
+                onClicked: root.screen.setFilter("other")
+            }
         }
 
         ListView {
@@ -40,17 +114,31 @@ Rectangle {
             delegate: Rectangle {
                 id: row
 
-                required property RowItem modelData
+                required property EventRow modelData
 
                 objectName: modelData.id
                 width: ListView.view.width - 2 * Theme.margin
                 x: Theme.margin
                 implicitHeight: Math.max(Theme.touch + Theme.grid, lines.implicitHeight + 2 * Theme.grid)
                 radius: Theme.radius
-                // Read notes are outlined, unread ones filled.
-                color: row.modelData.marked ? "transparent" : Theme.accent
-                border.width: 1
-                border.color: Theme.accent
+                // Read notes are outlined, unread ones filled; alarms in the danger colour.
+                readonly property color tone: row.modelData.alarm ? Theme.danger : Theme.accent
+                color: row.modelData.marked ? "transparent" : row.tone
+                border.width: row.modelData.alarm ? 2 : 1
+                border.color: row.tone
+
+                Image {
+                    id: alarmMark
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.margin
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: row.modelData.alarm ? Theme.touch / 2 : 0
+                    height: width
+                    sourceSize.width: Theme.touch / 2
+                    sourceSize.height: Theme.touch / 2
+                    visible: row.modelData.alarm
+                    source: "qrc:/Vigil/pic/warning.svg"
+                }
 
                 ColumnLayout {
                     id: lines
@@ -58,13 +146,13 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.leftMargin: Theme.margin
-                    anchors.rightMargin: Theme.margin
+                    anchors.rightMargin: Theme.margin + (row.modelData.alarm ? alarmMark.width + Theme.grid : 0)
                     spacing: Theme.grid / 2
 
                     VText {
                         Layout.fillWidth: true
                         text: row.modelData.text
-                        color: row.modelData.marked ? Theme.accent : Theme.accentText
+                        color: row.modelData.marked ? row.tone : Theme.accentText
                         font.pixelSize: Theme.captionSize
                         elide: Text.ElideRight
                     }
@@ -72,7 +160,7 @@ Rectangle {
                     VText {
                         Layout.fillWidth: true
                         text: row.modelData.detail
-                        color: row.modelData.marked ? Theme.accent : Theme.accentText
+                        color: row.modelData.marked ? row.tone : Theme.accentText
                         font.pixelSize: Theme.bodySize
                         font.bold: !row.modelData.marked
                         // A long event wraps; the row grows with it.
@@ -98,5 +186,14 @@ Rectangle {
         font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
         elide: Text.ElideRight
+    }
+
+    Loader {
+        id: saveView
+        anchors.fill: parent
+        Component.onCompleted: saveView.setSource("qrc:/Vigil/screens/eventSaveView.qml", {
+            "screen": root.screen,
+            "saver": root.screen.saver
+        })
     }
 }

@@ -27,7 +27,7 @@ const StateLook* lookOf(int state) {
 }
 } // namespace
 
-mainMenu::mainMenu(App& app) : Screen(app) {}
+mainMenu::mainMenu(App& app) : Screen(app), m_lastHeard(new LastHeardLine(app, this)) {}
 
 mainMenu::~mainMenu() {
     // Never leave the busy indicator held open by a screen that is gone.
@@ -120,6 +120,7 @@ void mainMenu::create() {
     });
     app().busy()._spin_spin_spin(3);
     later(kOpenTimeoutMs, App::kResponseTag, [this] { showUnreachable(); });
+    m_lastHeard->start();
 }
 
 void mainMenu::show() {
@@ -130,6 +131,7 @@ void mainMenu::show() {
 void mainMenu::hide() {
     app().scheduler().cancel(kBlinkTag);
     app().scheduler().cancel(kAskTag);
+    m_lastHeard->stop();
     // Leaving during one of the 800 ms waits must not hold the busy indicator open for ever.
     setWaiting(0);
 }

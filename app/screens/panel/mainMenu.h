@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LastHeardLine.h"
 #include "Screen.h"
 
 #include <QStringList>
@@ -36,6 +37,7 @@ class mainMenu : public vigil::Screen {
     Q_PROPERTY(bool unread READ unread NOTIFY unreadChanged)
     // The area switches take a change only while the panel is at home.
     Q_PROPERTY(bool areasUsable READ areasUsable NOTIFY statusChanged)
+    Q_PROPERTY(vigil::LastHeardLine* lastHeard READ lastHeard CONSTANT)
 public:
     static inline const QString kBlinkTag = QStringLiteral("timeTag_panicLoopa");
     static inline const QString kAskTag = QStringLiteral("mainMenu_ask");
@@ -65,6 +67,7 @@ public:
     bool areaOn(int i) const { return i >= 1 && i <= 4 && m_areas[i - 1]; }
     bool unread() const { return m_unread; }
     bool areasUsable() const;
+    LastHeardLine* lastHeard() const { return m_lastHeard; }
     // Blink cycles started since the screen was built (for tests and the benchmark).
     int blinkCycles() const { return m_blinkCycles; }
     bool isBlinking() const;
@@ -116,6 +119,7 @@ private:
     int m_blinkCycles = 0;
     // This screen set `mainMenuWaiting` and has not cleared it yet.
     bool m_holdsWaiting = false;
+    LastHeardLine* m_lastHeard;
 };
 
 } // namespace vigil

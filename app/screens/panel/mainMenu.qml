@@ -93,6 +93,23 @@ Rectangle {
             }
         }
 
+        // When the panel last answered; the state above is marked when it may be stale.
+        VText {
+            objectName: "lastHeard"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            Layout.topMargin: Theme.grid
+            text: root.screen.lastHeard.text
+            color: root.screen.lastHeard.unconfirmed ? Theme.home : Theme.textDim
+            font.pixelSize: Theme.captionSize
+            font.bold: root.screen.lastHeard.unconfirmed
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
         GridLayout {
             Layout.fillWidth: true
             Layout.margins: Theme.margin

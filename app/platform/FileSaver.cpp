@@ -1,0 +1,98 @@
+#include "FileSaver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace vigil {
+
+FileSaver::FileSaver(QObject* parent) : QObject(parent) {}
+
+bool FileSaver::offer(const QString& name, const QByteArray& data, Done done,
+                      const QObject* context) {
+    if (data.size() > kMaxBytes) return false;
+    if (m_open) close(Outcome::Cancelled, QString());
+    m_name = QFileInfo(name).fileName();
+    m_data = data;
+    m_done = std::move(done);
+    setError(QString());
+    if (context)
+        m_contextGone = connect(context, &QObject::destroyed, this, [this] {
+            m_done = {};
+            close(Outcome::Cancelled, QString());
+        });
+    m_open = true;
+    Q_EMIT openChanged();
+    return true;
+}
+
+QString FileSaver::folder() const {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+}
+
+QString FileSaver::pathFor(const QString& typed) const {
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) return QString();
+    if (name.startsWith(QLatin1String("file:"))) return QUrl(name).toLocalFile();
+    if (QDir::isAbsolutePath(name)) return name;
+    return QDir(folder()).filePath(name);
+}
+
+bool FileSaver::saveTo(const QString& where) {
+    if (!m_open) return false;
+    const QString path = pathFor(where);
+    if (path.isEmpty()) {
+        setError(tr("No file name"));
+        return false;
+    }
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        setError(tr("%1 is a folder").arg(path));
+        return false;
+    }
+    if (!info.absoluteDir().exists()) {
+        setError(tr("No folder %1").arg(info.absolutePath()));
+        return false;
+    }
+    // Written beside the target and renamed over it only when every byte is on the disk.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(file.errorString());
+        return false;
+    }
+    if (file.write(m_data) != m_data.size() || !file.flush() || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        setError(why.isEmpty() ? tr("The file could not be written") : why);
+        return false;
+    }
+    close(Outcome::Saved, info.absoluteFilePath());
+    return true;
+}
+
+void FileSaver::cancel() {
+    close(Outcome::Cancelled, QString());
+}
+
+void FileSaver::close(Outcome outcome, const QString& path) {
+    if (!m_open) return;
+    m_open = false;
+    disconnect(m_contextGone);
+    m_data.clear();
+    setError(QString());
+    Done done = std::move(m_done);
+    m_done = {};
+    Q_EMIT openChanged();
+    if (done) done(outcome, path);
+}
+
+void FileSaver::setError(const QString& why) {
+    if (m_error == why) return;
+    m_error = why;
+    Q_EMIT errorChanged();
+}
+
+} // namespace vigil

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace vigil {
+
+// Where the app hands over a file for the user to keep. This desktop one waits for a place to be
+// chosen in the app's own save dialog (or by the automation door) and writes the file there; a
+// phone hands the file to its share sheet instead, behind the same calls.
+class FileSaver : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
+    Q_PROPERTY(QString suggestedName READ suggestedName NOTIFY openChanged)
+    Q_PROPERTY(QString folder READ folder NOTIFY openChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+public:
+    enum class Outcome { Saved, Cancelled };
+    // path: where the file went (Saved), or "" (Cancelled).
+    using Done = std::function<void(Outcome outcome, const QString& path)>;
+    // Nothing larger is offered.
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+
+    explicit FileSaver(QObject* parent = nullptr);
+
+    // Offers data under a suggested file name. done runs once: when it is saved, or when the
+    // user gives up (also when another offer replaces this one). When context is gone first,
+    // the offer closes and nothing runs. False (nothing offered) when data is too large.
+    virtual bool offer(const QString& name, const QByteArray& data, Done done,
+                       const QObject* context);
+    bool isOpen() const { return m_open; }
+    QString suggestedName() const { return m_name; }
+    // Where the dialog starts: the documents folder, or home.
+    QString folder() const;
+    // Why the last place chosen could not take the file; "" when none failed.
+    QString error() const { return m_error; }
+
+    // Writes the offered file to path (a local path or file address); on success the offer
+    // closes. On failure it stays open with error() set and any older file at path untouched.
+    Q_INVOKABLE bool saveTo(const QString& path);
+    // path for a name typed in the dialog: a bare name goes into folder().
+    Q_INVOKABLE QString pathFor(const QString& typed) const;
+    Q_INVOKABLE void cancel();
+
+Q_SIGNALS:
+    void openChanged();
+    void errorChanged();
+
+private:
+    void close(Outcome outcome, const QString& path);
+    void setError(const QString& why);
+
+    bool m_open = false;
+    QString m_name;
+    QByteArray m_data;
+    QString m_error;
+    Done m_done;
+    QMetaObject::Connection m_contextGone;
+};
+
+} // namespace vigil

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+// The desktop's save dialog for an export: the folder it goes to, the file name, and why the
+// last place chosen could not take the file. A phone shows its share sheet instead.
+Rectangle {
+    id: root
+
+    required property ScreenObject screen
+    required property FileSaver saver
+    // Lies over the screen on purpose: what it covers is no layout fault.
+    property bool coversScreen: true
+
+    visible: root.saver.open
+    color: Theme.background
+
+    // Touches stay with the dialog, not with the list below it.
+    MouseArea {
+        anchors.fill: parent
+        preventStealing: true
+    }
+
+    onVisibleChanged: {
+        if (root.visible)
+            fileName.text = root.saver.suggestedName;
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Theme.margin
+        anchors.topMargin: Theme.grid * 3
+        spacing: Theme.grid * 2
+
+        VText {
+            objectName: "saveTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.screen.t("export_title")
+            color: Theme.text
+            font.pixelSize: Theme.titleSize
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+
+        VText {
+            Layout.fillWidth: true
+            text: root.screen.t("export_folder")
+            color: Theme.textDim
+            font.pixelSize: Theme.captionSize
+        }
+
+        VText {
+            objectName: "saveFolder"
+            Layout.fillWidth: true
+            text: root.saver.folder
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 3
+            elide: Text.ElideLeft
+        }
+
+        VText {
+            Layout.fillWidth: true
+            text: root.screen.t("export_name")
+            color: Theme.textDim
+            font.pixelSize: Theme.captionSize
+        }
+
+        VTextField {
+            id: fileName
+            objectName: "saveName"
+            Layout.fillWidth: true
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        }
+
+        VText {
+            objectName: "saveError"
+            Layout.fillWidth: true
+            visible: root.saver.error !== ""
+            text: root.screen.t("export_failed") + "\n" + root.saver.error
+            color: Theme.danger
+            font.pixelSize: Theme.captionSize
+            wrapMode: Text.Wrap
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.grid
+
+            VButton {
+                objectName: "saveCancel"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                primary: false
+                text: root.screen.t("cancel")
+                onClicked: root.saver.cancel()
+            }
+
+            VButton {
+                objectName: "saveOk"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: root.screen.t("save")
+                onClicked: root.saver.saveTo(fileName.text)
+            }
+        }
+    }
+}
