@@ -47,6 +47,10 @@ Rectangle {
         }
 
         RowLayout {
+            id: filters
+            // One size for the four labels, the largest at which all of them fit.
+            readonly property real labelSize: Math.floor(Math.min(filterAll.fittedSize, filterAlarms.fittedSize,
+                                                                  filterArming.fittedSize, filterOther.fittedSize))
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
@@ -54,7 +58,9 @@ Rectangle {
             spacing: Theme.grid
 
             VButton {
+                id: filterAll
                 objectName: "filterAll"
+                font.pixelSize: filters.labelSize
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
@@ -64,7 +70,9 @@ Rectangle {
             }
 
             VButton {
+                id: filterAlarms
                 objectName: "filterAlarms"
+                font.pixelSize: filters.labelSize
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
@@ -74,7 +82,9 @@ Rectangle {
             }
 
             VButton {
+                id: filterArming
                 objectName: "filterArming"
+                font.pixelSize: filters.labelSize
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
@@ -84,7 +94,9 @@ Rectangle {
             }
 
             VButton {
+                id: filterOther
                 objectName: "filterOther"
+                font.pixelSize: filters.labelSize
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
@@ -121,9 +133,10 @@ Rectangle {
                 x: Theme.margin
                 implicitHeight: Math.max(Theme.touch + Theme.grid, lines.implicitHeight + 2 * Theme.grid)
                 radius: Theme.radius
-                // Read notes are outlined, unread ones filled; alarms in the danger colour.
+                // Read notes are outlined, unread ones filled; alarms in the danger colour, filled in
+                // its deep shade so that white text keeps its contrast.
                 readonly property color tone: row.modelData.alarm ? Theme.danger : Theme.accent
-                color: row.modelData.marked ? "transparent" : row.tone
+                color: row.modelData.marked ? "transparent" : row.modelData.alarm ? Theme.dangerFill : Theme.accent
                 border.width: row.modelData.alarm ? 2 : 1
                 border.color: row.tone
 

@@ -16,6 +16,7 @@ QtObject {
     readonly property color armed: "#e5484d"
     readonly property color panic: "#a11d2a"
     readonly property color danger: "#ff6161"
+    readonly property color dangerFill: "#b3262f"
     readonly property color scrim: "#000000"
     readonly property real scrimOpacity: 0.5
     readonly property color switchOff: "#4a4f5a"

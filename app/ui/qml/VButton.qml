@@ -13,6 +13,19 @@ Button {
     implicitWidth: Math.max(Theme.touch * 2, contentItem.implicitWidth + 2 * Theme.margin)
     font.pixelSize: Theme.bodySize
 
+    // The label size at which the text fits the button's width; a row of buttons shares the smallest
+    // so that its labels do not come out in mixed sizes.
+    readonly property real fittedSize: Math.max(contentItem.minimumPixelSize,
+                                                Math.min(Theme.bodySize, Theme.bodySize * availableWidth
+                                                         / Math.max(1, naturalLabel.advanceWidth)))
+
+    TextMetrics {
+        id: naturalLabel
+        font.family: control.font.family
+        font.pixelSize: Theme.bodySize
+        text: control.text
+    }
+
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
