@@ -110,6 +110,15 @@ void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& met
     }
 }
 
+int HttpTransport::workingCount() const {
+    int n = 0;
+    for (const auto& ex : std::as_const(m_active))
+        if (ex->socket && (ex->socket->state() != QAbstractSocket::ConnectedState ||
+                           !ex->wire.isEmpty() || ex->socket->bytesToWrite() > 0))
+            ++n;
+    return n;
+}
+
 void HttpTransport::readFrom(quint64 id) {
     const auto it = m_active.constFind(id);
     if (it == m_active.cend()) return;

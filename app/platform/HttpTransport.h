@@ -61,6 +61,9 @@ public:
     int timeoutMs() const { return m_timeoutMs; }
     // Exchanges started and not yet finished.
     int pendingCount() const { return int(m_active.size()); }
+    // Exchanges that move on without the peer: still connecting, or with request bytes not yet
+    // handed to the system. The others wait for the peer's answer.
+    int workingCount() const;
 
 private:
     struct Exchange;

@@ -109,9 +109,9 @@ inline bool nothingInFlight() {
     return true;
 }
 
-// Lets the real parts (loopback sockets, the HTTP client's thread) finish what is on its way
-// without moving the app's clock: done when no HTTP exchange of the app is open, no byte is in
-// flight and two rounds of events in a row delivered nothing. A peer that holds its answer on
+// Lets the real parts (loopback sockets, in-process servers) finish what is on its way without
+// moving the app's clock: done when no HTTP exchange of the app is connecting or sending, no byte
+// is in flight and two rounds of events in a row delivered nothing. A peer that holds its answer on
 // purpose stays silent, so waiting for it is not needed; capMs only bounds a machine that never
 // goes quiet.
 inline bool quiet(App& app, int capMs = 10000) {
@@ -121,13 +121,15 @@ inline bool quiet(App& app, int capMs = 10000) {
         const quint64 before = deliveredEvents();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const bool open = app.http().pendingCount() > 0;
+        // An exchange waiting for its answer is calm: the peer is in this process and answers
+        // through these events, or not at all until the clock moves.
+        const bool working = app.http().workingCount() > 0;
         // The sockets are asked only once the events have gone calm: it is the costly part.
-        if (deliveredEvents() == before && !open && (calm == 0 || nothingInFlight())) {
+        if (deliveredEvents() == before && !working && (calm == 0 || nothingInFlight())) {
             if (++calm == 2) return true;
         } else {
             calm = 0;
-            if (open) QThread::msleep(1); // the HTTP client's thread is working
+            if (working) QThread::msleep(1); // the system is connecting or sending for it
         }
     }
     return false;
