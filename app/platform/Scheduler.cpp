@@ -23,15 +23,20 @@ void RealClock::wakeAt(qint64 dueMs) {
     m_timer.start(int(std::clamp<qint64>(dueMs - nowMs(), 0, std::numeric_limits<int>::max())));
 }
 
+void ManualClock::step(qint64 now) {
+    m_now = now;
+    if (m_follower) m_follower(now);
+}
+
 void ManualClock::advance(qint64 ms) {
     const qint64 target = m_now + std::max<qint64>(ms, 0);
     while (m_due >= 0 && m_due <= target) {
-        m_now = std::max(m_now, m_due);
+        step(std::max(m_now, m_due));
         const qint64 before = m_due;
         wake();
         if (m_due == before && m_due <= m_now) break; // nothing ran; guard against a stuck loop
     }
-    m_now = target;
+    step(target);
 }
 
 Scheduler::Scheduler(Clock& clock) : m_clock(clock) {

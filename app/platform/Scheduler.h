@@ -49,10 +49,16 @@ public:
     void wakeAt(qint64 dueMs) override { m_due = dueMs; }
     // Moves time forward by ms, running everything that falls due on the way, in time order.
     void advance(qint64 ms);
+    // Told of every step of time before what falls due then runs: something that must keep the
+    // same time (the tests' animations) follows.
+    void setFollower(std::function<void(qint64 nowMs)> follower) { m_follower = std::move(follower); }
 
 private:
+    void step(qint64 now);
+
     qint64 m_now = 0;
     qint64 m_due = -1;
+    std::function<void(qint64)> m_follower;
 };
 
 // One-shot, repeating and per-frame callbacks, each carrying a tag; cancelling a tag cancels every

@@ -4,6 +4,7 @@
 // through the automation door, take pictures, and check that no labelled item is clipped or lies
 // over another.
 #include "DriveDoor.h"
+#include "ManualAnimations.h"
 #include "ScreenRegistry.h"
 #include "TestApp.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vigil::test {
 
@@ -26,14 +28,21 @@ struct UiRig {
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
     std::unique_ptr<DriveDoor> door;
+    qint64 m_clockSeen = 0;
 
     explicit UiRig(quint16 relayPort = 1, QUrl api = QUrl(QStringLiteral("http://127.0.0.1:1")),
                    QUrl web = QUrl(QStringLiteral("http://127.0.0.1:1")))
         : t(relayPort, std::move(api), std::move(web)) {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        ManualAnimationDriver::instance();
+        t.clock.setFollower([this](qint64 now) {
+            ManualAnimationDriver::instance().forward(now - m_clockSeen);
+            m_clockSeen = now;
+        });
         t.build();
         registerScreens(t->screens());
     }
+    ~UiRig() { t.clock.setFollower({}); }
     // Opens the window; call after the test has arranged the record or state.
     bool open() {
         engine = std::make_unique<QQmlApplicationEngine>();
@@ -65,8 +74,19 @@ struct UiRig {
         return run({{"cmd", "text"}, {"id", id}}).value("text").toString();
     }
     QString page() { return t->screens().currentName(); }
-    // Lets the views finish their transitions; drawing only, no behaviour waits on this.
-    void settle(int ms = kTransitionMs + 100) { QTest::qWait(ms); }
+    // Lets the views finish their transitions: animation time only, the app's clock stays, and
+    // the layouts are brought up to date as the next frame would.
+    void settle(int ms = kTransitionMs + 100) {
+        ManualAnimationDriver::instance().forward(ms, true);
+        if (!window) return;
+        std::function<void(QQuickItem*)> polish = [&](QQuickItem* item) {
+            item->ensurePolished();
+            for (QQuickItem* child : item->childItems())
+                polish(child);
+        };
+        polish(window->contentItem());
+        QCoreApplication::processEvents();
+    }
 
     // Saves a picture of the window as VIGIL_TEST_OUTPUT/screens/<language>/<name>.png.
     QString shoot(const QString& name) {
