@@ -15,7 +15,7 @@ Button {
 
     // The label size at which the text fits the button's width; a row of buttons shares the smallest
     // so that its labels do not come out in mixed sizes.
-    readonly property real fittedSize: Math.max(contentItem.minimumPixelSize,
+    readonly property real fittedSize: Math.max(label.minimumPixelSize,
                                                 Math.min(Theme.bodySize, Theme.bodySize * availableWidth
                                                          / Math.max(1, naturalLabel.advanceWidth)))
 
@@ -27,6 +27,7 @@ Button {
     }
 
     contentItem: Text {
+        id: label
         text: control.text
         textFormat: Text.PlainText
         font: control.font
