@@ -12,10 +12,12 @@ Button {
     implicitHeight: Theme.touch
     implicitWidth: Math.max(Theme.touch * 2, contentItem.implicitWidth + 2 * Theme.margin)
     font.pixelSize: Theme.bodySize
+    // A long label shrinks to fit, down to this size.
+    readonly property int smallestLabel: Theme.captionSize - 2
 
     // The label size at which the text fits the button's width; a row of buttons shares the smallest
     // so that its labels do not come out in mixed sizes.
-    readonly property real fittedSize: Math.max(label.minimumPixelSize,
+    readonly property real fittedSize: Math.max(control.smallestLabel,
                                                 Math.min(Theme.bodySize, Theme.bodySize * availableWidth
                                                          / Math.max(1, naturalLabel.advanceWidth)))
 
@@ -27,7 +29,6 @@ Button {
     }
 
     contentItem: Text {
-        id: label
         text: control.text
         textFormat: Text.PlainText
         font: control.font
@@ -35,7 +36,7 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Theme.captionSize - 2
+        minimumPixelSize: control.smallestLabel
         elide: Text.ElideRight
         opacity: control.enabled ? 1 : 0.5
     }
