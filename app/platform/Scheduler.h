@@ -51,7 +51,9 @@ public:
     void advance(qint64 ms);
     // Told of every step of time before what falls due then runs: something that must keep the
     // same time (the tests' animations) follows.
-    void setFollower(std::function<void(qint64 nowMs)> follower) { m_follower = std::move(follower); }
+    void setFollower(std::function<void(qint64 nowMs)> follower) {
+        m_follower = std::move(follower);
+    }
 
 private:
     void step(qint64 now);
