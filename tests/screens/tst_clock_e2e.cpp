@@ -94,6 +94,10 @@ private Q_SLOTS:
         QVERIFY(d.eventually([&] { return d.itemText("alarmValue") == "180s"; }, 5000));
         QCOMPARE(d.itemText("exitValue"), QString("30s"));
         QCOMPARE(d.itemText("entryValue"), QString("20s"));
+        // The panel keeps the relay's UTC wall time, the phone Taipei's.
+        const auto drift = [&] { return d.itemText("drift").replace(QChar::Nbsp, ' '); };
+        QVERIFY(d.visibleItems().contains("drift"));
+        QCOMPARE(drift(), QString("Panel clock 8 h behind"));
         QTest::qWait(1200);
         QVERIFY(d.shoot("setting_page_2"));
 
@@ -114,6 +118,7 @@ private Q_SLOTS:
             return d.itemText("hour") ==
                    QDateTime::currentDateTimeUtc().addSecs(8 * 3600).toString("HH:");
         }));
+        QVERIFY(d.eventually([&] { return drift() == "Panel clock on time"; }));
 
         // Relay time with the phone's own zone, then with UTC-5.
         QVERIFY(d.tap("relayTime"));
@@ -133,6 +138,8 @@ private Q_SLOTS:
             const QJsonObject s = panelState(simData.path(), kHome);
             return s.value("zone").toString() == "85" && s.value("relayZone").toString() == "85";
         }));
+        // The panel's new clock is the relay's at UTC-5, thirteen hours behind Taipei.
+        QVERIFY(d.eventually([&] { return drift() == "Panel clock 13 h behind"; }));
         QVERIFY(d.shoot("setting_page_2_sent"));
         QVERIFY(d.tap("back"));
         QVERIFY(d.waitFor("setting_menu"));

@@ -6,6 +6,8 @@
 #include "TestRelay.h"
 #include "setting_page_2.h"
 
+#include <QSignalSpy>
+#include <QTimeZone>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
@@ -157,6 +159,108 @@ private Q_SLOTS:
         // A clock answers with the delays question; a date alone does not.
         const QStringList out = message.startsWith("0008") ? r.next() : r.sent();
         QCOMPARE(out.contains(toPanel("810103")), message.startsWith("0008"));
+    }
+
+    // ------------------------------------------------------------ the panel's clock drift
+
+    void drift_data() {
+        QTest::addColumn<QDateTime>("phone");
+        QTest::addColumn<bool>("fromRelay");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("line"); // "" for none
+        QTest::addColumn<bool>("off");
+        const QDateTime at153214(QDate(2026, 12, 23), QTime(15, 32, 14, 900));
+        const auto panel = [](const QString& digits) { return "0008" + digits + "85"; };
+        QTest::newRow("behind") << at153214 << false << panel("20261223153009")
+                                << "Panel clock 2 min 5 s behind" << true;
+        QTest::newRow("ahead") << at153214 << false << panel("20261223153259")
+                               << "Panel clock 45 s ahead" << true;
+        QTest::newRow("whole minutes")
+            << at153214 << false << panel("20261223153514") << "Panel clock 3 min ahead" << true;
+        QTest::newRow("2 s behind is on time")
+            << at153214 << false << panel("20261223153212") << "Panel clock on time" << false;
+        QTest::newRow("2 s ahead is on time")
+            << at153214 << false << panel("20261223153216") << "Panel clock on time" << false;
+        QTest::newRow("3 s is not")
+            << at153214 << false << panel("20261223153211") << "Panel clock 3 s behind" << true;
+        QTest::newRow("hours to the minute")
+            << at153214 << false << panel("20261223073216") << "Panel clock 8 h behind" << true;
+        QTest::newRow("hours and minutes") << at153214 << false << panel("20261223170214")
+                                           << "Panel clock 1 h 30 min ahead" << true;
+        QTest::newRow("days") << at153214 << false << panel("20261220112214")
+                              << "Panel clock 3 d 4 h behind" << true;
+        QTest::newRow("a year") << at153214 << false << panel("20251223153214")
+                                << "Panel clock 365 d behind" << true;
+        QTest::newRow("over new year")
+            << QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)) << false << panel("20261231235950")
+            << "Panel clock 15 s behind" << true;
+        // The panel keeps the wall time where it stands; so does the phone, whatever its zone.
+        QTest::newRow("a phone in Taipei")
+            << QDateTime(QDate(2026, 12, 23), QTime(15, 30, 9), QTimeZone("Asia/Taipei")) << false
+            << panel("20261223153009") << "Panel clock on time" << false;
+        QTest::newRow("the answer to a phone-time send")
+            << at153214 << false << "000720261223153214"
+            << "Panel clock on time" << false;
+        QTest::newRow("month 13") << at153214 << false << panel("20261323153214") << "" << false;
+        QTest::newRow("23:60") << at153214 << false << panel("20261223236014") << "" << false;
+        QTest::newRow("not digits") << at153214 << false << panel("2026122315321A") << "" << false;
+        QTest::newRow("too short") << at153214 << false << "0007202612231532"
+                                   << "" << false;
+        // The relay keeps UTC: its clock says nothing about the panel's.
+        QTest::newRow("the relay's clock")
+            << at153214 << true << panel("20261223153009") << "" << false;
+    }
+    void drift() {
+        QFETCH(QDateTime, phone);
+        QFETCH(bool, fromRelay);
+        QFETCH(QString, message);
+        QFETCH(QString, line);
+        QFETCH(bool, off);
+        ClockRig r;
+        r.t.platform.now = phone;
+        QCOMPARE(r.page()->drift(), QString()); // nothing before the panel answers
+        fromRelay ? r.fromRelay(message) : r.fromPanel(message);
+        QVERIFY(r.until([&] { return r.page()->timeText_table().at(0) != "YYYY,"; }));
+        QCOMPARE(r.page()->drift().replace(QChar::Nbsp, ' '), line);
+        QCOMPARE(r.page()->clockOff(), off);
+    }
+
+    void driftFollowsEveryClockAnswer() {
+        ClockRig r;
+        setting_page_2* page = r.page();
+        const auto drift = [&] { return page->drift().replace(QChar::Nbsp, ' '); };
+        QSignalSpy changed(page, &setting_page_2::driftChanged);
+        r.t.platform.now = QDateTime(QDate(2026, 12, 23), QTime(15, 32, 14));
+        r.t.advance(1000);
+        QCOMPARE(r.next(), QStringList{toPanel("8000")});
+        r.fromPanel("00082026122315300985");
+        QVERIFY(r.until([&] { return !page->drift().isEmpty(); }));
+        QCOMPARE(drift(), QString("Panel clock 2 min 5 s behind"));
+        QCOMPARE(r.next(), QStringList{toPanel("810103")});
+        // Phone time sent: the panel answers with its clock, now the phone's.
+        page->tapPhoneTime();
+        page->sendReleased();
+        QCOMPARE(r.next(), QStringList{toPanel("000720261223153214")});
+        QCOMPARE(drift(), QString("Panel clock 2 min 5 s behind")); // the phone's own time
+        r.t.platform.now = r.t.platform.now.addSecs(1);
+        r.fromPanel("000720261223153214");
+        QVERIFY(r.until([&] { return drift() == "Panel clock on time"; }));
+        QVERIFY(!page->clockOff());
+        // Two minutes later the same answer is two minutes behind.
+        r.t.platform.now = r.t.platform.now.addSecs(120);
+        r.fromPanel("00082026122315321485");
+        QVERIFY(r.until([&] { return drift() == "Panel clock 2 min 1 s behind"; }));
+        // An answer that is no date leaves no line, rather than one about a nonsense date.
+        r.fromPanel("00082026122315329985");
+        QVERIFY(r.until([&] { return page->drift().isEmpty(); }));
+        QCOMPARE(changed.size(), 4);
+        // In the user's language.
+        r.t->setLanguage(4);
+        r.fromPanel("00082026122315300985");
+        QVERIFY(r.until([&] { return !page->drift().isEmpty(); }));
+        // The amount stays on one line.
+        QCOMPARE(page->drift(),
+                 QString("Horloge de la centrale en retard de 4\u00a0min\u00a06\u00a0s"));
     }
 
     // ------------------------------------------------------------ delays

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "InstallerUi.h"
+#include "PanelEmulator.h"
 #include "setting_page_2.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -17,7 +18,7 @@ private Q_SLOTS:
 
     void clockScreensLookRight_data() {
         QTest::addColumn<int>("language");
-        for (const int l : {1, 3, 6})
+        for (const int l : {1, 2, 3, 4, 5, 6})
             QTest::newRow(qPrintable(QString::number(l))) << l;
     }
     void clockScreensLookRight() {
@@ -25,17 +26,26 @@ private Q_SLOTS:
         InstallerUi r;
         QVERIFY(r.open(language));
         QVERIFY(r.writeAccess());
+        // The phone three days and more ahead of the panel: the longest drift line.
+        const sim::PanelEmulator* panel = r.s.sim.relay()->panel("01A1B2C3D4E5F601");
+        const QDateTime panelClock =
+            setting_page_2::realDateTime(panel->clockReport(r.s.sim.database().nowMs()).mid(4, 14));
+        r.t().platform.now = QDateTime(panelClock.date(), panelClock.time(), Qt::LocalTime)
+                                 .addSecs(((3 * 24 + 4) * 60 + 20) * 60);
         QVERIFY(r.ui->tap("page2"));
         QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2"; }));
         auto* page = qobject_cast<setting_page_2*>(r.t()->screens().current());
         // The panel's clock, then its delays.
         QVERIFY(r.until([&] { return page->timeText_table().at(0) != "YYYY,"; }, 3000));
         QVERIFY(r.until([&] { return page->delay(1) == 20; }, 2000));
+        if (language == 1)
+            QCOMPARE(r.ui->text("drift").replace(QChar::Nbsp, ' '),
+                     QString("Panel clock 3 d 4 h behind"));
         QStringList problems =
             r.look("setting_page_2",
                    {"year", "month", "day", "hour", "minute", "second", "ampm", "phoneTime",
-                    "relayTime", "zone", "send", "exitSlider", "entrySlider", "alarmSlider",
-                    "exitValue", "entryValue", "alarmValue"});
+                    "drift", "relayTime", "zone", "send", "exitSlider", "entrySlider",
+                    "alarmSlider", "exitValue", "entryValue", "alarmValue"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QCOMPARE(r.ui->text("entryValue"), QString("20s"));
 

@@ -169,6 +169,7 @@ void setting_page_2::onAnswer(const QStringList& args) {
     const QString value = args.value(1);
     if (kind == QLatin1String("1")) {
         showDateTime(value.left(14));
+        showDrift(value.left(14));
     } else if (kind == QLatin1String("9")) {
         // Only the relay's own clock answers the relay-time question; the panel's clock
         // answer to the opening read must not be sent back to it as the relay's.
@@ -178,6 +179,8 @@ void setting_page_2::onAnswer(const QStringList& args) {
         }
         send(QStringLiteral("810103"));
         showDateTime(value.left(14));
+        // The relay keeps UTC: only the panel's own clock says how far off the panel is.
+        if (args.value(2) != kBroadcast) showDrift(value.left(14));
         if (const auto label = zoneLabelOf(value.mid(14, 2))) {
             m_textUTC = *label;
             Q_EMIT labelsChanged();
@@ -228,6 +231,22 @@ void setting_page_2::showDateTime(const QString& digits) {
                 digits.mid(12, 2),
                 marker(hour)};
     Q_EMIT labelsChanged();
+}
+
+void setting_page_2::showDrift(const QString& digits) {
+    // Taken as the answer arrives: the panel read its clock a moment ago.
+    const auto drift = driftSeconds(digits, app().platform().localTime());
+    if (drift == m_drift) return;
+    m_drift = drift;
+    Q_EMIT driftChanged();
+}
+
+QString setting_page_2::drift() const {
+    return m_drift ? driftText(app(), *m_drift) : QString();
+}
+
+bool setting_page_2::clockOff() const {
+    return m_drift && std::abs(*m_drift) > kOnTimeSeconds;
 }
 
 void setting_page_2::onPicked(const QStringList& args) {
@@ -311,6 +330,44 @@ QDateTime setting_page_2::realDateTime(const QString& digits) {
     // QDateTime would take an invalid time as the start of the day.
     if (!date.isValid() || !time.isValid()) return {};
     return QDateTime(date, time, Qt::UTC);
+}
+
+std::optional<qint64> setting_page_2::driftSeconds(const QString& digits, const QDateTime& phone) {
+    const QDateTime panel = realDateTime(digits);
+    if (!panel.isValid() || !phone.isValid()) return std::nullopt;
+    // The panel keeps local wall time and knows nothing of summer time: compare what the two
+    // clocks show, not the instants, and the phone's to the whole second as the panel's.
+    const QTime shown = phone.time();
+    const QDateTime own(phone.date(), QTime(shown.hour(), shown.minute(), shown.second()), Qt::UTC);
+    return own.secsTo(panel);
+}
+
+QString setting_page_2::driftText(const App& app, qint64 seconds) {
+    constexpr qint64 kMinute = 60, kHour = 60 * kMinute, kDay = 24 * kHour;
+    if (std::abs(seconds) <= kOnTimeSeconds) return app.text("setting_menu_list_2_drift_onTime"_tk);
+    const qint64 s = std::abs(seconds);
+    // Two units at most; past an hour the seconds are the answer's travel, not the clock's.
+    QStringList parts;
+    const auto add = [&](TextKey unit, qint64 n) {
+        if (n > 0) parts << app.text(unit).arg(n);
+    };
+    if (s < kHour) {
+        add("setting_menu_list_2_drift_min"_tk, s / kMinute);
+        add("setting_menu_list_2_drift_s"_tk, s % kMinute);
+    } else if (const qint64 minutes = (s + kMinute / 2) / kMinute; minutes < kDay / kMinute) {
+        add("setting_menu_list_2_drift_h"_tk, minutes / 60);
+        add("setting_menu_list_2_drift_min"_tk, minutes % 60);
+    } else {
+        const qint64 hours = (s + kHour / 2) / kHour;
+        add("setting_menu_list_2_drift_d"_tk, hours / 24);
+        add("setting_menu_list_2_drift_h"_tk, hours % 24);
+    }
+    // The amount never breaks over two lines.
+    const QString amount = parts.join(QLatin1Char(' ')).replace(QLatin1Char(' '), QChar::Nbsp);
+    return app
+        .text(seconds > 0 ? "setting_menu_list_2_drift_ahead"_tk
+                          : "setting_menu_list_2_drift_behind"_tk)
+        .arg(amount);
 }
 
 std::optional<QString> setting_page_2::zoneLabelOf(const QString& zoneByte) {

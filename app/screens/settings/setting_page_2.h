@@ -31,11 +31,19 @@ class setting_page_2 : public vigil::SettingsScreen {
     // Seconds, and where each delay's slider stands, in the order exit, entry, alarm time.
     Q_PROPERTY(QVariantList delays READ delays NOTIFY delaysChanged)
     Q_PROPERTY(QVariantList percents READ percents NOTIFY delaysChanged)
+    // How far the panel's clock stands from the phone's, "" until a panel clock answer that is a
+    // real date and time; clockOff: far enough to be worth a Send.
+    Q_PROPERTY(QString drift READ drift NOTIFY driftChanged)
+    Q_PROPERTY(bool clockOff READ clockOff NOTIFY driftChanged)
 public:
     enum Source { None = 0, PhoneTime = 1, RelayTime = 2 };
     static constexpr int kReadDelayMs = 1000;
     static constexpr int kSliderTurns = 3;
     static inline const QString kBroadcast = QStringLiteral("FFFFFFFFFFFFFFFF");
+    // Both clocks count whole seconds (each reading is up to a second short) and the answer
+    // spends a moment on its way through the relay, so two clocks that agree can read two
+    // seconds apart: that much still counts as on time, also just after a Send.
+    static constexpr int kOnTimeSeconds = 2;
 
     explicit setting_page_2(App& app);
 
@@ -57,6 +65,8 @@ public:
     QString nowUTC() const { return m_nowUTC; }
     QStringList setTimeValue() const { return m_setTimeValue; }
     QString timeStrReady() const { return m_timeStrReady; }
+    QString drift() const;
+    bool clockOff() const;
 
     // The tick boxes: exclusive, both may be clear; they send nothing.
     Q_INVOKABLE void tapPhoneTime();
@@ -81,11 +91,17 @@ public:
     static QDateTime realDateTime(const QString& digits);
     // The zone label for a zone byte from the panel; nothing for "FF" or a byte that is none.
     static std::optional<QString> zoneLabelOf(const QString& zoneByte);
+    // Seconds the panel's wall clock (14 digits) is ahead of the phone's local wall clock,
+    // negative when behind; nothing when the digits are no real date and time.
+    static std::optional<qint64> driftSeconds(const QString& digits, const QDateTime& phone);
+    // The drift line in the app's language: "Panel clock 2 min 5 s behind", "... on time".
+    static QString driftText(const App& app, qint64 seconds);
 
 Q_SIGNALS:
     void labelsChanged();
     void sourceChanged();
     void delaysChanged();
+    void driftChanged();
 
 protected:
     void setUp() override;
@@ -99,6 +115,7 @@ private:
     void rebuildTimeStr();
     void leaveFor(const QString& screen);
     void setSource(int source);
+    void showDrift(const QString& digits);
 
     QStringList m_labels;
     QString m_textUTC;
@@ -107,6 +124,7 @@ private:
     QString m_nowUTC;
     QStringList m_setTimeValue;
     QString m_timeStrReady;
+    std::optional<qint64> m_drift;
     std::array<int, 3> m_delays{30, 30, 30};
     std::array<int, 3> m_confirmed{30, 30, 30};
     std::array<int, 3> m_percent{12, 12, 12};

@@ -188,6 +188,19 @@ Rectangle {
                     }
                 }
 
+                // How far the panel's clock is off, once it has answered: tells whether Send
+                // is needed.
+                VText {
+                    objectName: "drift"
+                    width: parent.width
+                    visible: text !== ""
+                    text: root.screen.drift
+                    color: root.screen.clockOff ? Theme.home : Theme.textDim
+                    font.bold: root.screen.clockOff
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+
                 SourceBox {
                     name: "phoneTime"
                     label: root.screen.t("setting_menu_list_2_phoneTime")
