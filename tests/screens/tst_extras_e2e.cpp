@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "Programs.h"
 
@@ -15,7 +16,9 @@ using namespace vigil::test;
 class TestExtrasEndToEnd : public QObject {
     Q_OBJECT
 
-    QTemporaryDir simData, appData;
+    QTemporaryDir simData;
+    // Each case starts the app afresh on its own data: none leans on where another left it.
+    std::unique_ptr<QTemporaryDir> appDir;
     QProcess sim, app;
     SimAddresses at;
 
@@ -25,15 +28,18 @@ private Q_SLOTS:
         const auto started = startSim(sim, simData.path(), &why);
         QVERIFY2(started, qPrintable(why));
         at = *started;
-        QVERIFY(startApp(app, at, appData.path()));
     }
-    void cleanupTestCase() {
+    void init() {
+        appDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(startApp(app, at, appDir->path()));
+    }
+    void cleanup() {
         if (app.state() == QProcess::Running) {
             app.write("{\"cmd\":\"quit\"}\n");
             if (!app.waitForFinished(10000)) stopProcess(app);
         }
-        stopProcess(sim);
     }
+    void cleanupTestCase() { stopProcess(sim); }
 
     void signOutAndBackIn() {
         Driver d(app, "extras", "screens/e2e");
@@ -57,6 +63,8 @@ private Q_SLOTS:
 
     void eventHistoryFilteredAndExported() {
         Driver d(app, "extras", "screens/e2e");
+        QVERIFY(d.signIn("demo@vigil.test", "demo1234"));
+        QVERIFY(d.waitFor("mainMenu"));
         // The main menu's opening questions are over.
         QVERIFY(d.eventually([&] { return !d.send({{"cmd", "items"}}).value("busy").toBool(); }));
         QVERIFY(d.tap("tabEvents"));
@@ -75,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(d.tap("export"));
         QVERIFY(d.visibleItems().contains("saveName"));
         QVERIFY(d.shoot("eventList_save"));
-        const QString target = appData.filePath("events.csv");
+        const QString target = appDir->filePath("events.csv");
         const QJsonObject saved = d.send({{"cmd", "savefile"}, {"path", target}});
         QCOMPARE(saved.value("path").toString(), target);
         QFile file(target);
