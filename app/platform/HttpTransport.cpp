@@ -5,7 +5,6 @@
 #include <QRandomGenerator>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -42,8 +41,8 @@ bool HttpResponse::has(QByteArrayView name) const {
 struct HttpTransport::Exchange {
     Exchange(qint64 cap, bool noBody) : parser({kMaxHeadBytes, cap, 128}, noBody) {}
 
-    QTcpSocket* socket = nullptr;
-    QTimer* timer = nullptr; // a child of the transport, like the socket
+    QTcpSocket* socket = nullptr; // a child of the transport
+    Scheduler::Id deadline = 0;
     HttpAnswerParser parser;
     QByteArray wire; // the request, sent once connected
 
@@ -55,14 +54,15 @@ struct HttpTransport::Exchange {
     std::function<void(bool)> downloaded;
 };
 
-HttpTransport::HttpTransport(QObject* parent) : QObject(parent) {}
+HttpTransport::HttpTransport(Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_scheduler(scheduler) {}
 
 HttpTransport::~HttpTransport() {
     // The sockets are children and go with this object, without any callback; nothing was
     // written to disk yet.
     for (const auto& ex : std::as_const(m_active)) {
+        m_scheduler.cancelId(ex->deadline);
         if (ex->socket) ex->socket->disconnect(this);
-        if (ex->timer) ex->timer->disconnect(this);
     }
     m_active.clear();
 }
@@ -80,11 +80,9 @@ void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& met
     socket->setReadBufferSize(kSocketBuffer);
     ex->wire = httpRequestBytes(method, url, headers, body);
 
-    ex->timer = new QTimer(this);
-    ex->timer->setSingleShot(true);
-    connect(ex->timer, &QTimer::timeout, this,
-            [this, id] { end(id, QStringLiteral("no answer within the time limit")); });
-    ex->timer->start(m_timeoutMs);
+    ex->deadline = m_scheduler.after(m_timeoutMs, kDeadlineTag, [this, id] {
+        end(id, QStringLiteral("no answer within the time limit"));
+    });
 
     auto send = [this, id] {
         const auto it = m_active.constFind(id);
@@ -148,12 +146,8 @@ void HttpTransport::end(quint64 id, const QString& failure) {
     if (it == m_active.cend()) return;
     const std::shared_ptr<Exchange> ex = it.value();
     m_active.erase(it);
-    // Both may be the sender of the signal that runs this: they go later.
-    if (QTimer* timer = std::exchange(ex->timer, nullptr)) {
-        timer->stop();
-        timer->disconnect(this);
-        timer->deleteLater();
-    }
+    m_scheduler.cancelId(std::exchange(ex->deadline, 0));
+    // The socket may be the sender of the signal that runs this: it goes later.
     if (QTcpSocket* socket = std::exchange(ex->socket, nullptr)) {
         socket->disconnect(this);
         socket->abort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpWire.h"
+#include "Scheduler.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -31,18 +32,22 @@ struct HttpResponse {
 // as answers, no cookie is stored or replayed, and every exchange is bounded in time and size.
 // An exchange that gets no complete HTTP answer (refused, reset, timed out, too large) fails.
 // Each exchange has a connection of its own (TLS only for https), so a stuck server holds up
-// nothing but its own exchange, and its deadline ends it whatever the peer sends.
+// nothing but its own exchange, and its deadline ends it whatever the peer sends. Deadlines are
+// kept by the app's scheduler, so they follow the app's clock like every other delay.
 class HttpTransport : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
     static constexpr qint64 kMaxHeadBytes = 64 * 1024;
     static constexpr int kDefaultTimeoutMs = 30000;
+    // Every exchange's deadline carries this tag; each is cancelled by its own id.
+    static inline const QString kDeadlineTag = QStringLiteral("httpDeadline");
 
     using Done = std::function<void(HttpResponse)>;
     using Failed = std::function<void(const QString& why)>;
 
-    explicit HttpTransport(QObject* parent = nullptr);
+    // The scheduler must outlive the transport.
+    explicit HttpTransport(Scheduler& scheduler, QObject* parent = nullptr);
     // Pending exchanges are abandoned: none of their callbacks runs.
     ~HttpTransport() override;
 
@@ -56,7 +61,8 @@ public:
     void downloadFile(const QByteArray& method, const QUrl& url, const QString& destPath,
                       qint64 maxBytes, std::function<void(bool ok)> done);
 
-    // The whole exchange must finish within this time, however slowly the peer trickles.
+    // The whole exchange must finish within this time of the scheduler's clock, counted from its
+    // start however slowly the peer trickles. Exchanges already started keep their deadline.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
     // Exchanges started and not yet finished.
@@ -74,6 +80,7 @@ private:
     // Ends the exchange: its socket goes, then exactly one of its callbacks runs.
     void end(quint64 id, const QString& failure);
 
+    Scheduler& m_scheduler;
     int m_timeoutMs = kDefaultTimeoutMs;
     quint64 m_nextId = 1;
     QHash<quint64, std::shared_ptr<Exchange>> m_active;

@@ -28,8 +28,8 @@ App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStor
          PushService& push, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_scheduler(clock), m_platform(platform),
       m_credentials(credentials), m_push(push), m_record(m_settings.dataDir, credentials),
-      m_soc(m_scheduler), m_dispatcher(*this), m_cloud(m_http), m_screens(*this, m_scheduler),
-      m_busy(m_scheduler, m_state.mainMenuWaiting) {
+      m_soc(m_scheduler), m_dispatcher(*this), m_http(m_scheduler), m_cloud(m_http),
+      m_screens(*this, m_scheduler), m_busy(m_scheduler, m_state.mainMenuWaiting) {
     m_cloud.setSettings({m_settings.api.toString(QUrl::StripTrailingSlash),
                          m_settings.web.toString(QUrl::StripTrailingSlash)});
     m_record.onSaveFailed([this](const QString& why) {

@@ -20,7 +20,9 @@ namespace {
 // The account service and the relay web server as the app is configured, plus a stranger.
 struct Rig {
     TestHttpServer service, web, other;
-    HttpTransport transport;
+    ManualClock clock;
+    Scheduler scheduler{clock};
+    HttpTransport transport{scheduler};
     CloudApi api{transport};
     Rig() { api.setSettings({service.base(), web.base()}); }
     UrlRequest& http() { return api.urlRequest(); }

@@ -1,9 +1,11 @@
 // The HTTP transport against servers that lie: every exchange ends, by its cap or by its
-// deadline, whatever the peer sends, and a stuck server holds up no other.
+// deadline, whatever the peer sends, and a stuck server holds up no other. The deadline is on a
+// manual clock; the peers are real loopback servers.
 #include "HostileServer.h"
 #include "HttpTransport.h"
 #include "TestHttpServer.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 using namespace vigil;
@@ -13,6 +15,13 @@ using vigil::test::HostileServer;
 Q_DECLARE_METATYPE(HostileScript)
 
 namespace {
+struct Rig {
+    ManualClock clock;
+    Scheduler scheduler{clock};
+    HttpTransport t{scheduler};
+    int deadlines() const { return scheduler.pendingCount(HttpTransport::kDeadlineTag); }
+};
+
 struct Outcome {
     bool answered = false;
     bool failed = false;
@@ -66,15 +75,33 @@ private Q_SLOTS:
         QFETCH(HostileScript, script);
         QFETCH(QString, why);
         HostileServer server([&](const QByteArray&) { return script; });
-        HttpTransport t;
-        // Short in the test; the caps must act long before it.
-        t.setTimeoutMs(why == "time limit" ? 300 : 20000);
+        Rig r;
         Outcome out;
-        get(t, out, server.base() + "/login");
-        QTRY_VERIFY_WITH_TIMEOUT(out.over(), 20000);
+        get(r.t, out, server.base() + "/login");
+        if (why != "time limit") {
+            // The caps act with the app's time standing still.
+            QTRY_VERIFY_WITH_TIMEOUT(out.over(), 20000);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return server.connections == 1; }));
+            // The app's time moves in steps while the peer goes on trickling: the deadline counts
+            // from the start of the exchange, not from the last byte that came.
+            const int step = r.t.timeoutMs() / 4;
+            for (int i = 0; i < 3; ++i) {
+                const int sent = server.pieces;
+                r.clock.advance(step);
+                if (script.repeatMs > 0)
+                    QVERIFY(QTest::qWaitFor([&] { return server.pieces >= sent + 3; }));
+                QVERIFY(!out.over());
+            }
+            r.clock.advance(r.t.timeoutMs() - 3 * step - 1);
+            QVERIFY(!out.over());
+            r.clock.advance(1);
+            QVERIFY(out.over());
+        }
         QVERIFY(out.failed);
         QVERIFY2(out.why.contains(why), qPrintable(out.why));
-        QCOMPARE(t.pendingCount(), 0);
+        QCOMPARE(r.t.pendingCount(), 0);
+        QCOMPARE(r.deadlines(), 0);
     }
 
     // A compressed body is handed on as it came: nothing is inflated, so no bomb goes off.
@@ -84,27 +111,49 @@ private Q_SLOTS:
             return once("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
                         QByteArray::number(zipped.size()) + "\r\n\r\n" + zipped);
         });
-        HttpTransport t;
+        Rig r;
         Outcome out;
-        get(t, out, server.base() + "/appVer.php");
+        get(r.t, out, server.base() + "/appVer.php");
         QTRY_VERIFY(out.over());
         QVERIFY2(out.answered, qPrintable(out.why));
         QCOMPARE(out.response.body, zipped);
     }
 
-    // An https address whose server speaks no TLS (or speaks junk) fails; it never hangs.
+    // An https address whose server speaks no TLS fails: by its deadline when the server says
+    // nothing, at once when it speaks junk. It never hangs.
+    void tlsWithoutTlsFails_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("silent server") << true;
+        QTest::newRow("junk") << false;
+    }
     void tlsWithoutTlsFails() {
-        HostileServer server([](const QByteArray&) { return HostileScript{}; });
-        HostileServer junk([](const QByteArray&) { return once(QByteArray(5000, 'x')); });
-        for (HostileServer* s : {&server, &junk}) {
-            HttpTransport t;
-            t.setTimeoutMs(2000);
-            Outcome out;
-            get(t, out, QStringLiteral("https://127.0.0.1:%1/login").arg(s->port()));
+        QFETCH(bool, silent);
+        // Speaks first, without waiting for a request: a TLS client hello has no HTTP head.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                s->setParent(&server);
+                ++connections;
+                if (!silent) s->write(QByteArray(5000, 'x'));
+            }
+        });
+        Rig r;
+        Outcome out;
+        get(r.t, out, QStringLiteral("https://127.0.0.1:%1/login").arg(server.serverPort()));
+        if (silent) {
+            QVERIFY(QTest::qWaitFor([&] { return connections == 1; }));
+            r.clock.advance(r.t.timeoutMs() - 1);
+            QVERIFY(!out.over());
+            r.clock.advance(1);
+        } else {
             QTRY_VERIFY_WITH_TIMEOUT(out.over(), 10000);
-            QVERIFY(out.failed);
-            QCOMPARE(t.pendingCount(), 0);
         }
+        QVERIFY(out.failed);
+        QCOMPARE(out.why.contains("time limit"), silent);
+        QCOMPARE(r.t.pendingCount(), 0);
+        QCOMPARE(r.deadlines(), 0);
     }
 
     // Stuck exchanges with one server take nothing from the exchanges with another, however
@@ -113,19 +162,26 @@ private Q_SLOTS:
         HostileServer stuck(
             [](const QByteArray&) { return trickle("HTTP/1.1 200 OK\r\n", "X-Slow: a\r\n"); });
         TestHttpServer genuine;
-        HttpTransport t;
+        Rig r;
         Outcome stuckOut[8];
         for (Outcome& o : stuckOut)
-            get(t, o, stuck.base() + "/appVer.php");
+            get(r.t, o, stuck.base() + "/appVer.php");
         QTRY_COMPARE(stuck.connections, 8);
         Outcome login;
-        get(t, login, genuine.base() + "/login");
+        get(r.t, login, genuine.base() + "/login");
         QTRY_VERIFY(login.over());
         QVERIFY2(login.answered, qPrintable(login.why));
         QCOMPARE(login.response.body, QByteArray("ok"));
         for (const Outcome& o : stuckOut)
             QVERIFY(!o.over());
-        QCOMPARE(t.pendingCount(), 8);
+        QCOMPARE(r.t.pendingCount(), 8);
+        // Each stuck exchange has its own deadline; the one that ended took only its own.
+        QCOMPARE(r.deadlines(), 8);
+        r.clock.advance(r.t.timeoutMs());
+        for (const Outcome& o : stuckOut)
+            QVERIFY2(o.failed && o.why.contains("time limit"), qPrintable(o.why));
+        QCOMPARE(r.t.pendingCount(), 0);
+        QCOMPARE(r.deadlines(), 0);
     }
 };
 

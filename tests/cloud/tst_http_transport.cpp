@@ -10,6 +10,14 @@
 using namespace vigil;
 
 namespace {
+// The transport's deadlines run on a manual clock; the servers are real, on loopback.
+struct Rig {
+    ManualClock clock;
+    Scheduler scheduler{clock};
+    HttpTransport t{scheduler};
+    int deadlines() const { return scheduler.pendingCount(HttpTransport::kDeadlineTag); }
+};
+
 struct Outcome {
     bool answered = false;
     bool failed = false;
@@ -55,16 +63,17 @@ private Q_SLOTS:
             TestHttpServer::answer(r, s, status, "body of " + QByteArray::number(status),
                                    {{"Location", "/elsewhere"}});
         });
-        HttpTransport t;
+        Rig r;
         Outcome out;
-        run(t, out, "POST", QUrl(server.base() + "/p"), "{}");
+        run(r.t, out, "POST", QUrl(server.base() + "/p"), "{}");
         QTRY_VERIFY(out.answered || out.failed);
         QVERIFY2(out.answered, qPrintable(out.why));
         QCOMPARE(out.response.status, status);
         QCOMPARE(out.response.body, "body of " + QByteArray::number(status));
         QCOMPARE(out.response.values("location"), QList<QByteArray>{"/elsewhere"});
         QCOMPARE(server.requests.size(), 1);
-        QCOMPARE(t.pendingCount(), 0);
+        QCOMPARE(r.t.pendingCount(), 0);
+        QCOMPARE(r.deadlines(), 0);
     }
 
     // Repeated Set-Cookie headers stay apart and in order, and Qt's own jar never replays them.
@@ -75,15 +84,15 @@ private Q_SLOTS:
                 r, s, 200, "",
                 {{"Set-Cookie", "a=1; Path=/"}, {"X-Other", "x"}, {"set-cookie", "b=2; HttpOnly"}});
         });
-        HttpTransport t;
+        Rig r;
         Outcome first, second;
-        run(t, first, "GET", QUrl(server.base() + "/one"));
+        run(r.t, first, "GET", QUrl(server.base() + "/one"));
         QTRY_VERIFY(first.answered);
         QCOMPARE(first.response.values("SET-COOKIE"),
                  (QList<QByteArray>{"a=1; Path=/", "b=2; HttpOnly"}));
         QVERIFY(first.response.has("x-other"));
         QVERIFY(first.response.body.isEmpty());
-        run(t, second, "GET", QUrl(server.base() + "/two"));
+        run(r.t, second, "GET", QUrl(server.base() + "/two"));
         QTRY_VERIFY(second.answered);
         QVERIFY(!server.requests.at(1).has("Cookie"));
     }
@@ -111,26 +120,25 @@ private Q_SLOTS:
             else
                 TestHttpServer::answerAndClose(r, s, body);
         });
-        HttpTransport t;
+        Rig r;
         Outcome out;
-        run(t, out, "GET", QUrl(server.base() + "/big"));
+        run(r.t, out, "GET", QUrl(server.base() + "/big"));
         QTRY_VERIFY(out.answered || out.failed);
         QCOMPARE(out.answered, accepted);
         if (accepted) QCOMPARE(out.response.body.size(), size);
     }
 
-    // No complete HTTP answer: the failure callback runs, the answer callback never does.
+    // No complete HTTP answer: the failure callback runs, the answer callback never does. A peer
+    // that never answers is ended by the deadline, exactly when the app's time reaches it.
     void exchangesWithoutAnAnswerFail_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("timeoutMs");
-        QTest::newRow("connection refused") << QString("refused") << 30000;
-        QTest::newRow("not an HTTP address") << QString("file") << 30000;
-        QTest::newRow("peer closes mid-body") << QString("/short") << 30000;
-        QTest::newRow("peer never answers") << QString("/silent") << 200;
+        QTest::newRow("connection refused") << QString("refused");
+        QTest::newRow("not an HTTP address") << QString("file");
+        QTest::newRow("peer closes mid-body") << QString("/short");
+        QTest::newRow("peer never answers") << QString("/silent");
     }
     void exchangesWithoutAnAnswerFail() {
         QFETCH(QString, path);
-        QFETCH(int, timeoutMs);
         TestHttpServer server;
         server.setHandler([](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
             if (seen.path != "/short") return; // silent
@@ -143,14 +151,22 @@ private Q_SLOTS:
         QUrl url = path == "refused" ? closedPort()
                    : path == "file"  ? QUrl::fromLocalFile(QDir::currentPath())
                                      : QUrl(server.base() + path);
-        HttpTransport t;
-        t.setTimeoutMs(timeoutMs);
+        Rig r;
         Outcome out;
-        run(t, out, "GET", url);
-        QTRY_VERIFY(out.failed || out.answered);
+        run(r.t, out, "GET", url);
+        if (path == "/silent") {
+            QTRY_COMPARE(server.requests.size(), 1);
+            r.clock.advance(r.t.timeoutMs() - 1);
+            QVERIFY(!out.failed && !out.answered);
+            r.clock.advance(1);
+            QVERIFY2(out.why.contains("time limit"), qPrintable(out.why));
+        } else {
+            QTRY_VERIFY(out.failed || out.answered);
+        }
         QVERIFY(out.failed);
         QVERIFY(!out.why.isEmpty());
-        QCOMPARE(t.pendingCount(), 0);
+        QCOMPARE(r.t.pendingCount(), 0);
+        QCOMPARE(r.deadlines(), 0);
     }
 
     void downloadFile_data() {
@@ -179,12 +195,13 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old picture");
         }
-        HttpTransport t;
+        Rig r;
         std::optional<bool> result;
-        t.downloadFile("POST", QUrl(server.base() + "/pic.png"), dest, 4096,
-                       [&](bool good) { result = good; });
+        r.t.downloadFile("POST", QUrl(server.base() + "/pic.png"), dest, 4096,
+                         [&](bool good) { result = good; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, ok);
+        QCOMPARE(r.deadlines(), 0);
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(server.requests[0].method, "POST");
         QVERIFY(server.requests[0].body.isEmpty());
@@ -195,19 +212,26 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), ok ? picture : QByteArray("old picture"));
     }
 
+    // Nothing is called back once the transport is gone, not even when the app's time passes
+    // the deadlines it had.
     void destroyingAbandonsPendingExchanges() {
         TestHttpServer server;
         server.setHandler([](const auto&, QTcpSocket*, const QHttpServerRequest&) {});
         QTemporaryDir dir;
         int calls = 0;
-        auto t = std::make_unique<HttpTransport>();
+        ManualClock clock;
+        Scheduler scheduler(clock);
+        auto t = std::make_unique<HttpTransport>(scheduler);
         t->request(
             "GET", QUrl(server.base() + "/a"), {}, {}, [&](HttpResponse) { ++calls; },
             [&](const QString&) { ++calls; });
         t->downloadFile("POST", QUrl(server.base() + "/b.png"), dir.filePath("b.png"), 100,
                         [&](bool) { ++calls; });
         QTRY_COMPARE(server.requests.size(), 2);
+        QCOMPARE(scheduler.pendingCount(HttpTransport::kDeadlineTag), 2);
         t.reset();
+        QCOMPARE(scheduler.pendingCount(HttpTransport::kDeadlineTag), 0);
+        clock.advance(HttpTransport::kDefaultTimeoutMs);
         QCoreApplication::processEvents();
         QCOMPARE(calls, 0);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());

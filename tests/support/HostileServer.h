@@ -68,6 +68,8 @@ public:
     }
 
     int connections = 0;
+    // Writes of the scripts so far, over all connections: a trickle is seen to go on.
+    int pieces = 0;
 
 private:
     void onRead(QTcpSocket* s) {
@@ -85,15 +87,23 @@ private:
                 key = line.mid(line.indexOf(':') + 1).trimmed();
         head = head.left(head.indexOf("\r\n\r\n") + 4);
         const HostileScript script = m_chooser(path);
-        if (script.first) s->write(script.first(key, path));
+        if (script.first) {
+            s->write(script.first(key, path));
+            ++pieces;
+        }
         if (script.repeatMs > 0 && script.times > 0) {
             auto* timer = new QTimer(s);
             auto left = std::make_shared<int>(script.times);
-            QObject::connect(timer, &QTimer::timeout, s, [s, timer, left, bytes = script.repeat] {
-                // Only while the client reads: a peer that stops reading is not fed on.
-                if (s->bytesToWrite() < 1024 * 1024) s->write(bytes);
-                if (--*left <= 0) timer->stop();
-            });
+            QObject::connect(timer, &QTimer::timeout, s,
+                             [this, s, timer, left, bytes = script.repeat] {
+                                 // Only while the client reads: a peer that stops reading is not
+                                 // fed on.
+                                 if (s->bytesToWrite() < 1024 * 1024) {
+                                     s->write(bytes);
+                                     ++pieces;
+                                 }
+                                 if (--*left <= 0) timer->stop();
+                             });
             timer->start(script.repeatMs);
         }
     }
