@@ -6,7 +6,8 @@
 //    trip for the very same command on a raw relay connection of the same user;
 //  - idle on the main menu for 10 s once the blink has ended: frames swapped, and the process's
 //    context switches (every thread) over the window;
-//  - peak memory (VmHWM) at the main menu, after a tour of every screen, and after a second tour.
+//  - peak memory (VmHWM) at the main menu, after a tour of every screen, and after a second tour
+//    (VIGIL_BENCH_TOUR_DETAIL=1 prints it after each screen, on standard error).
 // Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands]
 #include "App.h"
 #include "CredentialStore.h"
@@ -326,6 +327,8 @@ int main(int argc, char** argv) {
             while (app.alerts().isOpen())
                 app.alerts().answer(0);
             app.busy().hide();
+            if (qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL"))
+                std::fprintf(stderr, "tour %s %.1f\n", qPrintable(name), vmHwmMiB());
         }
         app.goTo(page::mainMenu);
         runFor(1000);
