@@ -1,9 +1,8 @@
 #include <QTest>
 
+#include "InstallerRig.h"
 #include "PanelEmulator.h"
-#include "ScreenRegistry.h"
 #include "SimFixture.h"
-#include "TestRelay.h"
 #include "setting_page_2.h"
 
 #include <QSignalSpy>
@@ -17,59 +16,20 @@ using namespace vigil::test;
 
 namespace {
 
-const QString kMe = QStringLiteral("1234567890ABCDE1");
-const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
 const QString kBroadcast = QStringLiteral("FFFFFFFFFFFFFFFF");
 
 // The clock screen of a signed-in master against a relay the test plays.
-struct ClockRig {
-    TestRelay relay;
-    TestApp t{relay.port()};
-    int seen = 0; // messages already looked at
-
-    explicit ClockRig(int onlyRead = 0, const QString& status = QStringLiteral("master")) {
-        t.build();
-        registerScreens(t->screens());
-        AppState& s = t->state();
-        s._myID = kMe;
-        s._myDeviceID = kHome;
-        s._myDeviceType = QStringLiteral("PN7214");
-        s._myStatus = status;
-        s._myOnlyRead = onlyRead;
-        t->manageTime();
-        relay.waitForMessages(1); // the link login
-        seen = int(relay.messages.size());
+struct ClockRig : InstallerRig {
+    explicit ClockRig(int onlyRead = 0, const QString& status = QStringLiteral("master"))
+        : InstallerRig({.status = status, .onlyRead = onlyRead}) {
         t->goTo(QStringLiteral("setting_page_2"));
     }
-    setting_page_2* page() const { return qobject_cast<setting_page_2*>(t->screens().current()); }
-    template <typename T> T* screen() const { return qobject_cast<T*>(t->screens().current()); }
-    // Lets the app run until the panel's message has been dispatched and cond holds.
-    bool until(const std::function<bool()>& cond, qint64 ms = 2000) {
-        return vigil::test::until(t, cond, ms);
-    }
-    void fromPanel(const QString& codeAndData) { relay.sendMessage(kHome + kMe + codeAndData); }
+    setting_page_2* page() const { return screen<setting_page_2>(); }
     void fromRelay(const QString& codeAndData) {
         relay.sendMessage(kBroadcast + kMe + codeAndData);
     }
-    // The messages that left the app since the last look.
-    QStringList sent() {
-        QTest::qWait(20);
-        QCoreApplication::processEvents();
-        const QStringList out = relay.messages.mid(seen);
-        seen = int(relay.messages.size());
-        return out;
-    }
-    // Waits for the next n messages and returns them.
-    QStringList next(int n = 1) {
-        until([&] { return relay.messages.size() >= seen + n; });
-        return sent();
-    }
-    QString alert() const { return t->alerts().text(); }
 };
 
-QString toPanel(const QString& codeAndData) {
-    return kMe + kHome + codeAndData;
-}
 QString toRelay(const QString& codeAndData) {
     return kMe + kBroadcast + codeAndData;
 }
@@ -689,7 +649,7 @@ private Q_SLOTS:
         page->openPicker(2);
         r.fromPanel("0103"
                     "0A0A0A");
-        QTest::qWait(50);
+        QVERIFY(r.quiet());
         r.t.advance(100);
         QCOMPARE(page->delay(0), 30);
         r.screen<setting_page_2_timeSet>()->back();

@@ -1,10 +1,7 @@
 #include <QTest>
 
-#include "ScreenRegistry.h"
-#include "TestApp.h"
-#include "TestRelay.h"
+#include "InstallerRig.h"
 #include "code_check.h"
-#include "codec.h"
 #include "setting_menu.h"
 #include "setting_page_4.h"
 #include "setting_page_6.h"
@@ -16,68 +13,24 @@
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
 using namespace vigil;
-using vigil::test::TestApp;
-using vigil::test::TestRelay;
+using namespace vigil::test;
 
 namespace {
 
-const QString kMe = QStringLiteral("1234567890ABCDE1");
-const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
 const QString kOther = QStringLiteral("01B1B2C3D4E5F602");
 
-// An answer of the bound panel to this user.
-QString fromPanel(const QString& codeAndData) {
+// An answer of the bound panel to this user, as the app stores it.
+QString panelAnswer(const QString& codeAndData) {
     return kHome + kMe + codeAndData;
 }
 
-// A signed-in master of a panel with the link open to a test relay that records every message.
-struct Installer {
-    TestRelay relay;
-    TestApp t{relay.port()};
-
+// A signed-in user of a panel with the link open to a test relay that records every message.
+struct Installer : InstallerRig {
     explicit Installer(const QString& family = QStringLiteral("PN7214"),
-                       const QString& status = QStringLiteral("master")) {
-        t.build();
-        registerScreens(t->screens());
-        t.probes({page::mainMenu, page::sign_login});
-        AppState& s = t->state();
-        s._myID = kMe;
-        s._myDeviceID = kHome;
-        s._myDeviceType = family;
-        s._myStatus = status;
-        t->manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        // The link's login message.
-        QVERIFY(relay.waitForMessages(1));
-    }
-    // Write access as an accepted installer code leaves it.
-    void grant() {
-        t->state()._myOnlyRead = 0;
-        t->state().codeTime_sss = 60;
-    }
+                       const QString& status = QStringLiteral("master"))
+        : InstallerRig(
+              {.family = family, .status = status, .probes = {page::mainMenu, page::sign_login}}) {}
     void go(const QString& page) { t->goTo(page); }
-    template <typename T> T* screen() { return qobject_cast<T*>(t->screens().current()); }
-    // A panel answer, through the receive handler as the link hands it on.
-    void answer(const QString& codeAndData) {
-        t->dispatcher().SocCallBack(codec::encodeFunc(fromPanel(codeAndData), 0x21));
-    }
-    // The messages sent after the first n, without the two identities.
-    QStringList sentSince(int n) {
-        QTest::qWait(50);
-        QStringList out;
-        for (int i = n; i < relay.messages.size(); ++i)
-            out << relay.messages[i].mid(32);
-        return out;
-    }
-    int mark() {
-        QTest::qWait(50);
-        return int(relay.messages.size());
-    }
-    QString lastAlert() const { return t->alerts().isOpen() ? t->alerts().text() : QString(); }
-    void dismiss() {
-        while (t->alerts().isOpen())
-            t->alerts().answer(0);
-    }
 };
 
 } // namespace
@@ -119,7 +72,7 @@ private slots:
         in.screen<code_check>()->ok("1234");
         // A wrong code: the screen stays for another try.
         in.answer("AC01AE");
-        QCOMPARE(in.lastAlert(), in.t->text("code_error"_tk));
+        QCOMPARE(in.alert(), in.t->text("code_error"_tk));
         QCOMPARE(in.t->screens().currentName(), page::code_check);
         in.dismiss();
         // The right one opens the menu with write access and a full countdown.
@@ -141,7 +94,7 @@ private slots:
         in.t.advance(2900);
         QCOMPARE(in.t->screens().currentName(), page::code_check);
         in.t.advance(200);
-        QCOMPARE(in.lastAlert(), in.t->text("response_time_out"_tk));
+        QCOMPARE(in.alert(), in.t->text("response_time_out"_tk));
         QCOMPARE(in.t->screens().currentName(), page::mainMenu);
         QVERIFY(in.relay.waitForConnections(connections + 1));
         QCOMPARE(in.t->state()._myOnlyRead, 1);
@@ -152,7 +105,7 @@ private slots:
         in.go(page::code_check);
         const int n = in.mark();
         in.screen<code_check>()->ok("1234");
-        QCOMPARE(in.lastAlert(), in.t->text("master_only"_tk));
+        QCOMPARE(in.alert(), in.t->text("master_only"_tk));
         QCOMPARE(in.sentSince(n), QStringList());
         in.dismiss();
         // Read-only access stays open to everyone.
@@ -246,7 +199,7 @@ private slots:
         QVERIFY(!in.t->alerts().isOpen());
         in.t.advance(1000, 1000);
         QCOMPARE(in.t->screens().currentName(), page::mainMenu);
-        QCOMPARE(in.lastAlert(), in.t->text("code_time_out"_tk));
+        QCOMPARE(in.alert(), in.t->text("code_time_out"_tk));
     }
 
     void refusedWhileSettingEndsAccess() {
@@ -255,7 +208,7 @@ private slots:
         in.go(page::setting_page_9);
         in.answer("AC01AE");
         QCOMPARE(in.t->screens().currentName(), page::mainMenu);
-        QCOMPARE(in.lastAlert(), in.t->text("code_time_out"_tk));
+        QCOMPARE(in.alert(), in.t->text("code_time_out"_tk));
         in.dismiss();
         in.t.advance(62000, 1000);
         QVERIFY(!in.t->alerts().isOpen());
@@ -311,7 +264,7 @@ private slots:
         const int connections = in.relay.connections;
         in.t.advance(3100);
         QCOMPARE(page->marked(), 2);
-        QCOMPARE(in.lastAlert(), in.t->text("response_time_out"_tk));
+        QCOMPARE(in.alert(), in.t->text("response_time_out"_tk));
         QVERIFY(in.relay.waitForConnections(connections + 1));
         // Row labels are each language's own name, whatever the app's language.
         in.t->setLanguage(3);
@@ -326,7 +279,7 @@ private slots:
         QCOMPARE(page->countdown(), QString());
         const int n = in.mark();
         page->choose(5);
-        QCOMPARE(in.lastAlert(), in.t->text("read_only"_tk));
+        QCOMPARE(in.alert(), in.t->text("read_only"_tk));
         QCOMPARE(page->marked(), 1);
         QCOMPARE(in.sentSince(n), QStringList());
     }
@@ -338,7 +291,7 @@ private slots:
         in.go(page::setting_page_9);
         QCOMPARE(in.screen<setting_page_9>()->marked(), 1);
         in.t->goTo(page::mainMenu);
-        in.t->storeSnapshot(snapshot::language, fromPanel("780105"));
+        in.t->storeSnapshot(snapshot::language, panelAnswer("780105"));
         in.go(page::setting_page_9);
         QCOMPARE(in.screen<setting_page_9>()->marked(), 5);
     }
@@ -389,7 +342,7 @@ private slots:
         QVERIFY(list.at(&list, 0)->shielded());
         const int n = in.mark();
         list.at(&list, 0)->shieldTouched();
-        QCOMPARE(in.lastAlert(), in.t->text("read_only"_tk));
+        QCOMPARE(in.alert(), in.t->text("read_only"_tk));
         in.t.advance(900);
         QCOMPARE(in.sentSince(n), QStringList{"E801FF"});
     }
@@ -412,8 +365,8 @@ private slots:
     void siren() {
         Installer in;
         in.grant();
-        in.t->storeSnapshot(snapshot::sirenMode, fromPanel("180102"));
-        in.t->storeSnapshot(snapshot::sirenTime, fromPanel("19010A"));
+        in.t->storeSnapshot(snapshot::sirenMode, panelAnswer("180102"));
+        in.t->storeSnapshot(snapshot::sirenTime, panelAnswer("19010A"));
         const int n = in.mark();
         in.go(page::setting_page_6);
         auto* page = in.screen<setting_page_6>();
@@ -444,8 +397,8 @@ private slots:
         const int connections = in.relay.connections;
         in.t.advance(3100);
         QCOMPARE(page->ringTime(), 12);
-        QCOMPARE(in.lastAlert(), in.t->text("response_time_out"_tk));
-        QTest::qWait(100);
+        QCOMPARE(in.alert(), in.t->text("response_time_out"_tk));
+        QVERIFY(in.quiet());
         QCOMPARE(in.relay.connections, connections);
         in.dismiss();
         // A mode change without an answer reopens it.
@@ -462,7 +415,7 @@ private slots:
         in.t.advance(900);
         const int n = in.mark();
         page->slideBegan();
-        QCOMPARE(in.lastAlert(), in.t->text("read_only"_tk));
+        QCOMPARE(in.alert(), in.t->text("read_only"_tk));
         in.dismiss();
         page->slideMoved(100);
         page->slideEnded();
@@ -533,30 +486,20 @@ private slots:
         auto* page = in.screen<setting_page_4>();
         page->edit(1);
         QCOMPARE(page->editing(), 0);
-        QCOMPARE(in.lastAlert(), in.t->text("read_only"_tk));
+        QCOMPARE(in.alert(), in.t->text("read_only"_tk));
     }
 
     // The installer tab's question ends its busy turn whatever comes next.
     void installerTabEndsBusy() {
-        TestRelay relay;
-        TestApp t{relay.port()};
-        t.build();
-        registerScreens(t->screens());
-        AppState& s = t->state();
-        s._myID = kMe;
-        s._myDeviceID = kHome;
-        s._myDeviceType = "PN7214";
-        s._myStatus = "master";
-        s._myArm = 1;
-        t->manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        t->goTo(page::mainMenu);
-        t.advance(4000);
-        QMetaObject::invokeMethod(t->screens().current(), "tabInstaller");
-        QVERIFY(t->busy().isVisible());
-        t.advance(900);
-        QCOMPARE(t->screens().currentName(), page::code_check);
-        QVERIFY(!t->busy().isVisible());
+        InstallerRig r;
+        r.t->state()._myArm = 1;
+        r.t->goTo(page::mainMenu);
+        r.t.advance(4000);
+        QMetaObject::invokeMethod(r.t->screens().current(), "tabInstaller");
+        QVERIFY(r.t->busy().isVisible());
+        r.t.advance(900);
+        QCOMPARE(r.t->screens().currentName(), page::code_check);
+        QVERIFY(!r.t->busy().isVisible());
     }
 
     // A screen that stays in memory, discarded while it shows, is built anew on the next visit.

@@ -1,13 +1,9 @@
 #include <QTest>
 
-#include "../cloud/TestHttpServer.h"
-#include "ScreenRegistry.h"
-#include "SimFixture.h"
-#include "TestRelay.h"
+#include "InstallerRig.h"
+#include "PlayedService.h"
 #include "setting_page_3.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
@@ -17,83 +13,27 @@ using namespace vigil::test;
 
 namespace {
 
-const QString kMe = QStringLiteral("1234567890ABCDE1");
-const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
-
 // The options screen of a signed-in master against a relay and an account service the test plays.
-struct OptionsRig {
-    TestRelay relay;
-    TestHttpServer service;
-    QHash<QString, QByteArray> answers; // by path; absent: the service stays silent
-    TestApp t{relay.port(), QUrl(service.base())};
-    int seen = 0;
-
-    explicit OptionsRig(int onlyRead = 0, const QString& customerType = QStringLiteral("T01")) {
-        answers["/checklogin"] = R"({"code":200})";
-        service.setHandler([this](const TestHttpServer::Seen& s, QTcpSocket* socket,
-                                  const QHttpServerRequest& request) {
-            if (answers.contains(s.path))
-                TestHttpServer::answer(request, socket, 200, answers.value(s.path));
-        });
-        t.build();
-        registerScreens(t->screens());
-        AppState& st = t->state();
-        st._myID = kMe;
-        st._myDeviceID = kHome;
-        st._myDeviceType = QStringLiteral("PN7214");
-        st._myCustomerType = customerType;
-        st._myStatus = QStringLiteral("master");
-        st._myOnlyRead = onlyRead;
-        t->manageTime();
-        relay.waitForMessages(1);
-        seen = int(relay.messages.size());
-    }
+struct OptionsRig : PlayedService, InstallerRig {
+    explicit OptionsRig(int onlyRead = 0, const QString& customerType = QStringLiteral("T01"))
+        : PlayedService({{"/checklogin", R"({"code":200})"}}),
+          InstallerRig({.onlyRead = onlyRead, .customerType = customerType, .api = api()}) {}
     void open(const QString& screen = QStringLiteral("setting_page_3")) { t->goTo(screen); }
-    template <typename T = OptionsScreen> T* screen() const {
-        return qobject_cast<T*>(t->screens().current());
-    }
-    OptionRow* row(const QString& id) const { return screen()->row(id); }
-    bool until(const std::function<bool()>& cond, qint64 ms = 2000) {
-        return vigil::test::until(t, cond, ms);
-    }
-    void fromPanel(const QString& codeAndData) { relay.sendMessage(kHome + kMe + codeAndData); }
-    QStringList next(int n = 1) {
-        until([&] { return relay.messages.size() >= seen + n; });
-        QTest::qWait(10);
-        const QStringList out = relay.messages.mid(seen);
-        seen = int(relay.messages.size());
-        return out;
-    }
+    OptionsScreen* options() const { return screen<OptionsScreen>(); }
+    OptionRow* row(const QString& id) const { return options()->row(id); }
     QStringList ids() const {
         QStringList out;
-        for (OptionRow* r : screen()->optionRows())
+        for (OptionRow* r : options()->optionRows())
             out << r->id();
         return out;
     }
     QStringList ons() const {
         QStringList out;
-        for (OptionRow* r : screen()->optionRows())
+        for (OptionRow* r : options()->optionRows())
             out << (r->on() ? "on" : "off");
         return out;
     }
-    // The last body the service got on a path.
-    QJsonObject lastBody(const QString& path) const {
-        for (qsizetype i = service.requests.size() - 1; i >= 0; --i)
-            if (service.requests[i].path == path)
-                return QJsonDocument::fromJson(service.requests[i].body).object();
-        return {};
-    }
-    int requestsTo(const QString& path) const {
-        int n = 0;
-        for (const auto& r : service.requests)
-            n += r.path == path;
-        return n;
-    }
 };
-
-QString toPanel(const QString& codeAndData) {
-    return kMe + kHome + codeAndData;
-}
 
 } // namespace
 
@@ -122,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(r.t->state()._nowPage, QString("setting_page_3"));
         // The options are asked for after 800 ms, whatever the rows.
         r.t.advance(799);
-        QCOMPARE(r.relay.messages.size(), r.seen);
+        QCOMPARE(r.sent(), QStringList());
         r.t.advance(1);
         QCOMPARE(r.next(), QStringList{toPanel("B001FF")});
     }
@@ -223,14 +163,14 @@ private Q_SLOTS:
         r.open("setting_page_3_timePick_alarm");
         QCOMPARE(r.ons(), QStringList({"on", "on", "on"}));
         r.t.advance(2000);
-        QCOMPARE(r.relay.messages.size(), r.seen); // no read of its own
+        QCOMPARE(r.sent(), QStringList()); // no read of its own
         r.row("opt07")->toggle(false);
         QCOMPARE(r.next(), QStringList{toPanel("30020702")});
         // The short answer carries no positions 10-12.
         r.fromPanel("300AFF010101010102020201");
         QVERIFY(r.until([&] { return !r.t->busy().isVisible(); }));
         QCOMPARE(r.ons(), QStringList({"on", "off", "on"}));
-        r.screen()->back();
+        r.options()->back();
         QCOMPARE(r.t->screens().currentName(), QString("setting_page_3"));
     }
 
@@ -247,14 +187,13 @@ private Q_SLOTS:
         r.row("opt06")->cover();
         QCOMPARE(r.t->alerts().text(), r.t->text("read_only"_tk));
         r.t->alerts().answer(0);
-        r.screen()->back();
+        r.options()->back();
         r.row("push")->cover();
         QCOMPARE(r.t->screens().currentName(), QString("setting_page_3_timePick_push"));
         QVERIFY(!r.t->alerts().isOpen());
         // Nothing reached the panel (each options screen was left before its read).
         r.t.advance(2000);
-        QTest::qWait(20);
-        QCOMPARE(r.relay.messages.size(), r.seen);
+        QCOMPARE(r.sent(), QStringList());
     }
 
     // ------------------------------------------------------------ push repeat
@@ -273,8 +212,8 @@ private Q_SLOTS:
         OptionsRig r;
         r.answers["/getPushNotificationConfig"] = config;
         r.open();
-        QVERIFY(settled([&] { return r.requestsTo("/getPushNotificationConfig") == 1; }));
-        QTest::qWait(50);
+        QVERIFY(r.arrives([&] { return r.requestsTo("/getPushNotificationConfig") == 1; }));
+        QVERIFY(r.quiet());
         QCOMPARE(r.row("push")->on(), on);
     }
 
@@ -307,16 +246,16 @@ private Q_SLOTS:
         r.answers["/updateDevice"] = answer;
         r.open();
         OptionRow* push = r.row("push");
-        QVERIFY(settled([&] { return push->on() != on; }));
+        QVERIFY(r.arrives([&] { return push->on() != on; }));
         push->toggle(on);
-        QVERIFY(settled([&] { return r.requestsTo("/updateDevice") == 1; }));
+        QVERIFY(r.arrives([&] { return r.requestsTo("/updateDevice") == 1; }));
         QCOMPARE(r.lastBody("/updateDevice"), QJsonObject({{"isPushNotificationRepeat", on}}));
-        QVERIFY(settled([&] { return r.t->screens().currentName() == page; }));
-        QTest::qWait(50);
+        QVERIFY(r.arrives([&] { return r.t->screens().currentName() == page; }));
+        QVERIFY(r.quiet());
         QCOMPARE(r.t->screens().currentName(), page);
         QCOMPARE(r.t->alerts().text(), alert);
         if (!alert.isEmpty()) QCOMPARE(push->on(), !on);
-        QCOMPARE(r.relay.messages.size(), r.seen); // the panel hears nothing of it
+        QCOMPARE(r.sent(), QStringList()); // the panel hears nothing of it
     }
 
     void pushScreenTakesTheService_data() {
@@ -355,8 +294,8 @@ private Q_SLOTS:
         auto* push = r.screen<setting_page_3_timePick_push>();
         QCOMPARE(r.t->state()._nowPage, QString("setting_page_3_push"));
         QCOMPARE(push->countLabel(), r.t->text("setting_menu_list_3_new_5_many"_tk));
-        QVERIFY(settled([&] { return r.requestsTo("/getPushNotificationConfig") == 1; }));
-        QTest::qWait(50);
+        QVERIFY(r.arrives([&] { return r.requestsTo("/getPushNotificationConfig") == 1; }));
+        QVERIFY(r.quiet());
         QCOMPARE(push->loaded(), loaded);
         QCOMPARE(push->count(), count);
         QCOMPARE(push->interval(), interval);
@@ -373,7 +312,7 @@ private Q_SLOTS:
         push->sliderBegan(0);
         push->sliderMoved(0, 70);
         push->sliderEnded(0);
-        QTest::qWait(100);
+        QVERIFY(r.quiet());
         QCOMPARE(r.requestsTo("/updateDevice"), loaded ? 1 : 0);
         if (loaded)
             QCOMPARE(r.lastBody("/updateDevice"),
@@ -410,7 +349,7 @@ private Q_SLOTS:
         r.answers["/updateDevice"] = R"({"code":403,"msg":"not yours."})";
         r.open("setting_page_3_timePick_push");
         auto* push = r.screen<setting_page_3_timePick_push>();
-        QVERIFY(settled([&] { return push->loaded(); }));
+        QVERIFY(r.arrives([&] { return push->loaded(); }));
         push->sliderBegan(1);
         QCOMPARE(r.t->alerts().text(), r.t->text("read_only"_tk));
         r.t->alerts().answer(0);
@@ -423,7 +362,7 @@ private Q_SLOTS:
         push->sliderMoved(1, 100);
         QCOMPARE(push->interval(), 10);
         push->sliderEnded(1);
-        QVERIFY(settled([&] { return r.t->alerts().isOpen(); }));
+        QVERIFY(r.arrives([&] { return r.t->alerts().isOpen(); }));
         QCOMPARE(r.t->alerts().text(), QString("not yours."));
         QCOMPARE(push->interval(), 6); // back to what the service holds
         QCOMPARE(push->intervalPercent(), 42);

@@ -1,8 +1,6 @@
 #include <QTest>
 
-#include "ScreenRegistry.h"
-#include "SimFixture.h"
-#include "TestRelay.h"
+#include "InstallerRig.h"
 #include "setting_page_5.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -14,51 +12,14 @@ using namespace vigil::test;
 
 namespace {
 
-const QString kMe = QStringLiteral("1234567890ABCDE1");
-const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
-
-struct VoiceRig {
-    TestRelay relay;
-    TestApp t{relay.port()};
-    int seen = 0;
-
-    explicit VoiceRig(int onlyRead = 0) {
-        t.build();
-        registerScreens(t->screens());
-        AppState& s = t->state();
-        s._myID = kMe;
-        s._myDeviceID = kHome;
-        s._myDeviceType = QStringLiteral("PN7214");
-        s._myStatus = QStringLiteral("master");
-        s._myOnlyRead = onlyRead;
-        t->manageTime();
-        relay.waitForMessages(1);
-        seen = int(relay.messages.size());
+// The voice message screen of a signed-in master against a relay the test plays.
+struct VoiceRig : InstallerRig {
+    explicit VoiceRig(int onlyRead = 0) : InstallerRig({.onlyRead = onlyRead}) {
         t->goTo(QStringLiteral("setting_page_5"));
     }
-    setting_page_5* page() const { return qobject_cast<setting_page_5*>(t->screens().current()); }
-    bool until(const std::function<bool()>& cond, qint64 ms = 2000) {
-        return vigil::test::until(t, cond, ms);
-    }
-    void fromPanel(const QString& codeAndData) { relay.sendMessage(kHome + kMe + codeAndData); }
-    QStringList sent() {
-        QTest::qWait(20);
-        QCoreApplication::processEvents();
-        const QStringList out = relay.messages.mid(seen);
-        seen = int(relay.messages.size());
-        return out;
-    }
-    // Waits for the next n messages and returns them.
-    QStringList next(int n = 1) {
-        until([&] { return relay.messages.size() >= seen + n; });
-        return sent();
-    }
+    setting_page_5* page() const { return screen<setting_page_5>(); }
     QString text(TextKey key) const { return t->text(key); }
 };
-
-QString toPanel(const QString& codeAndData) {
-    return kMe + kHome + codeAndData;
-}
 
 } // namespace
 
@@ -215,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(!r.t->alerts().isOpen());
         r.t.advance(1);
         QCOMPARE(r.t->alerts().text(), r.text("response_time_out"_tk));
-        QTest::qWait(100);
+        QVERIFY(r.quiet());
         QCOMPARE(r.relay.connections, connections); // the link is not reopened
         QCOMPARE(r.page()->box1(), r.text("setting_menu_list_5_box_record"_tk));
     }

@@ -1,11 +1,8 @@
 #include <QTest>
 
-#include "../cloud/TestHttpServer.h"
-#include "ScreenRegistry.h"
-#include "TestApp.h"
-#include "TestRelay.h"
+#include "InstallerRig.h"
+#include "PlayedService.h"
 #include "ZoneCommon.h"
-#include "codec.h"
 #include "setting_page_1_zone.h"
 #include "setting_page_8_zone.h"
 
@@ -17,13 +14,9 @@
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
 using namespace vigil;
-using vigil::test::TestApp;
-using vigil::test::TestRelay;
+using namespace vigil::test;
 
 namespace {
-
-const QString kMe = QStringLiteral("1234567890ABCDE1");
-const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
 
 // "6141" with these type codes by slot (1-based), every other slot empty.
 QString types(const QHash<int, QString>& codes) {
@@ -49,80 +42,31 @@ QByteArray nickList(const QHash<int, QString>& names) {
 }
 
 // A signed-in master with the link open to a recording relay and a scripted account service.
-struct Zones {
-    TestRelay relay;
-    TestHttpServer api;
-    QHash<int, QString> names;
-    QByteArray nicknameAnswer = R"({"code":200,"msg":"update successfully"})";
-    std::unique_ptr<TestApp> t;
+struct Zones : PlayedService, InstallerRig {
+    QHash<int, QString> names; // the service's nicknames by slot
 
-    explicit Zones(const QString& family = QStringLiteral("PN7214")) {
-        api.setHandler([this](const TestHttpServer::Seen& seen, QTcpSocket* socket,
-                              const QHttpServerRequest& request) {
-            if (seen.path == "/getSensorList")
-                TestHttpServer::answer(request, socket, 200, nickList(names));
-            else if (seen.path == "/updateSensorNickname")
-                TestHttpServer::answer(request, socket, 200, nicknameAnswer);
-            else
-                TestHttpServer::answer(request, socket, 200, R"({"code":200})");
-        });
-        t = std::make_unique<TestApp>(relay.port(), QUrl(api.base()));
-        t->build();
-        registerScreens((*t)->screens());
-        t->probes({"mainMenu", "sign_login", "setting_menu"});
-        AppState& s = app().state();
-        s._myID = kMe;
-        s._myDeviceID = kHome;
-        s._myDeviceType = family;
-        s._myStatus = QStringLiteral("master");
-        app().manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        QVERIFY(relay.waitForMessages(1));
-    }
-    App& app() { return **t; }
-    void grant() {
-        app().state()._myOnlyRead = 0;
-        app().state().codeTime_sss = 60;
-    }
-    template <typename T> T* screen() { return qobject_cast<T*>(app().screens().current()); }
+    explicit Zones(const QString& family = QStringLiteral("PN7214"))
+        : PlayedService({{"/getSensorList", nickList({})},
+                         {"/updateSensorNickname", R"({"code":200,"msg":"update successfully"})"}},
+                        R"({"code":200})"),
+          InstallerRig({.family = family,
+                        .probes = {"mainMenu", "sign_login", "setting_menu"},
+                        .api = api()}) {}
+    App& app() { return *t; }
     QString page() { return app().screens().currentName(); }
-    void answer(const QString& codeAndData) {
-        app().dispatcher().SocCallBack(codec::encodeFunc(kHome + kMe + codeAndData, 0x21));
-    }
-    int mark() {
-        QTest::qWait(50);
-        return int(relay.messages.size());
-    }
-    QStringList sentSince(int n) {
-        QTest::qWait(50);
-        QStringList out;
-        for (int i = n; i < relay.messages.size(); ++i)
-            out << relay.messages[i].mid(32);
-        return out;
-    }
-    // The requests the account service saw for a path.
-    QList<QByteArray> bodies(const QString& path) {
-        QList<QByteArray> out;
-        for (const auto& r : api.requests)
-            if (r.path == path) out << r.body;
-        return out;
-    }
-    QString alert() const { return app_alerts().isOpen() ? app_alerts().text() : QString(); }
-    const Alerts& app_alerts() const { return (*t)->alerts(); }
-    void dismiss() {
-        while (app().alerts().isOpen())
-            app().alerts().answer(0);
+    // The names the service answers from now on.
+    void nicknames(const QHash<int, QString>& bySlot) {
+        names = bySlot;
+        answers["/getSensorList"] = nickList(names);
     }
     // The app has asked for the nicknames `count` times and holds the service's names.
     bool nicksArrive(int count) {
-        return QTest::qWaitFor(
-            [&] {
-                if (bodies("/getSensorList").size() < count) return false;
-                for (int i = 1; i <= 64; ++i)
-                    if (app().state()._nick_FF[i - 1] != names.value(i)) return false;
-                return true;
-            },
-            5000);
+        return arrives([&] {
+            if (bodies("/getSensorList").size() < count) return false;
+            for (int i = 1; i <= 64; ++i)
+                if (app().state()._nick_FF[i - 1] != names.value(i)) return false;
+            return true;
+        });
     }
 };
 
@@ -306,8 +250,8 @@ private Q_SLOTS:
                      QList<QByteArray>{
                          QStringLiteral(R"({"nickname":"","num":%1})").arg(clearedSlot).toUtf8()});
         } else {
-            QVERIFY(!QTest::qWaitFor([&] { return !z.bodies("/updateSensorNickname").isEmpty(); },
-                                     300));
+            QVERIFY(z.quiet());
+            QCOMPARE(z.bodies("/updateSensorNickname"), QList<QByteArray>());
         }
         // The panel's report ends learn mode and shows the slot.
         z.answer(types({{1, "23"}, {12, "20"}, {p->slotOf(std::max(row, 1)), "21"}}));
@@ -342,10 +286,10 @@ private Q_SLOTS:
         QCOMPARE(z.sentSince(n), QStringList{"6003FFFF00"});
         QVERIFY(!p->learning());
         QVERIFY(flag(p, 1, "mark"));
-        z.t->advance(2990);
+        z.t.advance(2990);
         QVERIFY(!z.app().alerts().isOpen());
         // No answer: the panel is taken to be learning still.
-        z.t->advance(20);
+        z.t.advance(20);
         QVERIFY(p->learning());
         QVERIFY(flag(p, 7, "crossed") && flag(p, 7, "learning"));
         QCOMPARE(z.alert(), z.app().text("response_time_out"_tk));
@@ -371,7 +315,7 @@ private Q_SLOTS:
         p->pressRow(1);
         p->release();
         p->yes();
-        z.t->advance(3100);
+        z.t.advance(3100);
         QCOMPARE(z.alert(), z.app().text("response_time_out"_tk));
         QCOMPARE(z.app().alerts().title(),
                  fixedTitle ? QString("Message") : z.app().text("message"_tk));
@@ -440,14 +384,14 @@ private Q_SLOTS:
         Zones z;
         z.grant();
         z.app().goTo("setting_page_1");
-        z.t->advance(5000, 1000);
+        z.t.advance(5000, 1000);
         z.screen<setting_page_1_zone>()->goTab(3);
         auto* p3 = z.screen<setting_page_1_zone>();
         QCOMPARE(p3->familyCountdown(), QString("55"));
         z.answer(types({}));
-        z.t->advance(1000, 1000);
+        z.t.advance(1000, 1000);
         QCOMPARE(p3->familyCountdown(), QString("60"));
-        z.t->advance(61000, 1000);
+        z.t.advance(61000, 1000);
         QCOMPARE(z.page(), QString("mainMenu"));
         QCOMPARE(z.alert(), z.app().text("code_time_out"_tk));
         z.dismiss();
@@ -464,7 +408,7 @@ private Q_SLOTS:
     void actionsOpening() {
         Zones z;
         z.grant();
-        z.names = {{18, "Patio"}};
+        z.nicknames({{18, "Patio"}});
         const int n = z.mark();
         z.app().goTo("setting_page_8");
         QCOMPARE(z.page(), QString("setting_page_8_zone_1"));
@@ -475,13 +419,13 @@ private Q_SLOTS:
         QCOMPARE(label(p1, 1), QString());
         QVERIFY(flag(p1, 1, "nick") && !flag(p1, 1, "actions"));
         QCOMPARE(z.sentSince(n), QStringList{"E101FF"});
-        z.t->advance(990);
+        z.t.advance(990);
         QCOMPARE(z.sentSince(n), QStringList{"E101FF"});
-        z.t->advance(20);
+        z.t.advance(20);
         QCOMPARE(z.sentSince(n), (QStringList{"E101FF", "E202FFFF"}));
         // The nicknames' arrival redraws the sensor rows of all four pages.
         z.answer(types({{18, "23"}, {19, "10"}, {20, "7F"}}));
-        QVERIFY(QTest::qWaitFor([&] { return z.app().state()._nick_FF[17] == "Patio"; }, 5000));
+        QVERIFY(z.arrives([&] { return z.app().state()._nick_FF[17] == "Patio"; }));
         z.answer(actions({{20, "3F"}}));
         p1->goTab(3);
         auto* p3 = z.screen<setting_page_8_zone>();
@@ -536,7 +480,7 @@ private Q_SLOTS:
         const int slot = p->slotOf(row);
         z.answer(types({{slot, "23"}}));
         z.answer(actions({{slot, code}}));
-        z.t->advance(1100);
+        z.t.advance(1100);
         const int n = z.mark();
         if (control <= 3)
             p->pressAction(row, control);
@@ -556,7 +500,7 @@ private Q_SLOTS:
         QCOMPARE(z.sentSince(n), QStringList{frame});
         QVERIFY(z.app().busy().isVisible());
         // No answer: the stored report puts the row back.
-        z.t->advance(3100);
+        z.t.advance(3100);
         QCOMPARE(z.alert(), z.app().text("response_time_out"_tk));
         QCOMPARE(p->rows()->value(row, "box").toInt(), code.mid(1).toInt());
         QCOMPARE(flag(p, row, "partial"), code.startsWith('1'));
@@ -605,33 +549,33 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Zones z(family);
         z.grant();
-        z.names = {{2, "Porch"}};
-        z.nicknameAnswer = serviceAnswer;
+        z.nicknames({{2, "Porch"}});
+        z.answers["/updateSensorNickname"] = serviceAnswer;
         z.app().goTo("setting_page_8");
         auto* p = z.screen<setting_page_8_zone>();
         z.answer(types({{2, "20"}}));
         QVERIFY(z.nicksArrive(1));
-        QVERIFY(QTest::qWaitFor([&] { return label(p, 2).endsWith("[Porch]"); }, 5000));
-        z.t->advance(1100);
+        QVERIFY(z.arrives([&] { return label(p, 2).endsWith("[Porch]"); }));
+        z.t.advance(1100);
         p->openNick(2);
         QVERIFY(p->nickOpen());
         QCOMPARE(p->nickLabel(), (family == "RL940" ? "S" : "Z1S") + QString("2暱稱："));
         QCOMPARE(p->nickText(), QString("Porch"));
         QCOMPARE(p->keep("a\nb\tc"), QString("abc"));
         // The service renames what it is told; the simulated one keeps the new name.
-        if (error.isEmpty()) z.names[2] = p->keep(typed);
+        if (error.isEmpty()) z.nicknames({{2, p->keep(typed)}});
         const int n = z.mark();
         p->nickOk(typed);
         QVERIFY(!p->nickOpen());
         QCOMPARE(z.sentSince(n), QStringList{"E202FFFF"});
-        QVERIFY(QTest::qWaitFor([&] { return !z.bodies("/updateSensorNickname").isEmpty(); }));
+        QVERIFY(z.arrives([&] { return !z.bodies("/updateSensorNickname").isEmpty(); }));
         const auto sent = QJsonDocument::fromJson(z.bodies("/updateSensorNickname").first());
         QCOMPARE(sent["num"].toInt(), 2);
         QCOMPARE(sent["nickname"].toString(), p->keep(typed));
         if (error.isEmpty()) {
-            QVERIFY(QTest::qWaitFor([&] { return label(p, 2).endsWith("[" + shown + "]"); }));
+            QVERIFY(z.arrives([&] { return label(p, 2).endsWith("[" + shown + "]"); }));
         } else {
-            QVERIFY(QTest::qWaitFor([&] { return z.app().alerts().isOpen(); }));
+            QVERIFY(z.arrives([&] { return z.app().alerts().isOpen(); }));
             QCOMPARE(z.alert(), error);
             QVERIFY(label(p, 2).endsWith("[Porch]"));
         }

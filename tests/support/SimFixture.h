@@ -1,7 +1,7 @@
 #pragma once
 
 // What the screen tests share: a seeded simulator per test, an app signed in to it as the sign-in
-// screen would leave it, and a way to let the app's manual clock run while real sockets deliver.
+// screen would leave it, and a wait for what real sockets deliver.
 #include "SimDatabase.h"
 #include "Simulator.h"
 #include "TestApp.h"
@@ -14,17 +14,6 @@
 #include <QTest>
 
 namespace vigil::test {
-
-// Moves the app's clock on one frame at a time until cond holds; before each step, whatever the
-// real parts have on its way arrives (see quiet()), so a slow machine never makes a timeout.
-inline bool until(TestApp& t, const std::function<bool()>& cond, qint64 maxAppMs = 3000) {
-    for (qint64 ms = 0;; ms += 17) {
-        quiet(*t);
-        if (cond()) return true;
-        if (ms >= maxAppMs) return false;
-        t.clock.advance(17);
-    }
-}
 
 // Lets real sockets deliver without moving the app's clock.
 inline bool settled(const std::function<bool()>& cond, int ms = 5000) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 #include <linux/sockios.h>
@@ -172,5 +173,16 @@ struct TestApp {
         QCoreApplication::processEvents();
     }
 };
+
+// Moves the app's clock on one frame at a time until cond holds; before each step, whatever the
+// real parts have on its way arrives (see quiet()), so a slow machine never makes a timeout.
+inline bool until(TestApp& t, const std::function<bool()>& cond, qint64 maxAppMs = 3000) {
+    for (qint64 ms = 0;; ms += 17) {
+        quiet(*t);
+        if (cond()) return true;
+        if (ms >= maxAppMs) return false;
+        t.clock.advance(17);
+    }
+}
 
 } // namespace vigil::test
