@@ -178,7 +178,11 @@ struct TestApp {
 // real parts have on its way arrives (see quiet()), so a slow machine never makes a timeout.
 inline bool until(TestApp& t, const std::function<bool()>& cond, qint64 maxAppMs = 3000) {
     for (qint64 ms = 0;; ms += 17) {
-        quiet(*t);
+        // A machine that never goes quiet is a fault of its own, not a reason to move time on.
+        if (!quiet(*t)) {
+            qWarning("until: the app never went quiet");
+            return false;
+        }
         if (cond()) return true;
         if (ms >= maxAppMs) return false;
         t.clock.advance(17);
