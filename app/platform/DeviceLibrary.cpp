@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 #include <QLibrary>
+#include <QMutex>
+#include <atomic>
 
 #ifndef VIGIL_DEVICE_LIBRARY_DIR
 #define VIGIL_DEVICE_LIBRARY_DIR ""
@@ -15,10 +17,13 @@ namespace vigil::deviceLibrary {
 
 namespace {
 
-bool s_loaded = false;
+std::atomic<bool> s_loaded = false;
 
 // One library per part, so that the keychain does not bring Qt Multimedia along.
 QLibrary* library(const QString& name) {
+    // The QR finder is asked for on the scanner's own thread, the others on the GUI thread.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     // Never unloaded, never freed: the objects they made live until the end.
     static auto* const libraries = new QHash<QString, QLibrary*>;
     if (QLibrary* known = libraries->value(name)) return known->isLoaded() ? known : nullptr;

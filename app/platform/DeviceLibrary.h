@@ -36,6 +36,7 @@ namespace deviceLibrary {
 // Whether any of them is loaded.
 bool isLoaded();
 // The text of the first QR code in a greyscale picture; false when there is none (or no library).
+// Safe on any thread (the scanner decodes on one of its own).
 bool findQr(const QImage& grey, QString* text);
 CameraFeed* newCameraFeed();
 CredentialStore* newKeychainStore(const QString& service);

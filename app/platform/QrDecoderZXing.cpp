@@ -6,14 +6,19 @@
 #include <ZXing/ReadBarcode.h>
 
 extern "C" Q_DECL_EXPORT bool vigil_findQr(const QImage* grey, QString* text) {
-    const ZXing::ImageView view(grey->constBits(), grey->width(), grey->height(),
-                                ZXing::ImageFormat::Lum, int(grey->bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid()) return false;
-    *text = QString::fromStdString(result.text());
-    return true;
+    // The library throws on a picture it cannot take; nothing may leave this C function.
+    try {
+        const ZXing::ImageView view(grey->constBits(), grey->width(), grey->height(),
+                                    ZXing::ImageFormat::Lum, int(grey->bytesPerLine()));
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::QRCode);
+        hints.setTryHarder(true);
+        hints.setTryRotate(true);
+        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+        if (!result.isValid()) return false;
+        *text = QString::fromStdString(result.text());
+        return true;
+    } catch (...) {
+        return false;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 
@@ -12,7 +13,8 @@ namespace vigil {
 // The platform's QR-code scanner, opened over the screen by the screens that scan. It reports
 // one text, or none when the user closes it. This base has no camera: it reads a picture file
 // that the user picks instead, so that the whole flow works on a desktop without one.
-// CameraQrScanner adds the camera.
+// CameraQrScanner adds the camera. Pictures are decoded on a thread of the scanner's own, so that
+// the screen stays alive while the finder works; what comes back after its scan closed is dropped.
 class QrScanner : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
@@ -20,6 +22,7 @@ class QrScanner : public QObject {
     Q_PROPERTY(bool pictureFailed READ pictureFailed NOTIFY pictureFailedChanged)
 public:
     using Done = std::function<void(const QString& text)>;
+    using Decoded = std::function<void(const QrDecoder::Outcome& outcome)>;
     // No QR code holds more.
     static constexpr int kMaxText = 8192;
 
@@ -41,11 +44,17 @@ public:
     // Closes without a code.
     Q_INVOKABLE void cancel();
     // Reads a picture the user picked (a file address or a local path) as the camera would see
-    // it: reports its code, or stays open with pictureFailed set.
+    // it: once decoded, reports its code, or stays open with pictureFailed set. False when the
+    // scanner is not open. A picture picked later takes over from one still being decoded.
     Q_INVOKABLE bool readPicture(const QUrl& file);
     // Decodes a picture file exactly as readPicture does, without reporting anything.
     static std::optional<QString> decodePicture(const QString& path,
                                                 QrDecoder::Failure* why = nullptr);
+    // The same on the scanner's thread: done gets the outcome back on this one, unless context
+    // (or the scanner) is gone first.
+    void decodePictureLater(const QString& path, const QObject* context, Decoded done);
+    // Some decoding has not come back yet.
+    bool isDecoding() const { return m_decoding > 0; }
 
     // Whether the scanner can use a camera on this device.
     virtual bool hasCamera() const { return false; }
@@ -60,6 +69,12 @@ protected:
     // Starts the camera; false when there is none (the picture file is then the way).
     virtual bool startCamera() { return false; }
     virtual void stopCamera() {}
+    // Runs work on the scanner's thread; done gets its outcome back on this one, unless context
+    // is gone first.
+    void runLater(std::function<QrDecoder::Outcome()> work, const QObject* context, Decoded done);
+    // Changes whenever a scan opens or closes, and with every picture read: a result that
+    // started under another ticket belongs to nobody now.
+    quint64 ticket() const { return m_ticket; }
 
 private:
     void close(const QString& text);
@@ -70,6 +85,11 @@ private:
     bool m_pictureFailed = false;
     Done m_done;
     QMetaObject::Connection m_contextGone;
+    quint64 m_ticket = 0;
+    int m_decoding = 0;
+    // Last, so that it goes first: its destructor waits for the decoding under way, which holds
+    // nothing of the scanner.
+    QThreadPool m_pool;
 };
 
 } // namespace vigil

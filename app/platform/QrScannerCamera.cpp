@@ -37,13 +37,27 @@ void CameraQrScanner::attachPreview(QObject* videoSink) {
 
 void CameraQrScanner::onFrame(const std::function<QImage()>& picture) {
     if (!isOpen()) return;
-    if (m_frameCount++ % kFrameStride != 0) return;
-    QImage image = picture();
+    // While a frame is with the finder, the next ones only feed the preview.
+    if (m_frameCount++ % kFrameStride != 0 || m_frameInFlight) return;
+    const QImage image = picture();
     if (image.isNull()) return;
-    if (std::max(image.width(), image.height()) > kFrameSide)
-        image = image.scaled(kFrameSide, kFrameSide, Qt::KeepAspectRatio, Qt::FastTransformation);
-    if (const std::optional<QString> text = QrDecoder::decode(image); text && !text->isEmpty())
-        report(*text);
+    m_frameInFlight = true;
+    const quint64 mine = ticket();
+    runLater(
+        [image] {
+            QrDecoder::Outcome outcome;
+            outcome.text =
+                QrDecoder::decode(std::max(image.width(), image.height()) > kFrameSide
+                                      ? image.scaled(kFrameSide, kFrameSide, Qt::KeepAspectRatio,
+                                                     Qt::FastTransformation)
+                                      : image);
+            return outcome;
+        },
+        this,
+        [this, mine](const QrDecoder::Outcome& outcome) {
+            m_frameInFlight = false;
+            if (mine == ticket() && outcome.text && !outcome.text->isEmpty()) report(*outcome.text);
+        });
 }
 
 } // namespace vigil

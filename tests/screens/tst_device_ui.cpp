@@ -170,6 +170,16 @@ private Q_SLOTS:
         QCOMPARE(answer.value("reported").toBool(), false); // nobody was scanning
         answer = r.ui->run({{"cmd", "scanfile"}, {"path", dir.filePath("none.png")}});
         QCOMPARE(answer.value("ok").toBool(), false);
+        // A picture file that ends before its picture does.
+        const QString cut = dir.filePath("cut.png");
+        QFile whole(label);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile part(cut);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(whole.readAll().chopped(100));
+        part.close();
+        answer = r.ui->run({{"cmd", "scanfile"}, {"path", cut}});
+        QCOMPARE(answer.value("error").toString(), cut + ": not a picture");
         answer = r.ui->run({{"cmd", "scan"}, {"text", "X"}, {"ms", 0}});
         QCOMPARE(answer.value("error").toString(), QString("the scanner is not open"));
 
@@ -241,8 +251,8 @@ private Q_SLOTS:
         QCOMPARE(r.ui->text("pick1"), QString("a_blank.png"));
         QVERIFY(!r.ui->shoot("device_page_6_pick_picture").isEmpty());
         QVERIFY(r.ui->tap("pick1"));
+        QVERIFY(settled([&] { return r.t()->scanner().pictureFailed(); }));
         QVERIFY(r.t()->scanner().isOpen());
-        QVERIFY(r.t()->scanner().pictureFailed());
         r.ui->settle();
         QVERIFY(r.visibleNames().contains("scanFailed"));
         QVERIFY(!r.ui->shoot("device_page_6_no_code").isEmpty());
@@ -250,7 +260,7 @@ private Q_SLOTS:
         picker->open(dir.filePath("labels"));
         r.ui->settle();
         QVERIFY(r.ui->tap("pick2"));
-        QVERIFY(!r.t()->scanner().isOpen());
+        QVERIFY(settled([&] { return !r.t()->scanner().isOpen(); }));
         QVERIFY(r.until([&] { return r.ui->page() == page::device_menu; }));
         QCOMPARE(r.t()->state()._myDeviceID, kOffice);
     }

@@ -46,21 +46,25 @@ void addScannerCommands(DriveDoor& door, App& app) {
             timer->start(20);
         });
 
-    door.addCommand(QStringLiteral("scanfile"), [&app](const QJsonObject& command,
-                                                       DriveDoor::Reply reply) {
+    door.addCommand(QStringLiteral("scanfile"), [&app, &door](const QJsonObject& command,
+                                                              DriveDoor::Reply reply) {
         const QString path = command.value("path").toString();
         if (path.isEmpty()) return reply(failure(QStringLiteral("scanfile needs a path")));
-        QrDecoder::Failure why = QrDecoder::Failure::None;
-        const std::optional<QString> text = QrScanner::decodePicture(path, &why);
-        if (!text) {
-            const QString reason = why == QrDecoder::Failure::TooLarge ? QStringLiteral("too large")
-                                   : why == QrDecoder::Failure::Unreadable
-                                       ? QStringLiteral("not a picture")
-                                       : QStringLiteral("no QR code");
-            return reply(failure(QStringLiteral("%1: %2").arg(path, reason)));
-        }
-        const bool reported = app.scanner().report(*text);
-        reply({{"ok", true}, {"text", *text}, {"reported", reported}});
+        // Answered once the scanner's thread has decoded it; the report goes to whatever scan is
+        // open by then.
+        app.scanner().decodePictureLater(
+            path, &door, [&app, path, reply](const QrDecoder::Outcome& outcome) {
+                if (!outcome.text) {
+                    const QString reason = outcome.failure == QrDecoder::Failure::TooLarge
+                                               ? QStringLiteral("too large")
+                                           : outcome.failure == QrDecoder::Failure::Unreadable
+                                               ? QStringLiteral("not a picture")
+                                               : QStringLiteral("no QR code");
+                    return reply(failure(QStringLiteral("%1: %2").arg(path, reason)));
+                }
+                const bool reported = app.scanner().report(*outcome.text);
+                reply({{"ok", true}, {"text", *outcome.text}, {"reported", reported}});
+            });
     });
 }
 
