@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     const int n = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
     const bool fresh = argc > 3 && QByteArray(argv[3]) == "new";
 
-    test::UiRig ui;
+    test::UiRig ui{test::UiRig::WallClockAnimations{}};
     ui.t.probes({"sign_login", "mainMenu"});
     if (!ui.open()) return 1;
     AppState& s = ui.t->state();

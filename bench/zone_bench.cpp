@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const int n = argc > 3 ? std::max(1, atoi(argv[3])) : 200;
     const bool rl940 = mode == QLatin1String("flick") || page == QLatin1String("rl940");
 
-    test::UiRig ui;
+    test::UiRig ui{test::UiRig::WallClockAnimations{}};
     ui.t.probes({"sign_login", "mainMenu"});
     if (!ui.open()) return 1;
     AppState& s = ui.t->state();

@@ -30,15 +30,23 @@ struct UiRig {
     std::unique_ptr<DriveDoor> door;
     qint64 m_clockSeen = 0;
 
+    // Benchmarks that time the frames really drawn keep the animations on the wall clock.
+    struct WallClockAnimations {};
+    const bool manualAnimations = true;
+
     explicit UiRig(quint16 relayPort = 1, QUrl api = QUrl(QStringLiteral("http://127.0.0.1:1")),
                    QUrl web = QUrl(QStringLiteral("http://127.0.0.1:1")))
         : t(relayPort, std::move(api), std::move(web)) {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
         ManualAnimationDriver::instance();
         t.clock.setFollower([this](qint64 now) {
             ManualAnimationDriver::instance().forward(now - m_clockSeen);
             m_clockSeen = now;
         });
+        build();
+    }
+    explicit UiRig(WallClockAnimations) : manualAnimations(false) { build(); }
+    void build() {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
         t.build();
         registerScreens(t->screens());
     }
@@ -77,6 +85,7 @@ struct UiRig {
     // Lets the views finish their transitions: animation time only, the app's clock stays, and
     // the layouts are brought up to date as the next frame would.
     void settle(int ms = kTransitionMs + 100) {
+        if (!manualAnimations) return QTest::qWait(ms);
         ManualAnimationDriver::instance().forward(ms, true);
         if (!window) return;
         std::function<void(QQuickItem*)> polish = [&](QQuickItem* item) {
