@@ -102,7 +102,7 @@ void ZonePage::back() {
     // The PN7214 pages stay in memory between tabs; leaving the family drops all of them.
     for (int z = 1; m_zone != 0 && z <= m_tabs; ++z)
         app().screens().discard(pageOf(z));
-    app().goTo(QStringLiteral("setting_menu"), Transition::SlideRight);
+    app().goTo(page::setting_menu, Transition::SlideRight);
 }
 
 } // namespace vigil

@@ -12,9 +12,9 @@ void setting_page_1::create() {
     s._nowPage = name();
     FamilyLabel::create(app(), QStringLiteral("time_text_page_1"));
     if (s._myDeviceType == QLatin1String("RL940"))
-        app().goTo(QStringLiteral("setting_page_1_zone_FF"), Transition::SlideLeft);
+        app().goTo(page::setting_page_1_zone_FF, Transition::SlideLeft);
     else if (s._myDeviceType == QLatin1String("PN7214"))
-        app().goTo(QStringLiteral("setting_page_1_zone_5"), Transition::SlideLeft);
+        app().goTo(page::setting_page_1_zone_5, Transition::SlideLeft);
 }
 
 } // namespace vigil

@@ -22,8 +22,7 @@ QString setting_page_1_zone::rowLabel(int row) const {
 }
 
 void setting_page_1_zone::setUp() {
-    hook(zone() == 0 ? QStringLiteral("setValueFunc_s1_zoneFF")
-                     : QStringLiteral("setValueFunc_s1_zone%1").arg(zone()),
+    hook(zone() == 0 ? hook::setValueFunc_s1_zoneFF : hook::setValueFunc_s1_zone(zone()),
          [this](const QStringList&) { redrawRows(); });
     redrawRows();
     if (zone() > 1) {
@@ -34,8 +33,7 @@ void setting_page_1_zone::setUp() {
     redraw(snapshot::zones);
     read(QStringLiteral("E101FF"));
     zones::getNick(app(), this);
-    hook(QStringLiteral("setValueFunc_s1_nick"),
-         [this](const QStringList&) { zones::getNick(app(), this); });
+    hook(hook::setValueFunc_s1_nick, [this](const QStringList&) { zones::getNick(app(), this); });
 }
 
 void setting_page_1_zone::redrawRows() {
@@ -117,9 +115,7 @@ void setting_page_1_zone::yes() {
         if (zone() != 5)
             app().cloud().updateSensorNickname(
                 slotOf(row), QString(),
-                [this](const ServiceAnswer&) {
-                    app().hooks().call(QStringLiteral("setValueFunc_s1_nick"));
-                },
+                [this](const ServiceAnswer&) { app().hooks().call(hook::setValueFunc_s1_nick); },
                 this);
         enterLearn(row);
     }

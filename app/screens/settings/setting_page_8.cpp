@@ -12,9 +12,9 @@ void setting_page_8::create() {
     s._nowPage = name();
     FamilyLabel::create(app(), QStringLiteral("time_text_page_8"));
     if (s._myDeviceType == QLatin1String("RL940"))
-        app().goTo(QStringLiteral("setting_page_8_zone_FF"), Transition::SlideLeft);
+        app().goTo(page::setting_page_8_zone_FF, Transition::SlideLeft);
     else if (s._myDeviceType == QLatin1String("PN7214"))
-        app().goTo(QStringLiteral("setting_page_8_zone_4"), Transition::SlideLeft);
+        app().goTo(page::setting_page_8_zone_4, Transition::SlideLeft);
 }
 
 } // namespace vigil

@@ -21,10 +21,9 @@ QString setting_page_8_zone::actionOf(int row) const {
 }
 
 void setting_page_8_zone::setUp() {
-    const QString tag = zone() == 0 ? QStringLiteral("FF") : QString::number(zone());
-    hook(QStringLiteral("setValueFunc_s8_zone") + tag,
+    hook(zone() == 0 ? hook::setValueFunc_s8_zoneFF : hook::setValueFunc_s8_zone(zone()),
          [this](const QStringList&) { redrawSensors(); });
-    hook(QStringLiteral("setValueFunc_s8_action") + tag,
+    hook(zone() == 0 ? hook::setValueFunc_s8_actionFF : hook::setValueFunc_s8_action(zone()),
          [this](const QStringList&) { redrawActions(); });
     // Until an answer (stored or fresh) comes, rows show only their nickname buttons.
     for (int row = 1; row <= rowCount(); ++row)
@@ -45,16 +44,16 @@ void setting_page_8_zone::setUp() {
     auto getNick = [this] {
         zones::getNick(app(), this, [this] {
             const QString page = app().state()._nowPage;
-            if (page == QLatin1String("setting_page_8_zone_FF")) {
-                app().hooks().call(QStringLiteral("setValueFunc_s8_zoneFF"));
-            } else if (page == QLatin1String("setting_page_8_zone_1")) {
+            if (page == page::setting_page_8_zone_FF) {
+                app().hooks().call(hook::setValueFunc_s8_zoneFF);
+            } else if (page == page::setting_page_8_zone_1) {
                 for (int z = 1; z <= 4; ++z)
-                    app().hooks().call(QStringLiteral("setValueFunc_s8_zone%1").arg(z));
+                    app().hooks().call(hook::setValueFunc_s8_zone(z));
             }
         });
     };
     getNick();
-    hook(QStringLiteral("setValueFunc_s8_nick"), [getNick](const QStringList&) { getNick(); });
+    hook(hook::setValueFunc_s8_nick, [getNick](const QStringList&) { getNick(); });
 }
 
 void setting_page_8_zone::redrawSensors() {
@@ -176,7 +175,7 @@ void setting_page_8_zone::nickOk(const QString& text) {
                 app().alertText(*error);
                 return;
             }
-            app().hooks().call(QStringLiteral("setValueFunc_s8_nick"));
+            app().hooks().call(hook::setValueFunc_s8_nick);
         },
         this);
     send(QStringLiteral("E202FFFF"));
