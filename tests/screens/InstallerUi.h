@@ -47,14 +47,7 @@ struct InstallerUi {
         }
         return done ? answer : QJsonObject{{"ok", false}, {"error", "no answer"}};
     }
-    QStringList visibleNames() {
-        QStringList names;
-        const QJsonArray items = ui->run({{"cmd", "items"}}).value("items").toArray();
-        for (const QJsonValue& v : items)
-            if (v.toObject().value("visible").toBool())
-                names << v.toObject().value("id").toString();
-        return names;
-    }
+    QStringList visibleNames() { return ui->visibleNames(); }
     // Takes the picture and returns the layout's problems, or what is missing.
     QStringList look(const QString& name, const QStringList& named) {
         QStringList problems;

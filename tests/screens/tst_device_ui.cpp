@@ -38,14 +38,7 @@ struct Rig {
     bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
         return vigil::test::until(ui->t, cond, ms);
     }
-    QStringList visibleNames() {
-        QStringList names;
-        const QJsonArray items = ui->run({{"cmd", "items"}}).value("items").toArray();
-        for (const QJsonValue& v : items)
-            if (v.toObject().value("visible").toBool())
-                names << v.toObject().value("id").toString();
-        return names;
-    }
+    QStringList visibleNames() { return ui->visibleNames(); }
 };
 
 // How each screen is reached and what it must name for the automation door.

@@ -38,14 +38,7 @@ struct Rig {
             if (v.toObject().value("id").toString() == id) return v.toObject();
         return {};
     }
-    QStringList visibleNames() {
-        QStringList names;
-        const QJsonArray items = ui->run({{"cmd", "items"}}).value("items").toArray();
-        for (const QJsonValue& v : items)
-            if (v.toObject().value("visible").toBool())
-                names << v.toObject().value("id").toString();
-        return names;
-    }
+    QStringList visibleNames() { return ui->visibleNames(); }
     // Through the installer code to the settings menu with write access.
     bool writeAccess() {
         t()->goTo(page::code_check);

@@ -82,6 +82,15 @@ struct UiRig {
         return run({{"cmd", "text"}, {"id", id}}).value("text").toString();
     }
     QString page() { return t->screens().currentName(); }
+    // The names of the items the door sees as visible.
+    QStringList visibleNames() {
+        QStringList names;
+        const QJsonArray items = run({{"cmd", "items"}}).value("items").toArray();
+        for (const QJsonValue& v : items)
+            if (v.toObject().value("visible").toBool())
+                names << v.toObject().value("id").toString();
+        return names;
+    }
     // Lets the views finish their transitions: animation time only, the app's clock stays, and
     // the layouts are brought up to date as the next frame would.
     void settle(int ms = kTransitionMs + 100) {
