@@ -114,6 +114,12 @@ void MyPickerWheel::select(int r) {
         setHighlighted(r);
 }
 
+void MyPickerWheel::stepBy(int rows) {
+    if (m_dragging || m_o.labels.isEmpty()) return;
+    const int current = int(m_o.labels.indexOf(m_value)) + 1;
+    select(std::clamp(current + rows, 1, int(m_o.labels.size())));
+}
+
 void MyPickerWheel::press(qreal x, qreal y) {
     m_history.fill(m_position);
     m_gliding = false;

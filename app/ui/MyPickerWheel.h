@@ -121,6 +121,9 @@ public:
     void step();
     // Selects choice r (1-based) and glides to it.
     void select(int r);
+    // The keyboard's and a screen reader's turn: the choice rows further on (back when
+    // negative), held at the ends.
+    Q_INVOKABLE void stepBy(int rows);
 
     qreal lowerLimit() const { return -(m_o.labels.size() - 1) * m_pitch; }
     qreal velocity() const { return m_v; }

@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("forget_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 

@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("device_menu_list_1_3_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 

@@ -102,11 +102,15 @@ Rectangle {
                 VCheck {
                     objectName: "savePW"
                     check: root.screen.savePW
+                    label: savePWLabel.text
                 }
 
+                // The box says these words to a screen reader; the label is not said twice.
                 VText {
+                    id: savePWLabel
                     objectName: "savePWLabel"
                     Layout.fillWidth: true
+                    Accessible.ignored: true
                     text: root.screen.t("sign_login_savePW")
                     color: Theme.text
                     font.pixelSize: Theme.bodySize

@@ -139,6 +139,8 @@ Rectangle {
         visible: root.screen.waiting
         z: 10
 
+        ModalFocus {}
+
         Rectangle {
             anchors.fill: parent
             color: Theme.scrim
@@ -147,6 +149,7 @@ Rectangle {
 
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
             hoverEnabled: true
             preventStealing: true
         }

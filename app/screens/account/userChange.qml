@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("_account")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 
@@ -28,13 +29,15 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             model: root.screen.rows
 
-            delegate: Rectangle {
+            delegate: VTouchable {
                 id: row
                 required property RowItem modelData
                 objectName: "row" + modelData.id
                 width: ListView.view.width
                 implicitHeight: Math.max(Theme.touch + Theme.grid * 2, mail.contentHeight + Theme.grid * 4)
                 color: press.pressed ? Theme.surfaceRaised : Theme.surface
+                name: row.modelData.text
+                onActivated: row.modelData.activate()
 
                 MouseArea {
                     id: press

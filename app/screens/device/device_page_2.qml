@@ -19,6 +19,7 @@ Rectangle {
             title: root.screen.master ? root.screen.t("device_menu_list_2_title_2")
                                       : root.screen.t("device_menu_list_2_title_1")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 

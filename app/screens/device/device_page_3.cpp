@@ -55,6 +55,8 @@ void device_page_3::loaded(const ServiceAnswer& answer) {
         auto* row = new MemberRow(k, this);
         row->setText(QString::number(k) + QStringLiteral(". ") + m_slots[k - 1].email);
         row->setRemovable(m_master && k >= 2 && !m_slots[k - 1].email.isEmpty());
+        // What the row's remove cross is called, for a screen reader.
+        row->setDetail(app().text("a11y_remove"_tk).arg(m_slots[k - 1].email));
         row->setTouchable(false);
         row->onPress = [this, k] { pressRemove(k); };
         row->onRelease = [this] { releaseRemove(); };

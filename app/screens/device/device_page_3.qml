@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("device_menu_list_3_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 
@@ -87,9 +88,14 @@ Rectangle {
                     elide: Text.ElideRight
                 }
 
-                Item {
+                VTouchable {
                     id: cross
                     objectName: "remove" + row.modelData.slot
+                    name: row.modelData.detail
+                    onActivated: {
+                        row.modelData.pressRemove();
+                        row.modelData.releaseRemove();
+                    }
                     anchors.right: parent.right
                     anchors.rightMargin: Theme.grid
                     anchors.verticalCenter: parent.verticalCenter

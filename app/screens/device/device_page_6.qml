@@ -23,6 +23,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("device_menu_list_6_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 
@@ -113,6 +114,8 @@ Rectangle {
         anchors.fill: parent
         visible: root.screen.binding
 
+        ModalFocus {}
+
         Rectangle {
             anchors.fill: parent
             color: Theme.scrim
@@ -121,6 +124,7 @@ Rectangle {
 
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
             preventStealing: true
         }
 

@@ -21,6 +21,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("device_menu_unbindDevice")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 

@@ -13,9 +13,22 @@ Rectangle {
     visible: root.scanner.open
     color: Theme.background
 
+    // Escape leaves the picture list, or else the scanner, as their back and cancel do.
+    Keys.onEscapePressed: {
+        if (pictures.shown)
+            pictures.close();
+        else
+            root.scanner.cancel();
+    }
+
+    ModalFocus {
+        name: root.screen.t("scan")
+    }
+
     // Touches stay with the scanner, not with the screen below it.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         preventStealing: true
     }
 
@@ -117,8 +130,13 @@ Rectangle {
         visible: pictures.shown
         color: Theme.background
 
+        ModalFocus {
+            name: root.screen.t("scan_file")
+        }
+
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
             preventStealing: true
         }
 
@@ -130,6 +148,7 @@ Rectangle {
                 Layout.fillWidth: true
                 title: root.screen.t("scan_file")
                 backVisible: true
+                backName: root.screen.t("a11y_back")
                 onBack: pictures.close()
             }
 

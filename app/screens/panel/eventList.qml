@@ -19,6 +19,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("event_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 

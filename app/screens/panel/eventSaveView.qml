@@ -15,9 +15,16 @@ Rectangle {
     visible: root.saver.open
     color: Theme.background
 
+    Keys.onEscapePressed: root.saver.cancel()
+
+    ModalFocus {
+        name: root.screen.t("export_title")
+    }
+
     // Touches stay with the dialog, not with the list below it.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         preventStealing: true
     }
 
@@ -74,6 +81,7 @@ Rectangle {
             id: fileName
             objectName: "saveName"
             Layout.fillWidth: true
+            label: root.screen.t("export_name")
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         }
 

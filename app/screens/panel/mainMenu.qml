@@ -42,6 +42,11 @@ Rectangle {
 
     color: Theme.background
 
+    // A screen reader says the state each time it changes ("Armed").
+    VAnnounce {
+        text: root.screen.statusText
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -295,7 +300,7 @@ Rectangle {
 
     // One of the four state controls: picture and words on a large tile; while its state shows,
     // a coloured frame and tint that the blink fades to 10 % and back.
-    component StateControl: Rectangle {
+    component StateControl: VTouchable {
         id: control
 
         property string label
@@ -311,6 +316,9 @@ Rectangle {
         implicitHeight: Theme.touch * 3 + Theme.grid * 2
         radius: Theme.radius
         color: tap.pressed ? Theme.outline : Theme.surfaceRaised
+        name: control.label
+        Accessible.checked: control.lit
+        onActivated: control.pressed()
 
         Rectangle {
             anchors.fill: parent
@@ -366,7 +374,7 @@ Rectangle {
     }
 
     // An area switch: "Zone i" and its On/Off state.
-    component AreaSwitch: Rectangle {
+    component AreaSwitch: VTouchable {
         id: area
 
         property string label
@@ -383,6 +391,10 @@ Rectangle {
         color: areaTap.pressed ? Theme.outline : Theme.surfaceRaised
         border.width: 1
         border.color: area.on && area.usable ? Theme.home : Theme.outline
+        name: area.label + " " + area.stateText
+        Accessible.checkable: true
+        Accessible.checked: area.on
+        onActivated: area.toggled()
 
         ColumnLayout {
             anchors.fill: parent
@@ -419,7 +431,7 @@ Rectangle {
     }
 
     // One part of the tab bar.
-    component TabButton: Item {
+    component TabButton: VTouchable {
         id: tab
 
         property string label
@@ -429,6 +441,8 @@ Rectangle {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.preferredWidth: 1
+        name: tab.label
+        onActivated: tab.pressed()
 
         Rectangle {
             anchors.fill: parent

@@ -30,6 +30,7 @@ Rectangle {
         VPickerWheel {
             objectName: column.name
             wheel: column.wheel
+            label: column.header
         }
     }
 
@@ -41,6 +42,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.title
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()

@@ -18,6 +18,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_3_new_5")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()
@@ -39,6 +40,7 @@ Rectangle {
         VSlider {
             objectName: "countSlider"
             Layout.fillWidth: true
+            label: root.screen.countLabel
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly
@@ -86,6 +88,7 @@ Rectangle {
         VSlider {
             objectName: "intervalSlider"
             Layout.fillWidth: true
+            label: root.screen.intervalLabel
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly

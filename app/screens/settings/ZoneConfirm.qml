@@ -10,6 +10,12 @@ Item {
 
     visible: confirm.screen.confirmOpen
 
+    Keys.onEscapePressed: confirm.screen.no()
+
+    ModalFocus {
+        name: confirm.screen.confirmQuestion
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.scrim
@@ -17,6 +23,7 @@ Item {
 
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
             onClicked: confirm.screen.no()
         }
     }
@@ -33,6 +40,7 @@ Item {
         // Touches on the panel itself do not reach the background.
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
         }
 
         Column {

@@ -11,7 +11,7 @@ Rectangle {
     signal removeZone
 
     // One tab; the tab of the page shown is drawn as selected.
-    component ZoneTab: Rectangle {
+    component ZoneTab: VTouchable {
         id: tab
         required property int number
         required property ZonePage page
@@ -23,6 +23,10 @@ Rectangle {
         radius: Theme.radius
         color: tab.selected ? Theme.accent : Theme.surfaceRaised
         opacity: tab.page.inert && !tab.selected ? 0.5 : 1
+        name: tab.page.t("zone") + " " + tab.number
+        role: Accessible.PageTab
+        Accessible.selected: tab.selected
+        onActivated: tab.page.goTab(tab.number)
 
         Text {
             anchors.centerIn: parent
@@ -84,9 +88,12 @@ Rectangle {
         font.bold: true
     }
 
-    Item {
+    VTouchable {
         objectName: "removeZone"
         visible: header.removable
+        name: header.screen.zone === 0 ? header.screen.t("a11y_remove_all")
+                                       : header.screen.t("a11y_remove").arg(header.screen.t("zone") + " " + header.screen.zone)
+        onActivated: header.removeZone()
         anchors.right: parent.right
         anchors.rightMargin: Theme.grid
         anchors.bottom: parent.bottom

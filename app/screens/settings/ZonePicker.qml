@@ -18,6 +18,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.title
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()
@@ -39,6 +40,7 @@ Rectangle {
             VPickerWheel {
                 objectName: "wheel1"
                 wheel: root.screen.wheel1
+                label: root.screen.lead
             }
         }
 

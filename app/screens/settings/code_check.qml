@@ -24,6 +24,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("codeCheck_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             onBack: root.screen.back()
         }
 

@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_1_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.familyCountdown
             onBack: root.screen.back()
@@ -75,10 +76,20 @@ Rectangle {
                             font.pixelSize: Theme.bodySize
                         }
 
-                        Item {
+                        VTouchable {
                             // The drive door reads the learning row's cross as checked.
                             readonly property bool checked: slotRow.crossed
                             objectName: "icon" + (slotRow.index + 1)
+                            // No picture (another row is learning): nothing to press.
+                            activeFocusOnTab: slotRow.mark || slotRow.plus
+                            Accessible.ignored: !slotRow.mark && !slotRow.plus
+                            name: slotRow.crossed ? slotRow.page.t("a11y_stop_learning")
+                                                  : slotRow.mark ? slotRow.page.t("a11y_remove").arg(slotRow.label)
+                                                                 : slotRow.page.t("a11y_add").arg(slotRow.label)
+                            onActivated: {
+                                slotRow.page.pressRow(slotRow.index + 1);
+                                slotRow.page.release();
+                            }
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.grid
                             anchors.verticalCenter: parent.verticalCenter

@@ -9,6 +9,8 @@ Rectangle {
 
     color: Theme.background
 
+    // A part of the panel's clock; a touch (or Space, Enter, a screen reader's press) opens its
+    // picker.
     component ClockLabel: Text {
         id: clockLabel
         signal activated
@@ -17,8 +19,18 @@ Rectangle {
         textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: Theme.heroSize
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: clockLabel.text
+        Accessible.onPressAction: clockLabel.activated()
+        Keys.onSpacePressed: clockLabel.activated()
+        Keys.onReturnPressed: clockLabel.activated()
+        Keys.onEnterPressed: clockLabel.activated()
         TapHandler {
             onTapped: clockLabel.activated()
+        }
+        FocusRing {
+            shown: clockLabel.activeFocus
         }
     }
 
@@ -62,6 +74,7 @@ Rectangle {
         VSlider {
             objectName: delayRow.name + "Slider"
             width: parent.width
+            label: delayRow.title
             percent: delayRow.screen.percents[delayRow.index]
             onBegan: delayRow.screen.sliderBegan(delayRow.index)
             onChangedTo: p => delayRow.screen.sliderMoved(delayRow.index, p)
@@ -100,9 +113,12 @@ Rectangle {
         VCheck {
             objectName: sourceBox.name
             check: sourceBox.check
+            label: sourceBox.label
         }
+        // The box says these words to a screen reader; the label is not said twice.
         Text {
             Layout.fillWidth: true
+            Accessible.ignored: true
             text: sourceBox.label
             textFormat: Text.PlainText
             color: Theme.text
@@ -122,6 +138,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_2_title_in")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()
@@ -227,7 +244,7 @@ Rectangle {
                     objectName: "send"
                     width: parent.width
                     text: root.screen.t("send")
-                    onPressed: root.screen.sendPressed()
+                    onBegan: root.screen.sendPressed()
                     onClicked: root.screen.sendReleased()
                 }
 

@@ -19,6 +19,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.title
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()
@@ -83,6 +84,31 @@ Rectangle {
                             implicitHeight: Theme.touch
                             checked: row.modelData.on
                             onToggled: row.modelData.toggle(toggle.checked)
+                            Accessible.name: row.modelData.text
+                            // Space is the switch's own; covered (read-only), a key says why as a
+                            // touch does. Enter and a screen reader's press act as a touch.
+                            Keys.onSpacePressed: event => {
+                                event.accepted = row.modelData.covered;
+                                if (row.modelData.covered)
+                                    row.modelData.cover();
+                            }
+                            Keys.onReleased: event => event.accepted = row.modelData.covered && event.key === Qt.Key_Space
+                            Keys.onReturnPressed: toggle.act()
+                            Keys.onEnterPressed: toggle.act()
+                            Accessible.onPressAction: toggle.act()
+                            Accessible.onToggleAction: toggle.act()
+
+                            function act() {
+                                if (row.modelData.covered)
+                                    row.modelData.cover();
+                                else
+                                    row.modelData.toggle(!toggle.checked);
+                            }
+
+                            FocusRing {
+                                shown: toggle.visualFocus
+                                radius: height / 2
+                            }
 
                             indicator: Rectangle {
                                 implicitWidth: Theme.touch + Theme.grid

@@ -15,6 +15,8 @@ setting_page_4::setting_page_4(App& app) : SettingsScreen(app) {
     for (int slot = 1; slot <= kSlots; ++slot) {
         auto* row = new RowItem(QStringLiteral("row%1").arg(slot), this);
         row->onActivate = [this, slot] { edit(slot); };
+        // What the row's edit control is called, for a screen reader.
+        row->setDetail(app.text("a11y_edit_number"_tk).arg(slot));
         m_rows << row;
     }
 }

@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_4_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()
@@ -59,9 +60,11 @@ Rectangle {
                     elide: Text.ElideRight
                 }
 
-                Item {
+                VTouchable {
                     id: editButton
                     objectName: "edit" + row.slot
+                    name: row.modelData.detail
+                    onActivated: row.modelData.activate()
                     anchors.right: parent.right
                     anchors.rightMargin: Theme.grid
                     anchors.verticalCenter: parent.verticalCenter
@@ -107,6 +110,12 @@ Rectangle {
         visible: root.screen.editing > 0
         color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, Theme.scrimOpacity)
 
+        Keys.onEscapePressed: root.screen.editorCancel()
+
+        ModalFocus {
+            name: root.screen.t("setting_menu_list_4_enter")
+        }
+
         onVisibleChanged: {
             if (visible) {
                 field.text = root.screen.numbers[root.screen.editing - 1] ?? "";
@@ -118,6 +127,7 @@ Rectangle {
 
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
             onClicked: root.screen.editorCancel()
         }
 
@@ -131,6 +141,7 @@ Rectangle {
             // Touches on the panel itself do not close it.
             MouseArea {
                 anchors.fill: parent
+                Accessible.ignored: true
             }
 
             ColumnLayout {
@@ -151,6 +162,7 @@ Rectangle {
                     id: field
                     objectName: "field"
                     Layout.fillWidth: true
+                    label: root.screen.t("setting_menu_list_4_enter")
                     placeholderText: "Ex: 09xxxxxxxx"
                     inputMethodHints: Qt.ImhDialableCharactersOnly
                     onTextEdited: {

@@ -22,6 +22,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_5_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()

@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_6_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()
@@ -74,6 +75,7 @@ Rectangle {
             VSlider {
                 objectName: "ringSlider"
                 Layout.fillWidth: true
+                label: root.screen.t("setting_menu_list_6_ring_time")
                 percent: root.screen.percent
                 locked: root.screen.readOnly
                 onBegan: root.screen.slideBegan()

@@ -17,6 +17,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_7_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.countdown
             onBack: root.screen.back()
@@ -61,14 +62,10 @@ Rectangle {
                     anchors.rightMargin: Theme.margin
                     anchors.verticalCenter: parent.verticalCenter
                     control: row.modelData.toggle
-                }
-
-                // Read-only access: the switch is shielded; a touch on it says why.
-                MouseArea {
-                    anchors.fill: toggle
-                    enabled: row.modelData.shielded
-                    visible: enabled
-                    onPressed: row.modelData.shieldTouched()
+                    label: row.modelData.text
+                    // Read-only access: the switch is shielded; a touch on it says why.
+                    shielded: row.modelData.shielded
+                    onShieldTouched: row.modelData.shieldTouched()
                 }
 
                 Rectangle {

@@ -10,7 +10,7 @@ Rectangle {
     color: Theme.background
 
     // One of a row's touchable boxes: a tap only while the finger has barely moved.
-    component TouchBox: Rectangle {
+    component TouchBox: VTouchable {
         id: touchBox
 
         property string text
@@ -27,6 +27,12 @@ Rectangle {
         radius: Theme.radius / 2
         color: touchBox.marked ? Theme.accent : touchBox.dim ? Theme.switchOff : Theme.knob
         border.color: Theme.outline
+        name: touchBox.text
+        Accessible.checked: touchBox.marked
+        onActivated: {
+            touchBox.pressed();
+            touchBox.released();
+        }
 
         Text {
             anchors.fill: parent
@@ -59,6 +65,7 @@ Rectangle {
             Layout.fillWidth: true
             title: root.screen.t("setting_menu_list_8_title")
             backVisible: true
+            backName: root.screen.t("a11y_back")
             hasCountdown: true
             countdown: root.screen.familyCountdown
             onBack: root.screen.back()
@@ -176,9 +183,11 @@ Rectangle {
                             }
                         }
 
-                        Item {
+                        VTouchable {
                             objectName: "nick" + slotRow.row
                             visible: slotRow.nick
+                            name: slotRow.page.t("a11y_nickname").arg(slotRow.label)
+                            onActivated: slotRow.page.openNick(slotRow.row)
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.grid
                             anchors.top: parent.top
@@ -221,6 +230,12 @@ Rectangle {
         anchors.fill: parent
         visible: root.screen.nickOpen
 
+        Keys.onEscapePressed: root.screen.nickCancel()
+
+        ModalFocus {
+            name: root.screen.nickLabel
+        }
+
         Rectangle {
             anchors.fill: parent
             color: Theme.scrim
@@ -228,6 +243,7 @@ Rectangle {
 
             MouseArea {
                 anchors.fill: parent
+                Accessible.ignored: true
                 onClicked: root.screen.nickCancel()
             }
         }
@@ -243,6 +259,7 @@ Rectangle {
 
             MouseArea {
                 anchors.fill: parent
+                Accessible.ignored: true
             }
 
             Column {
@@ -264,6 +281,7 @@ Rectangle {
                     id: field
                     objectName: "field"
                     width: parent.width
+                    label: root.screen.nickLabel
                     maximumLength: root.screen.nickMax
                     onTextEdited: {
                         const kept = root.screen.keep(field.text);

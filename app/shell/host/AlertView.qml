@@ -11,6 +11,13 @@ Item {
     visible: alerts.open
     z: 2000
 
+    // Escape answers with the button that does not act (the only one when there is one).
+    Keys.onEscapePressed: root.alerts.answer(root.alerts.buttons.length - 1)
+
+    ModalFocus {
+        initial: firstButton
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.scrim
@@ -20,6 +27,7 @@ Item {
     MouseArea {
         objectName: "alertBackdrop"
         anchors.fill: parent
+        Accessible.ignored: true
         hoverEnabled: true
         preventStealing: true
     }
@@ -28,6 +36,9 @@ Item {
         id: card
         objectName: "alert"
         anchors.centerIn: parent
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.alerts.title
+        Accessible.description: root.alerts.text
         width: Math.min(parent.width - 2 * Theme.margin * 2, 340)
         height: column.implicitHeight + 2 * Theme.margin
         radius: Theme.radius * 1.4
@@ -69,6 +80,7 @@ Item {
 
                 // An alert has one or two buttons; the first is the one that acts.
                 VButton {
+                    id: firstButton
                     objectName: "alertButton0"
                     Layout.fillWidth: true
                     text: root.alerts.buttons.length > 0 ? root.alerts.buttons[0] : ""

@@ -10,6 +10,9 @@ Item {
     visible: busy.visible
     z: 1000
 
+    // No key reaches the screen while it waits.
+    ModalFocus {}
+
     Rectangle {
         anchors.fill: parent
         color: Theme.scrim
@@ -19,6 +22,7 @@ Item {
     MouseArea {
         objectName: "busyBackdrop"
         anchors.fill: parent
+        Accessible.ignored: true
         hoverEnabled: true
         preventStealing: true
     }

@@ -1,5 +1,6 @@
 #include "DriveDoor.h"
 
+#include "Accessibility.h"
 #include "App.h"
 #include "MyPickerWheel.h"
 
@@ -382,6 +383,7 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
         for (QQuickItem* i : namedItems()) {
             QJsonObject o{{"id", i->objectName()},
                           {"text", visibleTextOf(i)},
+                          {"a11y", accessibility::name(i)},
                           {"visible", i->isVisible()},
                           {"enabled", i->isEnabled()}};
             if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());

@@ -11,6 +11,30 @@ Item {
 
     clip: true
 
+    // The back arrow a finger could reach now: the last one shown (a layer's comes after its
+    // screen's own).
+    function backArrow(item: Item): VTouchable {
+        let found = null;
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (!child.visible)
+                continue;
+            if (child.objectName === "back" && child.enabled && child instanceof VTouchable)
+                found = child as VTouchable;
+            const inner = host.backArrow(child);
+            if (inner)
+                found = inner;
+        }
+        return found;
+    }
+
+    // Escape that nothing on the screen took does what the title bar's back arrow does.
+    Keys.onEscapePressed: {
+        const arrow = host.currentView ? host.backArrow(host.currentView) : null;
+        if (arrow)
+            arrow.activated();
+    }
+
     function present() {
         const screen = host.manager.current;
         if (!screen)
@@ -71,6 +95,27 @@ Item {
     }
 
     Component.onCompleted: present()
+
+    // A field that lets go of the keyboard leaves the focus with the window itself: it comes back
+    // here, where Tab and Escape work (once it has come to rest: a move passes through the window).
+    function keepFocus() {
+        const now = host.Window.activeFocusItem;
+        if (!now || now === host.parent || now === host.Window.contentItem)
+            host.forceActiveFocus();
+    }
+    Connections {
+        target: host.Window.window
+        function onActiveFocusItemChanged() {
+            settling.restart();
+        }
+    }
+
+    // The next turn of the event loop, not a wait: the focus has come to rest by then.
+    Timer {
+        id: settling
+        interval: 0
+        onTriggered: host.keepFocus()
+    }
 
     ParallelAnimation {
         id: slide

@@ -22,11 +22,14 @@ QtObject {
     readonly property color switchOff: "#4a4f5a"
     readonly property color knob: "#ffffff"
     readonly property color link: "#8ab8ff"
+    // Where the keyboard is: bright on every surface and on the accent.
+    readonly property color focusRing: "#ffd54a"
 
     readonly property int grid: 8
     readonly property int touch: 48
     readonly property int margin: 16
     readonly property int radius: 10
+    readonly property int focusWidth: 3
 
     readonly property int titleSize: 22
     readonly property int bodySize: 16

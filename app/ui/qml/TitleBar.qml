@@ -8,6 +8,8 @@ Rectangle {
 
     property string title
     property bool backVisible: false
+    // What the back arrow means, in the user's language, for a screen reader.
+    property string backName
     // Installer screens: the seconds left ("" under read-only access).
     property bool hasCountdown: false
     property string countdown
@@ -16,7 +18,8 @@ Rectangle {
     implicitHeight: Theme.touch + Theme.grid * 2 + (hasCountdown ? Theme.captionSize + Theme.grid : 0)
     color: Theme.surface
 
-    Item {
+    // Escape on the screen presses it too (see ScreenHost).
+    VTouchable {
         id: backArea
         objectName: "back"
         width: Theme.touch
@@ -26,6 +29,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         visible: bar.backVisible
         enabled: bar.backVisible
+        name: bar.backName
+        onActivated: bar.back()
 
         VText {
             anchors.centerIn: parent

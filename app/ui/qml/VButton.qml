@@ -7,6 +7,9 @@ Button {
     id: control
 
     property bool primary: true
+    // A touch has begun: a finger down, or Enter or a screen reader's press, which stand for a
+    // whole touch (Space is the button's own and presses it as a finger does).
+    signal began
     // flat (Button's own): a text-only button for a way on that is not the screen's main action.
 
     implicitHeight: Theme.touch
@@ -26,6 +29,29 @@ Button {
         font.family: control.font.family
         font.pixelSize: Theme.bodySize
         text: control.text
+    }
+
+    function activate() {
+        if (!control.enabled)
+            return;
+        control.began();
+        control.clicked();
+    }
+
+    onPressedChanged: {
+        if (control.pressed)
+            control.began();
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
+    Accessible.onPressAction: control.activate()
+    Keys.onReturnPressed: control.activate()
+    Keys.onEnterPressed: control.activate()
+
+    FocusRing {
+        shown: control.visualFocus
+        radius: Theme.radius
     }
 
     contentItem: Text {

@@ -8,9 +8,21 @@ Item {
 
     required property CheckModel check
     readonly property bool checked: root.check.checked
+    // The words beside the box, for a screen reader.
+    property string label
 
     implicitWidth: root.check.touchSize
     implicitHeight: root.check.touchSize
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: root.label
+    Accessible.checkable: true
+    Accessible.checked: root.checked
+    Accessible.onPressAction: root.check.tap()
+    Accessible.onToggleAction: root.check.tap()
+    Keys.onSpacePressed: root.check.tap()
+    Keys.onReturnPressed: root.check.tap()
+    Keys.onEnterPressed: root.check.tap()
 
     Rectangle {
         anchors.centerIn: parent
@@ -34,5 +46,9 @@ Item {
 
     TapHandler {
         onTapped: root.check.tap()
+    }
+
+    FocusRing {
+        shown: root.activeFocus
     }
 }

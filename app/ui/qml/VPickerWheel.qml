@@ -10,11 +10,24 @@ Item {
     required property PickerWheelModel wheel
     // The selected choice, as the automation door reads it.
     readonly property string text: root.wheel.value
+    // What the wheel picks (its header), for a screen reader.
+    property string label
 
     width: root.wheel.width
     height: root.wheel.height
     rotation: root.wheel.rotation
     clip: true
+    // The arrow keys and a screen reader turn it one choice at a time.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.SpinBox
+    Accessible.name: root.wheel.value
+    Accessible.description: root.label
+    Accessible.onIncreaseAction: root.wheel.stepBy(1)
+    Accessible.onDecreaseAction: root.wheel.stepBy(-1)
+    Keys.onUpPressed: root.wheel.stepBy(-1)
+    Keys.onDownPressed: root.wheel.stepBy(1)
+    Keys.onLeftPressed: root.wheel.stepBy(-1)
+    Keys.onRightPressed: root.wheel.stepBy(1)
 
     Rectangle {
         anchors.fill: parent
@@ -96,6 +109,11 @@ Item {
             root.wheel.release(mouse.y, on);
         }
         onCanceled: root.wheel.cancelTouch()
+    }
+
+    FocusRing {
+        shown: root.activeFocus
+        radius: 0
     }
 
     Component.onCompleted: root.wheel.attach()

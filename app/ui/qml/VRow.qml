@@ -2,8 +2,8 @@ import QtQuick
 import Vigil
 
 // A row of a menu or list: a text, optionally a tick or a forward arrow; the whole row is the
-// touch target.
-Rectangle {
+// touch target, and the keyboard's.
+VTouchable {
     id: row
 
     property string text
@@ -14,10 +14,13 @@ Rectangle {
     // What the drive door reports of a tick.
     readonly property bool checked: row.ticked
     property bool touchable: true
-    signal activated
 
     implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
     color: tap.pressed ? Theme.surfaceRaised : Theme.surface
+    name: row.text
+    role: row.touchable ? Accessible.Button : Accessible.StaticText
+    activeFocusOnTab: row.touchable
+    Accessible.checked: row.ticked
 
     Image {
         id: iconImage

@@ -11,6 +11,8 @@ Slider {
     property int percent: 0
     // Locked (read-only access): a touch does not move it; it only reports that it began.
     property bool locked: false
+    // What the slider sets, for a screen reader (the words above it).
+    property string label
     signal began(int percent)
     signal changedTo(int percent)
     signal ended(int percent)
@@ -23,6 +25,17 @@ Slider {
     value: control.percent
     implicitHeight: Theme.touch
     implicitWidth: Theme.touch * 4
+    Accessible.role: Accessible.Slider
+    Accessible.name: control.label
+
+    // The arrow keys move it as a finger does; locked, they only report that it began.
+    Keys.onPressed: event => {
+        if (control.locked && (event.key === Qt.Key_Left || event.key === Qt.Key_Right)) {
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                control.began(control.percent);
+        }
+    }
 
     onPressedChanged: {
         if (pressed)
@@ -56,6 +69,10 @@ Slider {
         enabled: control.locked
         visible: enabled
         onPressed: control.began(control.percent)
+    }
+
+    FocusRing {
+        shown: control.visualFocus
     }
 
     handle: Rectangle {

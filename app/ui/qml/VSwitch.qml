@@ -8,9 +8,31 @@ Item {
 
     required property SwitchModel control
     readonly property bool checked: root.control.state === 1
+    // What the switch turns on, for a screen reader (the row's words).
+    property string label
+    // Read-only access: the switch is shielded, and a touch (or a key) on it says why.
+    property bool shielded: false
+    signal shieldTouched
+
+    function activate() {
+        if (root.shielded)
+            root.shieldTouched();
+        else
+            root.control.tap();
+    }
 
     implicitWidth: root.control.width + root.control.knobDiameter - root.control.height
     implicitHeight: Math.max(root.control.knobDiameter, Theme.touch)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label
+    Accessible.checkable: true
+    Accessible.checked: root.checked
+    Accessible.onPressAction: root.activate()
+    Accessible.onToggleAction: root.activate()
+    Keys.onSpacePressed: root.activate()
+    Keys.onReturnPressed: root.activate()
+    Keys.onEnterPressed: root.activate()
 
     Rectangle {
         id: track
@@ -54,5 +76,17 @@ Item {
                 easing.type: Easing.OutQuad
             }
         }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.shielded
+        visible: enabled
+        onPressed: root.shieldTouched()
+    }
+
+    FocusRing {
+        shown: root.activeFocus
+        radius: height / 2
     }
 }

@@ -6,6 +6,10 @@ import Vigil
 TextField {
     id: field
 
+    // What a screen reader calls the field: its placeholder unless the view says otherwise.
+    property string label: field.placeholderText
+
+    Accessible.name: field.label
     implicitHeight: Theme.touch
     font.pixelSize: Theme.bodySize
     color: Theme.text

@@ -1,0 +1,36 @@
+import QtQuick
+import Vigil
+
+// Something a person touches that is not one of the kit's controls (a tile, a tab, an icon):
+// Tab reaches it, Space and Enter act on it, a screen reader says its name and can press it,
+// and the ring shows while the keyboard is on it. The touch itself stays the view's own.
+Rectangle {
+    id: touchable
+
+    // What a screen reader says: the words shown, or what an icon means.
+    property string name
+    property int role: Accessible.Button
+    // Space, Enter and a screen reader's press, while the keyboard may reach it.
+    signal activated
+
+    function act() {
+        if (touchable.activeFocusOnTab && touchable.enabled)
+            touchable.activated();
+    }
+
+    color: "transparent"
+    activeFocusOnTab: touchable.opacity > 0
+    Accessible.role: touchable.role
+    Accessible.name: touchable.name
+    Accessible.focusable: true
+    Accessible.focused: touchable.activeFocus
+    Accessible.onPressAction: touchable.act()
+    Keys.onSpacePressed: touchable.act()
+    Keys.onReturnPressed: touchable.act()
+    Keys.onEnterPressed: touchable.act()
+
+    FocusRing {
+        shown: touchable.activeFocus
+        radius: touchable.radius
+    }
+}
