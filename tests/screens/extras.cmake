@@ -7,3 +7,6 @@ vigil_add_test(tst_extras_ui QUICK SOURCES tst_extras_ui.cpp
 vigil_add_test(tst_extras_e2e SOURCES tst_extras_e2e.cpp LIBS Qt6::Core LABELS e2e)
 add_dependencies(tst_extras_e2e vigil vigil-sim)
 set_tests_properties(tst_extras_e2e PROPERTIES TIMEOUT 300)
+# A screen reader and the keyboard on every screen.
+vigil_add_test(tst_accessible QUICK SOURCES tst_accessible.cpp InstallerUi.h
+    LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)

@@ -77,10 +77,14 @@ private Q_SLOTS:
         QCOMPARE(r.run({{"cmd", "page"}}).value("page").toString(), QString("one"));
         QCOMPARE(r.itemText("title"), QString("one"));
         const QJsonArray items = r.run({{"cmd", "items"}}).value("items").toArray();
-        QStringList ids;
-        for (const auto& i : items)
+        QStringList ids, names;
+        for (const auto& i : items) {
             ids << i.toObject().value("id").toString();
+            names << i.toObject().value("a11y").toString();
+        }
         QCOMPARE(ids, (QStringList{"title", "press", "field", "secret"}));
+        // What a screen reader says: a text's and a button's words, a field's given name.
+        QCOMPARE(names, (QStringList{"one", "Press", "Code", ""}));
         QVERIFY(r.run({{"cmd", "tap"}, {"id", "press"}}).value("ok").toBool());
         QCOMPARE(r.current()->presses, 1);
         QCOMPARE(r.run({{"cmd", "tap"}, {"id", "nothing"}}).value("ok").toBool(), false);

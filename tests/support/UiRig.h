@@ -2,7 +2,8 @@
 
 // The real window with the real screens on a manual clock, for UI and end-to-end tests: drive it
 // through the automation door, take pictures, and check that no labelled item is clipped or lies
-// over another.
+// over another, and that a screen reader and the keyboard reach everything a finger does.
+#include "Accessibility.h"
 #include "DriveDoor.h"
 #include "ManualAnimations.h"
 #include "ScreenRegistry.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -158,7 +160,41 @@ struct UiRig {
                                     .arg(items[a]->objectName(), items[b]->objectName());
             }
         }
-        problems << contrastProblems() << baselineProblems();
+        problems << contrastProblems() << baselineProblems() << accessibilityProblems();
+        return problems;
+    }
+
+    // Everything shown that a finger can touch has a name a screen reader says, and Tab reaches
+    // it: the item itself, or the control it fills or lies in (a tile's touch area, a switch's
+    // track). A layer that only catches touches, or a label that passes its touches on to a
+    // named box, says so with Accessible.ignored. A screen's own background is no control.
+    QStringList accessibilityProblems() const {
+        QStringList problems;
+        QList<QQuickItem*> touched;
+        collectTouchable(window->contentItem(), touched);
+        auto* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
+        for (QQuickItem* t : touched) {
+            if (t->parentItem() == host || accessibility::ignored(t)) continue;
+            QQuickItem* a = t;
+            while (a && !accessibility::attached(a))
+                a = a->parentItem();
+            const QString what = describe(t);
+            if (!a) {
+                problems << what + QStringLiteral(" has no accessible name");
+                continue;
+            }
+            if (accessibility::ignored(a)) continue;
+            // A part of a control that takes touches itself (a switch's knob) is the control's.
+            if (a != t && !sameRect(a, t) && takesTouches(a) && !a->inherits("QQuickControl")) {
+                problems << QStringLiteral("%1 has no accessible name of its own (inside %2)")
+                                .arg(what, describe(a));
+                continue;
+            }
+            if (accessibility::name(a).trimmed().isEmpty())
+                problems << what + QStringLiteral(" has an empty accessible name");
+            else if (!a->activeFocusOnTab())
+                problems << what + QStringLiteral(" cannot be reached with Tab");
+        }
         return problems;
     }
 
@@ -249,6 +285,45 @@ struct UiRig {
     }
 
 private:
+    // Takes touches itself: a mouse area, a control, a text field, or an item with a tap handler.
+    // Flickables scroll, which a screen reader does in its own way.
+    static bool takesTouches(const QQuickItem* i) {
+        if (i->inherits("QQuickFlickable")) return false;
+        // An item with a handler accepts every button for it, even while the handler is off.
+        bool handled = false;
+        const auto children = i->children();
+        for (const QObject* c : children) {
+            if (!c->inherits("QQuickPointerHandler")) continue;
+            if (c->property("enabled").toBool()) return true;
+            handled = true;
+        }
+        return !handled && (i->acceptedMouseButtons() != Qt::NoButton || i->acceptTouchEvents());
+    }
+    // Shown, usable items of our views that take touches (not those Qt's code makes for itself).
+    static void collectTouchable(QQuickItem* i, QList<QQuickItem*>& out) {
+        if (!i->isVisible() || !i->isEnabled() || i->opacity() <= 0) return;
+        const QQmlContext* context = qmlContext(i);
+        if (context && !context->baseUrl().path().startsWith(QLatin1String("/qt-project.org/")) &&
+            takesTouches(i))
+            out << i;
+        const auto children = i->childItems();
+        for (QQuickItem* c : children)
+            collectTouchable(c, out);
+    }
+    static bool sameRect(QQuickItem* a, QQuickItem* b) {
+        const QRectF ra = sceneRect(a), rb = sceneRect(b);
+        return std::abs(ra.left() - rb.left()) < 1 && std::abs(ra.top() - rb.top()) < 1 &&
+               std::abs(ra.width() - rb.width()) < 1 && std::abs(ra.height() - rb.height()) < 1;
+    }
+    // The item by its own name, or as a part of the nearest named item.
+    static QString describe(QQuickItem* i) {
+        if (!i->objectName().isEmpty()) return i->objectName();
+        for (QQuickItem* p = i->parentItem(); p; p = p->parentItem())
+            if (!p->objectName().isEmpty())
+                return QStringLiteral("a %1 in %2")
+                    .arg(QLatin1String(i->metaObject()->className()), p->objectName());
+        return QStringLiteral("a ") + QLatin1String(i->metaObject()->className());
+    }
     static bool isText(QQuickItem* i) {
         return i->inherits("QQuickText") || i->inherits("QQuickTextInput") ||
                i->inherits("QQuickTextEdit");

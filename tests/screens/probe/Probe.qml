@@ -25,6 +25,7 @@ Rectangle {
             objectName: "field"
             width: 200
             maximumLength: 6
+            Accessible.name: "Code"
         }
         TextField {
             objectName: "secret"
