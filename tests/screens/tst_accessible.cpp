@@ -99,6 +99,8 @@ private Q_SLOTS:
         key(r, Qt::Key_Tab);
         const QString firstRow = focusedName(r);
         QVERIFY2(firstRow.startsWith("row"), qPrintable(firstRow));
+        QVERIFY(ringShown(focused(r)));
+        QVERIFY(!r.ui->shoot("device_menu_keyboard").isEmpty());
         key(r, Qt::Key_Tab);
         QVERIFY(focusedName(r) != firstRow);
         key(r, Qt::Key_Tab, Qt::ShiftModifier);

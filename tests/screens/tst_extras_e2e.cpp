@@ -1,6 +1,9 @@
 // The real programs end to end through the automation door: signing out and back in, the main
-// menu's "last heard" line, and the event history's filter, search and export.
+// menu's "last heard" line, the names a screen reader says, and the event history's filter,
+// search and export.
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -59,6 +62,28 @@ private Q_SLOTS:
         QVERIFY(d.eventually(
             [&] { return d.itemText("lastHeard") == "Last heard from the panel just now"; }));
         QVERIFY(d.shoot("mainMenu_lastHeard"));
+    }
+
+    // What a screen reader says for the named items: the words shown, or what an icon means.
+    void accessibleNamesThroughTheDoor() {
+        Driver d(app, "extras", "screens/e2e");
+        auto names = [&] {
+            QHash<QString, QString> out;
+            for (const QJsonValue& v : d.send({{"cmd", "items"}}).value("items").toArray())
+                out.insert(v.toObject().value("id").toString(),
+                           v.toObject().value("a11y").toString());
+            return out;
+        };
+        QVERIFY(d.eventually([&] { return !d.send({{"cmd", "items"}}).value("busy").toBool(); }));
+        QHash<QString, QString> menu = names();
+        QCOMPARE(menu.value("arm"), QString("Armed"));
+        QCOMPARE(menu.value("tabDevice"), d.itemText("tabDevice"));
+        QCOMPARE(menu.value("lastHeard"), d.itemText("lastHeard"));
+        QVERIFY(d.tap("tabDevice"));
+        QVERIFY(d.waitFor("device_menu"));
+        QCOMPARE(names().value("back"), QString("Back"));
+        QVERIFY(d.tap("back"));
+        QVERIFY(d.waitFor("mainMenu"));
     }
 
     void eventHistoryFilteredAndExported() {

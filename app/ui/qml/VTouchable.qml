@@ -23,7 +23,6 @@ Rectangle {
     Accessible.role: touchable.role
     Accessible.name: touchable.name
     Accessible.focusable: true
-    Accessible.focused: touchable.activeFocus
     Accessible.onPressAction: touchable.act()
     Keys.onSpacePressed: touchable.act()
     Keys.onReturnPressed: touchable.act()
