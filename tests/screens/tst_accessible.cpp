@@ -83,6 +83,7 @@ private Q_SLOTS:
             if (const QString view = all.current()->qmlUrl().toString(); !drawn.contains(view))
                 missed << name;
         }
+        missed.sort();
         QCOMPARE(missed.join(','), QString("setting_page_1,setting_page_8"));
     }
 

@@ -74,6 +74,8 @@ private Q_SLOTS:
                            v.toObject().value("a11y").toString());
             return out;
         };
+        QVERIFY(d.signIn("demo@vigil.test", "demo1234"));
+        QVERIFY(d.waitFor("mainMenu"));
         QVERIFY(d.eventually([&] { return !d.send({{"cmd", "items"}}).value("busy").toBool(); }));
         QHash<QString, QString> menu = names();
         QCOMPARE(menu.value("arm"), QString("Armed"));

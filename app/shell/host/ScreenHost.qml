@@ -58,6 +58,8 @@ Item {
             return;
         }
         if (kind === Names.None) {
+            // Gone from sight and from Tab at once; the object goes at the end of the turn.
+            old.visible = false;
             old.destroy();
             ViewCache.release(host);
             return;
@@ -130,8 +132,10 @@ Item {
             easing.type: Easing.OutCubic
         }
         onFinished: {
-            if (outgoing.target && outgoing.target !== host.currentView) {
-                outgoing.target.destroy();
+            const gone = outgoing.target as Item;
+            if (gone && gone !== host.currentView) {
+                gone.visible = false;
+                gone.destroy();
                 ViewCache.release(host);
             }
             outgoing.target = null;

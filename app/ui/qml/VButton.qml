@@ -7,10 +7,10 @@ Button {
     id: control
 
     property bool primary: true
+    // flat (Button's own): a text-only button for a way on that is not the screen's main action.
     // A touch has begun: a finger down, or Enter or a screen reader's press, which stand for a
     // whole touch (Space is the button's own and presses it as a finger does).
     signal began
-    // flat (Button's own): a text-only button for a way on that is not the screen's main action.
 
     implicitHeight: Theme.touch
     implicitWidth: Math.max(Theme.touch * 2, contentItem.implicitWidth + 2 * Theme.margin)
