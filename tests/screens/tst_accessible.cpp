@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(focusedName(r) != firstRow);
         key(r, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(focusedName(r), firstRow);
-        QVERIFY(!r.ui->door->item("back") || !ringShown(r.ui->door->item("back")));
+        QVERIFY(!ringShown(r.ui->door->item("back")));
 
         key(r, Qt::Key_Return);
         QVERIFY(r.until([&] { return r.ui->page() != "device_menu"; }));
@@ -122,7 +122,7 @@ private Q_SLOTS:
         r.until([] { return false; }, 500);
         QCOMPARE(r.ui->page(), QString("mainMenu"));
 
-        // Space acts too; a finger's touch takes no ring with it.
+        // Space acts too.
         r.t()->goTo("setting_page_9");
         r.ui->settle();
         key(r, Qt::Key_Tab);
@@ -133,11 +133,27 @@ private Q_SLOTS:
             r.until([&] { return r.ui->page() != "setting_page_9" || r.t()->alerts().isOpen(); }));
     }
 
-    // A check box and a switch take Space; a wheel turns with the arrow keys; a touch on a button
-    // gives it the focus without a ring.
+    // A shielded switch says why to a key as to a finger and stays; a check box takes Space; a
+    // wheel turns with the arrow keys; a touch on a button gives it the focus without a ring.
     void controlsTakeTheirKeys() {
         InstallerUi r;
         QVERIFY(r.open(1));
+        r.t()->state()._myOnlyRead = 1;
+        r.t()->goTo("setting_page_7");
+        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }));
+        r.ui->settle();
+        QQuickItem* input = r.ui->door->item("input1");
+        QVERIFY(input);
+        const bool on = input->property("checked").toBool();
+        input->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(ringShown(input));
+        key(r, Qt::Key_Space);
+        QVERIFY(r.until([&] { return r.t()->alerts().isOpen(); }));
+        QCOMPARE(r.t()->alerts().text(), r.t()->text("read_only"_tk));
+        r.ui->run({{"cmd", "answer"}, {"button", 0}});
+        r.until([] { return false; }, 1000);
+        QCOMPARE(input->property("checked").toBool(), on);
+
         QVERIFY(r.writeAccess());
         r.t()->goTo("setting_page_2");
         QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }));
