@@ -46,7 +46,9 @@ QJsonObject serviceAnswer(const QString& api, const QString& email, const QStrin
                           const QString& path) {
     QNetworkAccessManager net;
     auto wait = [](QNetworkReply* r) {
-        QTest::qWaitFor([r] { return r->isFinished(); }, 10000);
+        // A reply that never ends reads as empty; the checks after it then say what is missing.
+        if (!QTest::qWaitFor([r] { return r->isFinished(); }, 10000))
+            qWarning() << "no answer from" << r->url();
         r->deleteLater();
         return r;
     };
