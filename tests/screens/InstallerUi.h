@@ -3,29 +3,18 @@
 // The installer's screens in the real window against an in-process simulator: signed in, the
 // installer code given, then any settings screen opened, driven through the automation door.
 #include "SimFixture.h"
-#include "UiRig.h"
+#include "SimUi.h"
 
 #include <QJsonArray>
 
 namespace vigil::test {
 
-struct InstallerUi {
-    Sim s;
-    std::unique_ptr<UiRig> ui;
-
+struct InstallerUi : SimUi {
     bool open(int language, const QString& email = QStringLiteral("demo@vigil.test"),
               const QString& password = QStringLiteral("demo1234")) {
-        if (!s.start()) return false;
-        ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
-        ui->t->record().myLanguage = language;
-        ui->t->setLanguage(language);
-        if (!ui->open() || !signIn(ui->t, email, password)) return false;
+        if (!start(language) || !signIn(ui->t, email, password)) return false;
         until([] { return false; }, 300);
         return true;
-    }
-    TestApp& t() { return ui->t; }
-    bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
-        return vigil::test::until(ui->t, cond, ms);
     }
     // Gives the installer code on the code screen and waits for the settings menu.
     bool writeAccess() {
@@ -47,7 +36,6 @@ struct InstallerUi {
         }
         return done ? answer : QJsonObject{{"ok", false}, {"error", "no answer"}};
     }
-    QStringList visibleNames() { return ui->visibleNames(); }
     // Takes the picture and returns the layout's problems, or what is missing.
     QStringList look(const QString& name, const QStringList& named) {
         QStringList problems;

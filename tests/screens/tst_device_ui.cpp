@@ -4,6 +4,7 @@
 #include "QrPictures.h"
 #include "ScannerDoor.h"
 #include "SimFixture.h"
+#include "SimUi.h"
 #include "UiRig.h"
 #include "device_page_2.h"
 #include "device_page_3.h"
@@ -21,24 +22,12 @@ namespace {
 
 const QString kOffice = QStringLiteral("01D1B2C3D4E5F604");
 
-struct Rig {
-    Sim s;
-    std::unique_ptr<UiRig> ui;
+struct Rig : SimUi {
     bool open(int language) {
-        if (!s.start()) return false;
-        ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
-        ui->t.probes({page::sign_login, page::mainMenu});
-        ui->t->record().myLanguage = language;
-        ui->t->setLanguage(language);
-        if (!ui->open()) return false;
+        if (!start(language, {page::sign_login, page::mainMenu})) return false;
         addScannerCommands(*ui->door, *ui->t);
         return true;
     }
-    TestApp& t() { return ui->t; }
-    bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
-        return vigil::test::until(ui->t, cond, ms);
-    }
-    QStringList visibleNames() { return ui->visibleNames(); }
 };
 
 // How each screen is reached and what it must name for the automation door.

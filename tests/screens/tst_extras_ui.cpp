@@ -4,6 +4,7 @@
 
 #include "SaverDoor.h"
 #include "SimFixture.h"
+#include "SimUi.h"
 #include "UiRig.h"
 #include "eventList.h"
 #include "mainMenu.h"
@@ -21,24 +22,12 @@ using namespace vigil::test;
 
 namespace {
 
-struct Rig {
-    Sim s;
-    std::unique_ptr<UiRig> ui;
+struct Rig : SimUi {
     bool open(int language) {
-        if (!s.start()) return false;
-        ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
-        ui->t.probes({"sign_login"});
-        ui->t->record().myLanguage = language;
-        ui->t->setLanguage(language);
-        if (!ui->open()) return false;
+        if (!start(language, {"sign_login"})) return false;
         addSaverCommands(*ui->door, *ui->t);
         return true;
     }
-    TestApp& t() { return ui->t; }
-    bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
-        return vigil::test::until(ui->t, cond, ms);
-    }
-    QStringList visibleNames() { return ui->visibleNames(); }
     QString problems() { return ui->layoutProblems().join("; "); }
 };
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "SimFixture.h"
+#include "SimUi.h"
 #include "UiRig.h"
 
 #include <QJsonArray>
@@ -15,22 +16,11 @@ using namespace vigil::test;
 
 namespace {
 
-struct Rig {
-    Sim s;
-    std::unique_ptr<UiRig> ui;
+struct Rig : SimUi {
     bool open(int language, const QString& email = QStringLiteral("demo@vigil.test"),
               const QString& password = QStringLiteral("demo1234")) {
-        if (!s.start()) return false;
-        ui = std::make_unique<UiRig>(s.relay(), s.api(), s.web());
-        ui->t.probes({page::sign_login, page::mainMenu});
-        ui->t->record().myLanguage = language;
-        ui->t->setLanguage(language);
-        if (!ui->open()) return false;
-        return signIn(ui->t, email, password);
-    }
-    TestApp& t() { return ui->t; }
-    bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
-        return vigil::test::until(ui->t, cond, ms);
+        return start(language, {page::sign_login, page::mainMenu}) &&
+               signIn(ui->t, email, password);
     }
     QJsonObject item(const QString& id) {
         const QJsonArray items = ui->run({{"cmd", "items"}}).value("items").toArray();
@@ -38,7 +28,6 @@ struct Rig {
             if (v.toObject().value("id").toString() == id) return v.toObject();
         return {};
     }
-    QStringList visibleNames() { return ui->visibleNames(); }
     // Through the installer code to the settings menu with write access.
     bool writeAccess() {
         t()->goTo(page::code_check);
