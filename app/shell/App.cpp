@@ -175,11 +175,12 @@ QString App::panelMessage(const QString& codeAndData) const {
 
 QString App::askPanel(const QString& codeAndData, int turns, int timeoutMs,
                       std::function<void()> onTimeout) {
-    const QString frame = codec::encodeFunc(
-        panelMessage(codeAndData), [this](int a, int b) { return m_platform.random(a, b); });
+    const QString message = panelMessage(codeAndData);
+    const QString frame =
+        codec::encodeFunc(message, [this](int a, int b) { return m_platform.random(a, b); });
     if (!frame.isEmpty()) {
         m_soc.send(frame);
-        noteQuestion(panelMessage(codeAndData));
+        noteQuestion(message);
     }
     m_busy._spin_spin_spin(turns);
     if (onTimeout) m_scheduler.after(timeoutMs, kResponseTag, std::move(onTimeout));
