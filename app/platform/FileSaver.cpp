@@ -17,7 +17,7 @@ bool FileSaver::offer(const QString& name, const QByteArray& data, Done done,
     m_name = QFileInfo(name).fileName();
     m_data = data;
     m_done = std::move(done);
-    setError(QString());
+    setProblem(NoProblem);
     if (context)
         m_contextGone = connect(context, &QObject::destroyed, this, [this] {
             m_done = {};
@@ -45,28 +45,28 @@ bool FileSaver::saveTo(const QString& where) {
     if (!m_open) return false;
     const QString path = pathFor(where);
     if (path.isEmpty()) {
-        setError(tr("No file name"));
+        setProblem(NoName);
         return false;
     }
     const QFileInfo info(path);
     if (info.isDir()) {
-        setError(tr("%1 is a folder").arg(path));
+        setProblem(IsFolder, path);
         return false;
     }
     if (!info.absoluteDir().exists()) {
-        setError(tr("No folder %1").arg(info.absolutePath()));
+        setProblem(NoFolder, info.absolutePath());
         return false;
     }
     // Written beside the target and renamed over it only when every byte is on the disk.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        setError(file.errorString());
+        setProblem(NotWritten, file.errorString());
         return false;
     }
     if (file.write(m_data) != m_data.size() || !file.flush() || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        setError(why.isEmpty() ? tr("The file could not be written") : why);
+        setProblem(NotWritten, why);
         return false;
     }
     close(Outcome::Saved, info.absoluteFilePath());
@@ -82,15 +82,34 @@ void FileSaver::close(Outcome outcome, const QString& path) {
     m_open = false;
     disconnect(m_contextGone);
     m_data.clear();
-    setError(QString());
+    setProblem(NoProblem);
     Done done = std::move(m_done);
     m_done = {};
     Q_EMIT openChanged();
     if (done) done(outcome, path);
 }
 
-void FileSaver::setError(const QString& why) {
-    if (m_error == why) return;
+void FileSaver::setProblem(Problem problem, const QString& detail) {
+    QString why;
+    switch (problem) {
+    case NoProblem:
+        break;
+    case NoName:
+        why = QStringLiteral("No file name");
+        break;
+    case IsFolder:
+        why = QStringLiteral("%1 is a folder").arg(detail);
+        break;
+    case NoFolder:
+        why = QStringLiteral("No folder %1").arg(detail);
+        break;
+    case NotWritten:
+        why = detail.isEmpty() ? QStringLiteral("The file could not be written") : detail;
+        break;
+    }
+    if (problem == m_problem && detail == m_problemDetail && why == m_error) return;
+    m_problem = problem;
+    m_problemDetail = detail;
     m_error = why;
     Q_EMIT errorChanged();
 }

@@ -17,8 +17,14 @@ class FileSaver : public QObject {
     Q_PROPERTY(QString suggestedName READ suggestedName NOTIFY openChanged)
     Q_PROPERTY(QString folder READ folder NOTIFY openChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(int problem READ problem NOTIFY errorChanged)
+    Q_PROPERTY(QString problemDetail READ problemDetail NOTIFY errorChanged)
 public:
     enum class Outcome { Saved, Cancelled };
+    // Why a place could not take the file, for the view to say in the user's language; the
+    // detail is the path or the system's own words.
+    enum Problem { NoProblem, NoName, IsFolder, NoFolder, NotWritten };
+    Q_ENUM(Problem)
     // path: where the file went (Saved), or "" (Cancelled).
     using Done = std::function<void(Outcome outcome, const QString& path)>;
     // Nothing larger is offered.
@@ -35,8 +41,11 @@ public:
     QString suggestedName() const { return m_name; }
     // Where the dialog starts: the documents folder, or home.
     QString folder() const;
-    // Why the last place chosen could not take the file; "" when none failed.
+    // Why the last place chosen could not take the file (in English, for logs and the
+    // automation door); "" when none failed.
     QString error() const { return m_error; }
+    int problem() const { return m_problem; }
+    QString problemDetail() const { return m_problemDetail; }
 
     // Writes the offered file to path (a local path or file address); on success the offer
     // closes. On failure it stays open with error() set and any older file at path untouched.
@@ -51,12 +60,14 @@ Q_SIGNALS:
 
 private:
     void close(Outcome outcome, const QString& path);
-    void setError(const QString& why);
+    void setProblem(Problem problem, const QString& detail = QString());
 
     bool m_open = false;
     QString m_name;
     QByteArray m_data;
     QString m_error;
+    Problem m_problem = NoProblem;
+    QString m_problemDetail;
     Done m_done;
     QMetaObject::Connection m_contextGone;
 };

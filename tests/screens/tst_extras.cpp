@@ -413,8 +413,13 @@ private Q_SLOTS:
         // Places that cannot take the file leave the dialog open and the old file as it was.
         QVERIFY(!saver.saveTo(dir.path()));
         QVERIFY(saver.error().contains("folder"));
+        QCOMPARE(saver.problem(), int(FileSaver::IsFolder));
+        QCOMPARE(saver.problemDetail(), dir.path());
         QVERIFY(!saver.saveTo(dir.filePath("missing/events.csv")));
+        QCOMPARE(saver.problem(), int(FileSaver::NoFolder));
+        QCOMPARE(saver.problemDetail(), dir.filePath("missing"));
         QVERIFY(!saver.saveTo("  "));
+        QCOMPARE(saver.problem(), int(FileSaver::NoName));
         QVERIFY(saver.isOpen());
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));

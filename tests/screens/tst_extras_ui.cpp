@@ -142,6 +142,9 @@ private Q_SLOTS:
         QJsonObject answer = r.ui->run({{"cmd", "savefile"}, {"path", dir.path()}});
         QCOMPARE(answer.value("ok").toBool(), false);
         QVERIFY(r.ui->text("saveError").contains(dir.path()));
+        // Said in the user's language, like the line above it.
+        QVERIFY(
+            r.ui->text("saveError").contains(r.t()->text("export_isFolder"_tk).arg(dir.path())));
         QVERIFY(!r.ui->shoot("eventList_save_error").isEmpty());
         const QString target = dir.filePath("events.csv");
         answer = r.ui->run({{"cmd", "savefile"}, {"path", target}});

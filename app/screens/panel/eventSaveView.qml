@@ -17,6 +17,15 @@ Rectangle {
 
     Keys.onEscapePressed: root.saver.cancel()
 
+    // The saver's reason in the user's language (FileSaver.Problem order).
+    function reason(problem: int, detail: string): string {
+        const keys = ["", "export_noName", "export_isFolder", "export_noFolder", "export_notWritten"];
+        if (problem <= 0 || problem >= keys.length)
+            return "";
+        const words = root.screen.t(keys[problem]);
+        return detail === "" ? words : words.arg(detail);
+    }
+
     ModalFocus {
         name: root.screen.t("export_title")
     }
@@ -89,7 +98,7 @@ Rectangle {
             objectName: "saveError"
             Layout.fillWidth: true
             visible: root.saver.error !== ""
-            text: root.screen.t("export_failed") + "\n" + root.saver.error
+            text: root.screen.t("export_failed") + "\n" + root.reason(root.saver.problem, root.saver.problemDetail)
             color: Theme.danger
             font.pixelSize: Theme.captionSize
             wrapMode: Text.Wrap
