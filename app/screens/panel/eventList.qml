@@ -49,9 +49,19 @@ Rectangle {
 
         RowLayout {
             id: filters
-            // One size for the four labels, the largest at which all of them fit.
-            readonly property real labelSize: Math.floor(Math.min(filterAll.fittedSize, filterAlarms.fittedSize,
-                                                                  filterArming.fittedSize, filterOther.fittedSize))
+            // One size for the four labels, the largest at which all of them fit: a row of buttons
+            // whose labels each shrank on their own looks broken.
+            readonly property real labelSize: Math.floor(Math.min(filters.fitted(filterAll), filters.fitted(filterAlarms),
+                                                                  filters.fitted(filterArming), filters.fitted(filterOther)))
+            function fitted(button: VButton): real {
+                const natural = Math.max(1, naturalLabel.advanceWidth(button.text));
+                return Math.max(button.smallestLabel, Math.min(Theme.bodySize, Theme.bodySize * button.availableWidth / natural));
+            }
+
+            FontMetrics {
+                id: naturalLabel
+                font.pixelSize: Theme.bodySize
+            }
             Layout.fillWidth: true
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin

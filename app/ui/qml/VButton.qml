@@ -18,19 +18,6 @@ Button {
     // A long label shrinks to fit, down to this size.
     readonly property int smallestLabel: Theme.captionSize - 2
 
-    // The label size at which the text fits the button's width; a row of buttons shares the smallest
-    // so that its labels do not come out in mixed sizes.
-    readonly property real fittedSize: Math.max(control.smallestLabel,
-                                                Math.min(Theme.bodySize, Theme.bodySize * availableWidth
-                                                         / Math.max(1, naturalLabel.advanceWidth)))
-
-    TextMetrics {
-        id: naturalLabel
-        font.family: control.font.family
-        font.pixelSize: Theme.bodySize
-        text: control.text
-    }
-
     function activate() {
         if (!control.enabled)
             return;
