@@ -70,6 +70,17 @@ void runFor(int ms) {
     loop.exec();
 }
 
+// Runs fn from inside a running event loop, as a tap's handler would: what it leaves for later
+// (a view's deferred deletion) then goes at the end of the turn, as in the app.
+void fromEventLoop(const std::function<void()>& fn) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        fn();
+        loop.quit();
+    });
+    loop.exec();
+}
+
 qint64 statusField(const QString& path, const char* field) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -321,7 +332,7 @@ int main(int argc, char** argv) {
         names.sort();
         for (const QString& name : names) {
             const int f = frames;
-            app.goTo(name);
+            fromEventLoop([&] { app.goTo(name); });
             waitUntil([&] { return frames > f; }, 3000);
             runFor(kTransitionMs + 100);
             while (app.alerts().isOpen())
@@ -330,7 +341,7 @@ int main(int argc, char** argv) {
             if (qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL"))
                 std::fprintf(stderr, "tour %s %.1f\n", qPrintable(name), vmHwmMiB());
         }
-        app.goTo(page::mainMenu);
+        fromEventLoop([&] { app.goTo(page::mainMenu); });
         runFor(1000);
     };
     tour();

@@ -4,6 +4,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <utility>
+
 namespace vigil {
 
 Screen::Screen(App& app) : m_app(app) {}
@@ -29,6 +32,26 @@ Scheduler::Id Screen::later(qint64 ms, const QString& tag, std::function<void()>
     return m_app.scheduler().after(ms, tag, [self = QPointer<Screen>(this), fn = std::move(fn)] {
         if (self) fn();
     });
+}
+
+void Screen::drawnBy(QObject* view) {
+    if (!view) return;
+    m_views.removeAll(nullptr);
+    m_views.append(view);
+    connect(view, &QObject::destroyed, this, [this] {
+        if (hasView() || !m_whenViewsGone) return;
+        std::exchange(m_whenViewsGone, {})();
+    });
+}
+
+bool Screen::hasView() const {
+    // A view that is being destroyed has already cleared its guard.
+    return std::any_of(m_views.begin(), m_views.end(), [](const QPointer<QObject>& v) { return !v.isNull(); });
+}
+
+void Screen::whenViewsGone(std::function<void()> fn) {
+    if (!hasView()) return fn();
+    m_whenViewsGone = std::move(fn);
 }
 
 QString Screen::t(const QString& key) const {

@@ -4,6 +4,7 @@
 #include "Scheduler.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -42,12 +43,21 @@ public:
     // The text of a key in the current language, for the QML view.
     Q_INVOKABLE QString t(const QString& key) const;
 
+    // The window's host tells which view draws this screen: a screen that is left is released
+    // only once no view of it is left, so that no view ever reads a screen that is gone.
+    Q_INVOKABLE void drawnBy(QObject* view);
+    bool hasView() const;
+    // Calls fn once the last view of this screen is gone (at once when there is none).
+    void whenViewsGone(std::function<void()> fn);
+
 protected:
     // A delay that does nothing once this screen is gone.
     Scheduler::Id later(qint64 ms, const QString& tag, std::function<void()> fn);
 
 private:
     App& m_app;
+    QList<QPointer<QObject>> m_views;
+    std::function<void()> m_whenViewsGone;
     mutable QString m_name; // set on first use: the class is not complete while it is built
 };
 

@@ -6,10 +6,14 @@
 
 namespace vigil {
 
+namespace {
+const QString kReleaseTag = QStringLiteral("screenRelease");
+}
+
 ScreenManager::ScreenManager(App& app, Scheduler& scheduler) : m_app(app), m_scheduler(scheduler) {}
 
 ScreenManager::~ScreenManager() {
-    m_scheduler.cancel(QStringLiteral("screenRelease"));
+    m_scheduler.cancel(kReleaseTag);
     qDeleteAll(m_retiring);
     const bool currentCached = m_current && m_cache.value(m_current->name()) == m_current;
     qDeleteAll(m_cache);
@@ -44,12 +48,7 @@ bool ScreenManager::goTo(const QString& name, Transition transition) {
         const bool dropped = m_dropOnLeave.remove(old);
         if (!old->staysInMemory() || dropped) {
             if (m_cache.value(old->name()) == old) m_cache.remove(old->name());
-            // The view may still slide it out; release it once the transition is over.
-            m_retiring.append(old);
-            m_scheduler.after(kTransitionMs + 50, QStringLiteral("screenRelease"), [this, old] {
-                m_retiring.removeOne(old);
-                delete old;
-            });
+            retire(old);
         }
     }
     Screen* next = m_cache.value(name);
@@ -79,7 +78,21 @@ void ScreenManager::discard(const QString& name) {
         m_dropOnLeave.insert(s);
         return;
     }
-    s->deleteLater();
+    retire(s);
+}
+
+void ScreenManager::retire(Screen* s) {
+    // The view may still slide it out; release it once the transition is over and no view of it
+    // is left.
+    m_retiring.append(s);
+    m_scheduler.after(kTransitionMs + 50, kReleaseTag, [this, s] {
+        s->whenViewsGone([this, s] {
+            // Not from inside the view's own destruction: on the next turn.
+            m_scheduler.after(0, kReleaseTag, [this, s] {
+                if (m_retiring.removeOne(s)) delete s;
+            });
+        });
+    });
 }
 
 } // namespace vigil

@@ -49,6 +49,8 @@ Q_SIGNALS:
     void currentChanged();
 
 private:
+    void retire(Screen* s);
+
     App& m_app;
     Scheduler& m_scheduler;
     QHash<QString, Factory> m_factories;

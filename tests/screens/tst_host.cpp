@@ -186,6 +186,33 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(!oldView.isNull(), oldStays);
     }
+
+    // A screen that is left (or discarded) goes only after the last view of it: a view that is
+    // still on its way out never reads a screen that is gone, whatever the clock says.
+    void aScreenOutlivesItsView() {
+        Rig r;
+        auto* host = r.window->findChild<QQuickItem*>("screenHost");
+        r.t->screens().goTo("one");
+        QPointer<Screen> one = r.t->screens().current();
+        QPointer<QQuickItem> oneView = host->property("currentView").value<QQuickItem*>();
+        r.t->screens().goTo("two");
+        r.t.clock.advance(10 * kTransitionMs);
+        QVERIFY(one && oneView); // the view's deletion has not come round yet
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(oneView.isNull());
+        r.t.clock.advance(1);
+        QVERIFY(one.isNull());
+        // Without a view the screen goes once the transition's time is over.
+        QPointer<Screen> two = r.t->screens().current();
+        host->property("currentView").value<QQuickItem*>()->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        r.t->screens().goTo("one");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        r.t.clock.advance(kTransitionMs);
+        QVERIFY(two);
+        r.t.clock.advance(51);
+        QVERIFY(two.isNull());
+    }
 };
 
 QTEST_MAIN(TestHost)

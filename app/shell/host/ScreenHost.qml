@@ -52,6 +52,8 @@ Item {
             "width": host.width,
             "height": host.height
         });
+        // The screen outlives every view of it.
+        screen.drawnBy(view);
         host.currentView = view;
         const kind = host.manager.transition;
         if (!old) {
