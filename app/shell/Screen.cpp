@@ -46,7 +46,8 @@ void Screen::drawnBy(QObject* view) {
 
 bool Screen::hasView() const {
     // A view that is being destroyed has already cleared its guard.
-    return std::any_of(m_views.begin(), m_views.end(), [](const QPointer<QObject>& v) { return !v.isNull(); });
+    return std::any_of(m_views.begin(), m_views.end(),
+                       [](const QPointer<QObject>& v) { return !v.isNull(); });
 }
 
 void Screen::whenViewsGone(std::function<void()> fn) {
