@@ -5,7 +5,7 @@
 //    frame after the main menu shows the new state; interleaved with it, the simulator's round
 //    trip for the very same command on a raw relay connection of the same user;
 //  - idle on the main menu for 10 s once the blink has ended: frames swapped, and the process's
-//    context switches (every thread) over the window;
+//    wake-ups (voluntary context switches, every thread) over the window;
 //  - peak memory (VmHWM) at the main menu, after a tour of every screen, and after a second tour
 //    (VIGIL_BENCH_TOUR_DETAIL=1 prints it after each screen, on standard error).
 // Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands]
@@ -96,14 +96,13 @@ double vmHwmMiB() {
 }
 
 // Context switches of every thread of this process.
-qint64 contextSwitches() {
+// Context switches of every thread of this process: voluntary ones (a thread that went to sleep,
+// so each wake-up adds one) or those where the machine took the processor from a running thread.
+qint64 contextSwitches(const char* field = "voluntary_ctxt_switches") {
     qint64 n = 0;
     const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = tasks.filePath(t) + QStringLiteral("/status");
-        n += statusField(path, "voluntary_ctxt_switches") +
-             statusField(path, "nonvoluntary_ctxt_switches");
-    }
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        n += statusField(tasks.filePath(t) + QStringLiteral("/status"), field);
     return n;
 }
 
@@ -319,10 +318,14 @@ int main(int argc, char** argv) {
     runFor(4000);
     const int frames0 = frames;
     const qint64 switches0 = contextSwitches();
+    const qint64 taken0 = contextSwitches("nonvoluntary_ctxt_switches");
     runFor(10000);
     figure("idle_frames_10s", frames - frames0);
-    // Less the one switch of the window itself: this thread going to sleep into it.
+    // Less the one switch of the window itself: this thread going to sleep into it. A thread
+    // that sleeps cannot be preempted; the preemptions (a busy machine taking the processor
+    // from this thread on its way into or out of the window) are printed apart.
     figure("idle_wakeups_10s", double(contextSwitches() - switches0 - 1));
+    figure("idle_preempted_10s", double(contextSwitches("nonvoluntary_ctxt_switches") - taken0));
     std::fflush(stdout);
 
     // Memory: at the main menu, then after visiting every screen, twice.

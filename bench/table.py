@@ -68,8 +68,11 @@ if have("tap_state_p50_ms", "trip_p50_ms"):
 if have("idle_frames_10s", "idle_wakeups_10s"):
     row("main menu idle 10 s: frames swapped", "", f"{f['idle_frames_10s']:.0f}", "0",
         f["idle_frames_10s"] == 0)
-    row("main menu idle 10 s: context switches, all threads", "", f"{f['idle_wakeups_10s']:.0f}",
-        "0", f["idle_wakeups_10s"] == 0)
+    row("main menu idle 10 s: wake-ups (voluntary context switches, all threads)", "",
+        f"{f['idle_wakeups_10s']:.0f}", "0", f["idle_wakeups_10s"] == 0)
+    if have("idle_preempted_10s"):
+        row("  preempted by the machine meanwhile (its load, not ours)", "",
+            f"{f['idle_preempted_10s']:.0f}", "-", True)
 if "decode_instr" in f:
     row("decode of one relay line (callgrind)", "", f"{f['decode_instr']:.0f} instr", "-", True)
 if "poll_instr" in f:
