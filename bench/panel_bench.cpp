@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -104,6 +105,22 @@ qint64 contextSwitches(const char* field = "voluntary_ctxt_switches") {
     for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         n += statusField(tasks.filePath(t) + QStringLiteral("/status"), field);
     return n;
+}
+
+// Each thread's name and voluntary switches (VIGIL_BENCH_IDLE_DETAIL=1: which thread woke).
+QMap<QString, qint64> switchesByThread() {
+    QMap<QString, qint64> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(t) + QStringLiteral("/comm"));
+        const QString name = comm.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(comm.readAll()).trimmed()
+                                 : QString();
+        out.insert(
+            name + QLatin1Char('/') + t,
+            statusField(tasks.filePath(t) + QStringLiteral("/status"), "voluntary_ctxt_switches"));
+    }
+    return out;
 }
 
 void figure(const char* key, double value) {
@@ -319,7 +336,15 @@ int main(int argc, char** argv) {
     const int frames0 = frames;
     const qint64 switches0 = contextSwitches();
     const qint64 taken0 = contextSwitches("nonvoluntary_ctxt_switches");
+    const auto byThread0 = switchesByThread();
     runFor(10000);
+    if (qEnvironmentVariableIsSet("VIGIL_BENCH_IDLE_DETAIL")) {
+        const auto byThread = switchesByThread();
+        for (auto it = byThread.begin(); it != byThread.end(); ++it)
+            if (it.value() != byThread0.value(it.key()))
+                std::fprintf(stderr, "idle: thread %s switched %lld times\n", qPrintable(it.key()),
+                             it.value() - byThread0.value(it.key()));
+    }
     figure("idle_frames_10s", frames - frames0);
     // Less the one switch of the window itself: this thread going to sleep into it. A thread
     // that sleeps cannot be preempted; the preemptions (a busy machine taking the processor
