@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
@@ -259,6 +260,29 @@ private Q_SLOTS:
         QCOMPARE(answer.value("error").toString(),
                  QString("no item onPartial65 on setting_page_8_zone_FF"));
         QCOMPARE(top(), shown);
+
+        // The keyboard goes down the rows in their order, past those not built yet.
+        QQuickItem* first = r.ui->door->item("off1");
+        QVERIFY(first);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        auto focused = [&] {
+            const QQuickItem* f = r.ui->window->activeFocusItem();
+            return f ? f->objectName() : QString();
+        };
+        auto rowOf = [](const QString& id) {
+            static const QRegularExpression row("^[a-zA-Z]+(\\d+)$");
+            const auto m = row.match(id);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        for (int n = 0; n < 100 && focused() != "onPartial60"; ++n) {
+            const int before = rowOf(focused());
+            QTest::keyClick(r.ui->window, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QVERIFY2(rowOf(focused()) >= before, qPrintable(focused()));
+        }
+        QCOMPARE(focused(), QString("onPartial60"));
+        QVERIFY(r.ui->visibleNames().contains("slot60"));
     }
 
     void learnScreensInChineseAndEnglish_data() {

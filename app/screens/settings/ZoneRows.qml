@@ -6,8 +6,33 @@ import Vigil
 ListView {
     id: rows
 
-    // The item the keyboard is on, wherever it is in the window.
-    readonly property Item keyboardOn: rows.Window.activeFocusItem
+    // The last control of a row the keyboard was on.
+    property Item lastKeyboard: null
+
+    // The row an item lies in; null outside the rows.
+    function rowOf(item: Item): Item {
+        for (let i = item; i; i = i.parent)
+            if (i.parent === rows.contentItem)
+                return i;
+        return null;
+    }
+    function indexOf(row: Item): int {
+        return rows.indexAt(row.x + row.width / 2, row.y + row.height / 2);
+    }
+    // The first (forward) or last control Tab reaches in the row at index, scrolled onto the
+    // screen; null when the row has none.
+    function stopIn(index: int, forward: bool): Item {
+        rows.positionViewAtIndex(index, ListView.Contain);
+        const row = rows.itemAtIndex(index);
+        let found = null;
+        for (let i = row ? row.nextItemInFocusChain(true) : null, n = 0; i && n < 50 && rows.rowOf(i) === row; ++n) {
+            found = i;
+            if (forward)
+                break;
+            i = i.nextItemInFocusChain(true);
+        }
+        return found;
+    }
 
     clip: true
     boundsBehavior: Flickable.StopAtBounds
@@ -16,19 +41,46 @@ ListView {
     // No current row: the view would keep it built wherever the list is scrolled.
     currentIndex: -1
 
-    // The row the keyboard moves to is scrolled onto the screen with its neighbours, so that the
-    // next Tab finds the row after it built.
-    onKeyboardOnChanged: {
-        for (let i = rows.keyboardOn; i; i = i.parent) {
-            if (i.parent !== rows.contentItem)
-                continue;
-            const at = rows.indexAt(i.x + i.width / 2, i.y + i.height / 2);
-            if (at < 0)
-                return;
-            rows.positionViewAtIndex(Math.min(at + 1, rows.count - 1), ListView.Contain);
-            rows.positionViewAtIndex(Math.max(at - 1, 0), ListView.Contain);
-            rows.positionViewAtIndex(at, ListView.Contain);
-            return;
+    // Tab goes through the items in the order they were made, and the view makes rows as they
+    // scroll in: a Tab from one row to another is steered to the next row that has a control,
+    // built and scrolled onto the screen as needed. The row the keyboard is on stays on the
+    // screen.
+    function follow() {
+        const now = rows.Window.activeFocusItem;
+        const was = rows.lastKeyboard;
+        const nowRow = rows.rowOf(now);
+        const wasRow = rows.rowOf(was);
+        rows.lastKeyboard = nowRow ? now : null;
+        if (wasRow && wasRow !== nowRow && now) {
+            const forward = was.nextItemInFocusChain(true) === now;
+            const backward = !forward && was.nextItemInFocusChain(false) === now;
+            if (forward || backward) {
+                const step = forward ? 1 : -1;
+                let target = null;
+                for (let k = rows.indexOf(wasRow) + step; !target && k >= 0 && k < rows.count; k += step)
+                    target = rows.stopIn(k, forward);
+                if (target) {
+                    rows.lastKeyboard = target;
+                    target.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                    return;
+                }
+            }
         }
+        if (nowRow)
+            rows.positionViewAtIndex(rows.indexOf(nowRow), ListView.Contain);
+    }
+
+    Connections {
+        target: rows.Window.window
+        function onActiveFocusItemChanged() {
+            following.restart();
+        }
+    }
+
+    // The next turn of the event loop, not a wait: the focus has come to rest by then.
+    Timer {
+        id: following
+        interval: 0
+        onTriggered: rows.follow()
     }
 }
