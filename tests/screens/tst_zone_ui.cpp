@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
@@ -211,6 +212,77 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return r.emulator()->action(37) == "12"; }));
         QVERIFY(r.until([&] { return !r.app().busy().isVisible(); }));
         QVERIFY(!r.ui->shoot("actions_rl940").isEmpty());
+    }
+
+    // The 64 rows are built only near the screen; the door scrolls to a row further down as a
+    // finger would, stays there, and an id no row has leaves the list where it was.
+    void rl940RowsFarDown() {
+        Rig r;
+        QVERIFY(r.open(1, "cabin@vigil.test", "cabin1234"));
+        QVERIFY(r.s.sim.relay()->seedSensors(r.panel, {{60, "23", "01"}, {64, "21", "01"}}));
+        const QString door = r.app().text("sensor_door"_tk);
+        QVERIFY(r.tap("page8"));
+        QCOMPARE(r.page(), QString("setting_page_8_zone_FF"));
+        QVERIFY(r.actionsShown("1"));
+        QVERIFY(!r.ui->visibleNames().contains("slot60"));
+
+        QVERIFY(r.until([&] { return r.text("slot60") == "60  " + door; }));
+        QVERIFY(r.tap("onPartial60"));
+        QCOMPARE(r.text("question"), r.app().text("setting_menu_list_8_disable"_tk) + "  " +
+                                         r.app().text("sensor"_tk) + "?");
+        QVERIFY(r.tap("yes"));
+        QVERIFY(r.until([&] { return r.emulator()->action(60) == "11"; }));
+        QVERIFY(r.until([&] { return !r.app().busy().isVisible(); }));
+        QCOMPARE(r.text("slot64"), "64  " + r.app().text("sensor_window"_tk));
+        QVERIFY(!r.ui->visibleNames().contains("slot1"));
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
+
+        QQuickItem* list = r.ui->door->item("slot64");
+        while (list && !list->inherits("QQuickListView"))
+            list = list->parentItem();
+        QVERIFY(list);
+        // The row at the top of the list and how far it is scrolled past that row's top.
+        auto top = [list] {
+            const qreal y = list->property("contentY").toReal();
+            int index = -1;
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 0),
+                                      Q_ARG(qreal, y));
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            return std::pair(index, row ? y - row->y() : -1);
+        };
+        const auto shown = top();
+        const QJsonObject answer = r.ui->run({{"cmd", "tap"}, {"id", "onPartial65"}});
+        QCOMPARE(answer.value("error").toString(),
+                 QString("no item onPartial65 on setting_page_8_zone_FF"));
+        QCOMPARE(top(), shown);
+
+        // The keyboard goes down the rows in their order, past those not built yet.
+        QQuickItem* first = r.ui->door->item("off1");
+        QVERIFY(first);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        auto focused = [&] {
+            const QQuickItem* f = r.ui->window->activeFocusItem();
+            return f ? f->objectName() : QString();
+        };
+        auto rowOf = [](const QString& id) {
+            static const QRegularExpression row("^[a-zA-Z]+(\\d+)$");
+            const auto m = row.match(id);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        for (int n = 0; n < 100 && focused() != "onPartial60"; ++n) {
+            const int before = rowOf(focused());
+            QTest::keyClick(r.ui->window, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QVERIFY2(rowOf(focused()) >= before, qPrintable(focused()));
+        }
+        QCOMPARE(focused(), QString("onPartial60"));
+        QVERIFY(r.ui->visibleNames().contains("slot60"));
     }
 
     void learnScreensInChineseAndEnglish_data() {

@@ -151,10 +151,18 @@ struct UiRig {
             if (t->inherits("QQuickText") && t->property("textFormat").toInt() != 0)
                 problems << QStringLiteral("%1 is not plain text: \"%2\"")
                                 .arg(t->objectName(), t->property("text").toString());
+        // What a clipping ancestor (a scrolled list) cuts away is not drawn: a row scrolled under
+        // the title bar does not lie over it.
+        auto shownRectOf = [&rectOf](QQuickItem* i) {
+            QRectF r = rectOf(i);
+            for (QQuickItem* p = i->parentItem(); p; p = p->parentItem())
+                if (p->clip()) r = r.intersected(rectOf(p));
+            return r;
+        };
         for (int a = 0; a < items.size(); ++a) {
             for (int b = a + 1; b < items.size(); ++b) {
                 if (related(items[a], items[b]) || layered(items[a]) != layered(items[b])) continue;
-                const QRectF overlap = rectOf(items[a]).intersected(rectOf(items[b]));
+                const QRectF overlap = shownRectOf(items[a]).intersected(shownRectOf(items[b]));
                 if (overlap.width() > 1 && overlap.height() > 1)
                     problems << QStringLiteral("%1 overlaps %2")
                                     .arg(items[a]->objectName(), items[b]->objectName());

@@ -99,6 +99,86 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
         collect(child, out);
 }
 
+QQuickItem* findNamed(QQuickItem* root, const QString& id) {
+    QList<QQuickItem*> items;
+    collect(root, items);
+    for (QQuickItem* i : items)
+        if (i->objectName() == id) return i;
+    return nullptr;
+}
+
+void collectLists(QQuickItem* item, QList<QQuickItem*>& out) {
+    if (!item) return;
+    if (item->inherits("QQuickItemView")) out.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        collectLists(child, out);
+}
+
+// The number an id ends in ("onPartial60": 60), or 0.
+int trailingNumber(const QString& id) {
+    qsizetype start = id.size();
+    while (start > 0 && id.at(start - 1).isDigit())
+        --start;
+    return start < id.size() ? id.mid(start, 9).toInt() : 0;
+}
+
+// A list builds only the rows on the screen and near it; a person looking for one further away
+// scrolls until it shows. The row the id's number names comes first ("onPartial60": the 60th
+// row), then every row in turn. The list stays where the item showed; with no such item it goes
+// back where it was.
+QQuickItem* scrollToRow(QQuickItem* view, const QString& id) {
+    QList<QQuickItem*> lists;
+    collectLists(view, lists);
+    for (QQuickItem* list : lists) {
+        const int count = list->property("count").toInt();
+        const QMetaObject* mo = list->metaObject();
+        const int modes = mo->indexOfEnumerator("PositionMode");
+        if (!list->isVisible() || count <= 0 || modes < 0) continue;
+        const int contain = mo->enumerator(modes).keyToValue("Contain");
+        const int beginning = mo->enumerator(modes).keyToValue("Beginning");
+        auto rowAt = [list](int index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            return row;
+        };
+        // Where the list was: the row at its top and how far it was scrolled past that row's top
+        // (the list's own offsets move as it learns the heights of rows it builds).
+        const qreal oldY = list->property("contentY").toReal();
+        int top = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, top),
+                                  Q_ARG(qreal, list->property("contentX").toReal()),
+                                  Q_ARG(qreal, oldY));
+        const QQuickItem* topRow = top >= 0 ? rowAt(top) : nullptr;
+        const qreal intoTop = topRow ? oldY - topRow->y() : 0;
+        auto show = [&](int index) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                                      Q_ARG(int, contain));
+            QMetaObject::invokeMethod(list, "forceLayout");
+            return findNamed(list, id);
+        };
+        if (const int n = trailingNumber(id); n >= 1 && n <= count)
+            if (QQuickItem* found = show(n - 1)) return found;
+        // Rows seen built are not looked for again.
+        QList<bool> seen(count, false);
+        for (int index = 0; index < count; ++index) {
+            if (seen[index]) continue;
+            if (QQuickItem* found = show(index)) return found;
+            for (int k = 0; k < count; ++k)
+                seen[k] = seen[k] || rowAt(k) != nullptr;
+        }
+        if (top < 0) {
+            list->setProperty("contentY", oldY);
+            continue;
+        }
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, top),
+                                  Q_ARG(int, beginning));
+        if (const QQuickItem* row = rowAt(top)) list->setProperty("contentY", row->y() + intoTop);
+    }
+    return nullptr;
+}
+
 // Turns a picker wheel to one of its labels as a finger would: strokes of at most four rows, one
 // small move per displayed frame, held still before it lifts so that the wheel snaps there
 // instead of coasting, until the wheel has settled on the label.
@@ -261,16 +341,11 @@ QList<QQuickItem*> DriveDoor::namedItems() const {
 
 QQuickItem* DriveDoor::item(const QString& id) const {
     if (id.isEmpty()) return nullptr;
-    for (QQuickItem* i : namedItems())
-        if (i->objectName() == id) return i;
+    if (QQuickItem* found = findNamed(currentView(), id)) return found;
     // The alert's buttons belong to the window, not to a screen.
-    if (m_window && id.startsWith(QLatin1String("alert"))) {
-        QList<QQuickItem*> all;
-        collect(m_window->contentItem(), all);
-        for (QQuickItem* i : all)
-            if (i->objectName() == id) return i;
-    }
-    return nullptr;
+    if (m_window && id.startsWith(QLatin1String("alert")))
+        if (QQuickItem* found = findNamed(m_window->contentItem(), id)) return found;
+    return scrollToRow(currentView(), id);
 }
 
 void DriveDoor::mouse(QEvent::Type type, const QPointF& scenePos) {

@@ -32,8 +32,11 @@ public:
     // Extra commands that later parts of the app add (e.g. the QR scanner's).
     void addCommand(const QString& name, std::function<void(const QJsonObject&, Reply)> handler);
 
-    // The current screen's named items, depth first.
+    // The current screen's named items, depth first: of a list, the rows it has built (those on
+    // the screen and near it).
     QList<QQuickItem*> namedItems() const;
+    // A named item of the current screen (or of an alert); a list scrolls to a row it has not
+    // built yet and stays there.
     QQuickItem* item(const QString& id) const;
 
 private:
