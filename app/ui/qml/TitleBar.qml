@@ -67,16 +67,22 @@ Rectangle {
     }
 
     Loader {
+        id: countdownText
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: titleText.bottom
         active: bar.hasCountdown
         sourceComponent: VText {
             objectName: "countdown"
-            text: bar.countdown
             color: Theme.home
             font.pixelSize: Theme.captionSize
             font.bold: true
         }
+    }
+    Binding {
+        target: countdownText.item
+        property: "text"
+        value: bar.countdown
+        when: countdownText.item !== null
     }
 
     Rectangle {
