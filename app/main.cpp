@@ -14,6 +14,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <thread>
+
+#ifdef VIGIL_WARM_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
@@ -26,6 +31,17 @@ bool haveDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef VIGIL_WARM_FONTCONFIG
+    // Reading the system's font configuration is the longest single step before the first text
+    // can be laid out, and nothing before that needs it: it runs beside the platform's and the
+    // QML's start. Qt's own FcInit() then finds it done (fontconfig keeps one configuration,
+    // whichever thread made it).
+    std::thread fonts([] { FcInit(); });
+    struct Join {
+        std::thread& t;
+        ~Join() { t.join(); }
+    } joinFonts{fonts};
+#endif
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -51,7 +51,8 @@ file(WRITE "${OUT}.new" "// Made from texts.json by TextsTable.cmake; edit texts
 
 namespace vigil::textsTable {
 
-const Row kRows[] = {
+// constinit: the table is in the program as it stands, with no code run at start to fill it.
+constinit const Row kRows[] = {
 ${rows}};
 const qsizetype kRowCount = qsizetype(sizeof kRows / sizeof kRows[0]);
 

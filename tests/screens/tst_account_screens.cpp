@@ -61,6 +61,30 @@ private Q_SLOTS:
         QCOMPARE(ui.page(), page::sign_login);
     }
 
+    // The language list's Chinese row shows a picture drawn at build time (the first screen then
+    // needs no Chinese font): it must look exactly as the row's own text would, in the window.
+    void chineseLabelLooksAsItsText() {
+        UiRig ui;
+        QVERIFY(ui.open());
+        ui.t->start();
+        QCOMPARE(ui.page(), page::firstLanguage);
+        QQuickItem* row = ui.door->item("lang6");
+        QVERIFY(row);
+        QCOMPARE(ui.text("lang6"), QString("繁體中文"));
+        auto grabRow = [&] {
+            ui.settle();
+            const QRect r =
+                row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toAlignedRect();
+            return ui.window->grabWindow().copy(r);
+        };
+        const QImage picture = grabRow();
+        QVERIFY(row->property("textPicture").toUrl().isValid());
+        row->setProperty("textPicture", QUrl());
+        const QImage text = grabRow();
+        QVERIFY(!text.isNull());
+        QCOMPARE(picture, text);
+    }
+
     // Every screen of sign-in, start-up and recovery, in every language: a picture each, and no
     // labelled item cut off or lying over another.
     void screensLookRight_data() {

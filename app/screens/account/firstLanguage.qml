@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vigil
 
 Rectangle {
@@ -9,14 +8,16 @@ Rectangle {
 
     color: Theme.background
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // Anchors and a column, not layouts: the first screen of all loads no layout library.
+    TitleBar {
+        id: bar
+        width: parent.width
+        title: root.screen.t("setting_menu_list_9_title")
+    }
 
-        TitleBar {
-            Layout.fillWidth: true
-            title: root.screen.t("setting_menu_list_9_title")
-        }
+    Column {
+        anchors.top: bar.bottom
+        width: parent.width
 
         Repeater {
             model: root.screen.rows
@@ -24,23 +25,23 @@ Rectangle {
             VRow {
                 required property RowItem modelData
                 objectName: modelData.id
-                Layout.fillWidth: true
+                width: parent.width
                 text: modelData.text
+                // Drawn at build time: the first screen loads no font for Chinese.
+                textPicture: modelData.id === "lang6" ? "qrc:/Vigil/pic/lang6.png" : ""
                 ticked: modelData.ticked
                 onActivated: modelData.activate()
             }
         }
+    }
 
-        Item {
-            Layout.fillHeight: true
-        }
-
-        VButton {
-            objectName: "ok"
-            Layout.fillWidth: true
-            Layout.margins: Theme.margin
-            text: "OK"
-            onClicked: root.screen.ok()
-        }
+    VButton {
+        objectName: "ok"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Theme.margin
+        text: "OK"
+        onClicked: root.screen.ok()
     }
 }

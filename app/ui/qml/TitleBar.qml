@@ -32,11 +32,16 @@ Rectangle {
         name: bar.backName
         onActivated: bar.back()
 
-        VText {
+        // Made only where there is a way back: a text's font is loaded as the text is made,
+        // shown or not.
+        Loader {
             anchors.centerIn: parent
-            text: "‹"
-            color: Theme.text
-            font.pixelSize: Theme.titleSize + 12
+            active: bar.backVisible
+            sourceComponent: VText {
+                text: "‹"
+                color: Theme.text
+                font.pixelSize: Theme.titleSize + 12
+            }
         }
 
         TapHandler {
@@ -61,15 +66,23 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    VText {
-        objectName: "countdown"
-        visible: bar.hasCountdown
+    Loader {
+        id: countdownText
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: titleText.bottom
-        text: bar.countdown
-        color: Theme.home
-        font.pixelSize: Theme.captionSize
-        font.bold: true
+        active: bar.hasCountdown
+        sourceComponent: VText {
+            objectName: "countdown"
+            color: Theme.home
+            font.pixelSize: Theme.captionSize
+            font.bold: true
+        }
+    }
+    Binding {
+        target: countdownText.item
+        property: "text"
+        value: bar.countdown
+        when: countdownText.item !== null
     }
 
     Rectangle {

@@ -14,6 +14,10 @@ VTouchable {
     // What the drive door reports of a tick.
     readonly property bool checked: row.ticked
     property bool touchable: true
+    // The text drawn beforehand as a picture (the same words in the same font, size and colour),
+    // so that a label in another script needs no font of its own yet; the text stays the row's
+    // name. None when empty.
+    property url textPicture
 
     implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
     color: tap.pressed ? Theme.surfaceRaised : Theme.surface
@@ -42,12 +46,22 @@ VTouchable {
         anchors.right: mark.left
         anchors.rightMargin: Theme.grid
         anchors.verticalCenter: parent.verticalCenter
-        text: row.text
+        text: row.textPicture == "" ? row.text : ""
         color: Theme.text
         font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
+    }
+
+    StillPicture {
+        id: labelPicture
+        anchors.left: label.left
+        anchors.verticalCenter: row.verticalCenter
+        width: labelPicture.implicitWidth
+        height: labelPicture.implicitHeight
+        visible: row.textPicture != ""
+        source: row.textPicture
     }
 
     VText {
@@ -61,7 +75,9 @@ VTouchable {
         textFormat: Text.PlainText
         color: row.ticked ? Theme.link : Theme.textDim
         font.pixelSize: Theme.titleSize
-        font.bold: row.ticked
+        // Only the arrow is drawn light; an empty mark takes the tick's weight (the title's font),
+        // so that no font is loaded for nothing.
+        font.bold: row.ticked || !row.arrow
     }
 
     Rectangle {
