@@ -67,7 +67,9 @@ bool waitUntil(const std::function<bool()>& cond, int ms) {
 // Lets the event loop run for ms (for settling, never for a figure).
 void runFor(int ms) {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Precise: a coarse timer may wake the thread early and send it back to sleep, one wake-up
+    // that would be the benchmark's own.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
