@@ -8,12 +8,16 @@ Rectangle {
 
     color: Theme.background
 
+    // A soft glow with no edges: drawn at a quarter of the window's size and scaled up, it looks
+    // the same and holds a sixteenth of the memory (a full-window picture is over a megabyte,
+    // twice over with its texture).
     Image {
         anchors.fill: parent
         source: "qrc:/Vigil/pic/title_bg.svg"
-        sourceSize.width: root.width
-        sourceSize.height: root.height
+        sourceSize.width: Math.ceil(root.width / 4)
+        sourceSize.height: Math.ceil(root.height / 4)
         fillMode: Image.PreserveAspectCrop
+        smooth: true
     }
 
     Item {
