@@ -74,12 +74,13 @@ void Dispatcher::SocCallBack(const QString& line, const QString& /*second*/) {
 }
 
 void Dispatcher::setValueFunc(const QString& m) {
-    m_host.checkLogin();
     m_host.cancelResponseTimeouts();
     m_host.endlessSpin(QStringLiteral("gg"));
     // A text that is not hex (a damaged snapshot) still ends the wait but changes nothing.
-    if (!codec::isHex(m)) return;
-    applyRules(m);
+    if (codec::isHex(m)) applyRules(m);
+    // The login check goes out once the screen has what the panel said: its answer comes back
+    // later either way, and starting the request (a new connection) costs the screen time.
+    m_host.checkLogin();
 }
 
 void Dispatcher::applyRules(const QString& m) {

@@ -1,5 +1,6 @@
 #include "MySocket.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace vigil {
@@ -52,17 +53,15 @@ qint64 MySocket::frameOf(qint64 t) {
 
 void MySocket::wantPoll() {
     if (!m_polling) return;
-    if (!m_soon && !handedThisFrame()) {
-        // Queued rather than called: the socket is inside its own signal here, and the callback
-        // may replace the connection.
-        m_soon = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_soon = false;
-                if (!handedThisFrame()) poll();
-            },
-            Qt::QueuedConnection);
+    if (!m_inPoll && !handedThisFrame()) {
+        // Handed on here, inside the socket's signal: a frame due in this same pass of the event
+        // loop would otherwise be drawn first, and the answer would wait for the next one. The
+        // socket copes with being closed or replaced from its own signal; a line that arrives
+        // while one is being handed on waits for the frame poll, so the callback never nests.
+        poll();
+        // The callback may have closed or replaced the connection, or this was the only line.
+        if (!m_polling || !m_connection) return;
+        if (!m_connection->hasLine() && !m_connection->isClosed()) return;
     }
     if (m_frameId && m_scheduler.isPending(m_frameId)) return;
     m_frameId = m_scheduler.everyFrame(kPollTag, [this] {
@@ -72,7 +71,8 @@ void MySocket::wantPoll() {
 }
 
 void MySocket::poll() {
-    if (!m_connection || !m_polling) return;
+    if (!m_connection || !m_polling || m_inPoll) return;
+    const QScopedValueRollback polling(m_inPoll, true);
     if (auto line = m_connection->takeLine()) {
         m_lastFrame = frameOf(m_scheduler.nowMs());
         if (!m_connection->hasLine() && !m_connection->isClosed() && m_frameId) {
@@ -80,14 +80,16 @@ void MySocket::poll() {
             m_scheduler.cancelId(m_frameId);
             m_frameId = 0;
         }
-        if (m_callback) m_callback(QString::fromLatin1(*line), QString());
+        // A copy: the callback may replace itself by opening a new connection.
+        if (const Callback callback = m_callback) callback(QString::fromLatin1(*line), QString());
         return;
     }
     if (m_connection->isClosed()) {
         m_polling = false;
         if (m_frameId) m_scheduler.cancelId(m_frameId);
         m_frameId = 0;
-        if (m_callback) m_callback(QStringLiteral("status"), QStringLiteral("closed"));
+        if (const Callback callback = m_callback)
+            callback(QStringLiteral("status"), QStringLiteral("closed"));
         return;
     }
     if (m_frameId) {

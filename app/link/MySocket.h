@@ -10,9 +10,9 @@ namespace vigil {
 
 // The transport `mySocket` (reached as `Soc`): one TCP connection to the relay, handing at most one
 // complete line per displayed frame to its callback. The first line after a quiet frame is handed
-// on at once (from the event loop, never inside the socket's own signal), so that an answer does
-// not wait for the next frame; the lines after it wait for a frame each. The frame poll is only
-// registered while lines (or the closed notice) wait, so an idle link costs no wake-ups.
+// on at once, as it arrives, so that an answer is not drawn a frame late; the lines after it wait
+// for a frame each. The callback never runs inside itself. The frame poll is only registered
+// while lines (or the closed notice) wait, so an idle link costs no wake-ups.
 class MySocket : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +48,7 @@ private:
     Scheduler::Id m_frameId = 0;
     int m_connections = 0;
     qint64 m_lastFrame = -1; // the frame in which the last line was handed on
-    bool m_soon = false;     // a poll at once is queued
+    bool m_inPoll = false;   // a poll step (and perhaps the callback) is running
 };
 
 } // namespace vigil

@@ -21,6 +21,10 @@ void LineConnection::open(const QString& host, quint16 port) {
         Q_EMIT readable();
     };
     connect(m_socket, &QTcpSocket::disconnected, this, closed);
+    // Frames are small and each one is waited for: a frame written right behind another must not
+    // wait for the peer's acknowledgement of the first.
+    connect(m_socket, &QTcpSocket::connected, m_socket,
+            [socket = m_socket] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(m_socket, &QTcpSocket::errorOccurred, this, closed);
     m_socket->connectToHost(host, port);
 }

@@ -192,6 +192,9 @@ void RelayServer::onNewConnection() {
         c->openedMs = m_clock();
         // Input that waits for its turn stays in the kernel, where it slows its sender only.
         socket->setReadBufferSize(kReadBuffer);
+        // Lines are short and each one is waited for: a line written right behind another must
+        // not wait for the client's acknowledgement of the first.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_connections.append(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] { onDisconnected(c); });

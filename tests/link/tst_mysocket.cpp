@@ -88,6 +88,33 @@ private Q_SLOTS:
         QCOMPARE(r.scheduler.pendingCount(MySocket::kPollTag), 0);
     }
 
+    // Lines are handed on from inside the socket's own signal: a callback that opens a new
+    // connection there (and so replaces itself) gets nothing more from the old one, and the new
+    // one carries on.
+    void callbackMayReplaceTheConnection() {
+        Rig r;
+        r.soc.connect(QStringLiteral("127.0.0.1"), r.relay.port(),
+                      [&](const QString& line, const QString&) {
+                          r.got << line;
+                          r.relay.sendLine("stale");
+                          r.soc.connect(QStringLiteral("127.0.0.1"), r.relay.port(),
+                                        [&](const QString& a, const QString& b) {
+                                            r.got << (b.isEmpty() ? a : a + "|" + b);
+                                        });
+                      });
+        QVERIFY(r.relay.waitForConnections(1));
+        QTcpSocket* first = r.relay.last();
+        r.relay.sendLine("reopen");
+        QVERIFY(r.relay.waitForConnections(2));
+        QTRY_VERIFY_WITH_TIMEOUT(first->state() == QAbstractSocket::UnconnectedState, 5000);
+        r.relay.sendLine("fresh");
+        QTRY_VERIFY_WITH_TIMEOUT((r.frame(), r.got.size() >= 2), 5000);
+        for (int i = 0; i < 5; ++i)
+            r.frame();
+        QCOMPARE(r.got, (QStringList{"reopen", "fresh"}));
+        QVERIFY(r.soc.isPolling());
+    }
+
     void idleLinkRegistersNoFramePoll() {
         Rig r;
         r.open();

@@ -68,16 +68,43 @@ Rectangle {
             border.width: 2
             border.color: root.screen.statusRed ? Theme.danger : root.screen.stateConfirmed ? root.stateColor(root.screen.shownState) : Theme.outline
 
-            Image {
+            // Every state's picture is decoded with the screen; a new state only shows another
+            // one, so its frame does not first wait for a picture to be decoded.
+            Item {
                 id: statusIcon
+
+                readonly property string shown: root.stateIcon(root.screen.shownState)
+
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.margin
                 anchors.verticalCenter: parent.verticalCenter
                 width: Theme.touch + Theme.grid * 2
                 height: width
-                sourceSize.width: width
-                sourceSize.height: height
-                source: root.stateIcon(root.screen.shownState)
+
+                StatePicture {
+                    picture: "qrc:/Vigil/pic/loading.svg"
+                    shownPicture: statusIcon.shown
+                }
+                StatePicture {
+                    picture: "qrc:/Vigil/pic/state_disarm.svg"
+                    shownPicture: statusIcon.shown
+                }
+                StatePicture {
+                    picture: "qrc:/Vigil/pic/state_home.svg"
+                    shownPicture: statusIcon.shown
+                }
+                StatePicture {
+                    picture: "qrc:/Vigil/pic/state_arm.svg"
+                    shownPicture: statusIcon.shown
+                }
+                StatePicture {
+                    picture: "qrc:/Vigil/pic/state_panic.svg"
+                    shownPicture: statusIcon.shown
+                }
+                StatePicture {
+                    picture: "qrc:/Vigil/pic/unreachable.svg"
+                    shownPicture: statusIcon.shown
+                }
             }
 
             VText {
@@ -296,6 +323,20 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // One state's picture in the status card, shown while it is the state's.
+    component StatePicture: Image {
+        id: statePicture
+
+        property string picture
+        property string shownPicture
+
+        anchors.fill: parent
+        sourceSize.width: width
+        sourceSize.height: height
+        source: statePicture.picture
+        visible: statePicture.shownPicture === statePicture.picture
     }
 
     // One of the four state controls: picture and words on a large tile; while its state shows,
