@@ -22,15 +22,8 @@ Rectangle {
         Repeater {
             model: root.screen.rows
 
-            VRow {
-                required property RowItem modelData
-                objectName: modelData.id
+            LanguageRow {
                 width: parent.width
-                text: modelData.text
-                // Drawn at build time: the first screen loads no font for Chinese.
-                textPicture: modelData.id === "lang6" ? "qrc:/Vigil/pic/lang6.png" : ""
-                ticked: modelData.ticked
-                onActivated: modelData.activate()
             }
         }
     }

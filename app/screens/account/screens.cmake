@@ -1,4 +1,4 @@
-vigil_add_screen_parts(account AccountForms.h AccountForms.cpp)
+vigil_add_screen_parts(account AccountForms.h AccountForms.cpp LanguageRow.qml)
 vigil_add_screen(account firstLanguage)
 vigil_add_screen(account sign_login)
 vigil_add_screen(account userChange)

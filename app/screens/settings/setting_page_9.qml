@@ -26,13 +26,8 @@ Rectangle {
         Repeater {
             model: root.screen.rows
 
-            VRow {
-                required property RowItem modelData
-                objectName: modelData.id
+            LanguageRow {
                 Layout.fillWidth: true
-                text: modelData.text
-                ticked: modelData.ticked
-                onActivated: modelData.activate()
             }
         }
 
