@@ -98,7 +98,6 @@ double vmHwmMiB() {
     return double(statusField(QStringLiteral("/proc/self/status"), "VmHWM")) / 1024.0;
 }
 
-// Context switches of every thread of this process.
 // Context switches of every thread of this process: voluntary ones (a thread that went to sleep,
 // so each wake-up adds one) or those where the machine took the processor from a running thread.
 qint64 contextSwitches(const char* field = "voluntary_ctxt_switches") {
