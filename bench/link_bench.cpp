@@ -1,6 +1,7 @@
 // Link costs, for measuring under callgrind: `link_bench decode N` decodes one relay line N
-// times; `link_bench poll N` hands N waiting lines to the receive callback, one poll each, then
-// runs N idle polls.
+// times; `link_bench poll N` sends N lines (the link hands the first on as it arrives), hands the
+// others to the receive callback one poll each, then runs idle polls (N polls in each run, so
+// that the difference of two runs is a handed-on line plus an idle poll per line).
 #include "MySocket.h"
 #include "codec.h"
 
@@ -54,8 +55,10 @@ int main(int argc, char** argv) {
         lines += frame.toLatin1() + '\n';
     peer->write(lines);
     peer->flush();
-    // Let everything arrive before measuring.
-    while (scheduler.pendingCount(MySocket::kPollTag) == 0 || peer->bytesToWrite() > 0) {
+    // Let everything arrive before measuring: the first line is handed on as it arrives, the
+    // rest wait for the frame poll.
+    while (peer->bytesToWrite() > 0 ||
+           (delivered == 0 && scheduler.pendingCount(MySocket::kPollTag) == 0)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         peer->waitForBytesWritten(10);
     }
