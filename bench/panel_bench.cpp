@@ -94,6 +94,10 @@ qint64 statusField(const QString& path, const char* field) {
     return 0;
 }
 
+double statusMiB(const char* field) {
+    return double(statusField(QStringLiteral("/proc/self/status"), field)) / 1024.0;
+}
+
 double vmHwmMiB() {
     return double(statusField(QStringLiteral("/proc/self/status"), "VmHWM")) / 1024.0;
 }
@@ -368,7 +372,10 @@ int main(int argc, char** argv) {
                 app.alerts().answer(0);
             app.busy().hide();
             if (qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL"))
-                std::fprintf(stderr, "tour %s %.1f\n", qPrintable(name), vmHwmMiB());
+                std::fprintf(stderr,
+                             "tour %s %.1f (now: heap and other anonymous %.1f, files %.1f)\n",
+                             qPrintable(name), vmHwmMiB(), statusMiB("RssAnon"),
+                             statusMiB("RssFile") + statusMiB("RssShmem"));
         }
         fromEventLoop([&] { app.goTo(page::mainMenu); });
         runFor(1000);
