@@ -47,6 +47,15 @@ QList<QQuickItem*> liveRegions(QQuickItem* root) {
     return out;
 }
 
+// Opens a screen and brings the keyboard to its first stop, the title bar's back arrow.
+bool onTheBackArrow(InstallerUi& r, const QString& page) {
+    if (!r.open(1)) return false;
+    r.t()->goTo(page);
+    r.ui->settle();
+    key(r, Qt::Key_Tab);
+    return focusedName(r) == QLatin1String("back");
+}
+
 } // namespace
 
 class TestAccessible : public QObject {
@@ -91,11 +100,7 @@ private Q_SLOTS:
     // on; Enter acts on it, Escape is the back arrow, and a touch shows no ring.
     void keyboardGoesRoundActsAndGoesBack() {
         InstallerUi r;
-        QVERIFY(r.open(1));
-        r.t()->goTo("device_menu");
-        r.ui->settle();
-        key(r, Qt::Key_Tab);
-        QCOMPARE(focusedName(r), QString("back"));
+        QVERIFY(onTheBackArrow(r, "device_menu"));
         QVERIFY(ringShown(focused(r)));
         key(r, Qt::Key_Tab);
         const QString firstRow = focusedName(r);
@@ -139,9 +144,7 @@ private Q_SLOTS:
         InstallerUi r;
         QVERIFY(r.open(1));
         r.t()->state()._myOnlyRead = 1;
-        r.t()->goTo("setting_page_7");
-        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }));
-        r.ui->settle();
+        QVERIFY(r.show("setting_page_7"));
         QQuickItem* input = r.ui->door->item("input1");
         QVERIFY(input);
         const bool on = input->property("checked").toBool();
@@ -155,9 +158,7 @@ private Q_SLOTS:
         QCOMPARE(input->property("checked").toBool(), on);
 
         QVERIFY(r.writeAccess());
-        r.t()->goTo("setting_page_2");
-        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }));
-        r.ui->settle();
+        QVERIFY(r.show("setting_page_2"));
         QQuickItem* relay = r.ui->door->item("relayTime");
         QVERIFY(relay);
         const bool before = relay->property("checked").toBool();
@@ -193,11 +194,7 @@ private Q_SLOTS:
     // buttons, Escape answers with the other one and the focus comes back to the screen.
     void alertKeepsTheKeyboard() {
         InstallerUi r;
-        QVERIFY(r.open(1));
-        r.t()->goTo("device_menu");
-        r.ui->settle();
-        key(r, Qt::Key_Tab);
-        QCOMPARE(focusedName(r), QString("back"));
+        QVERIFY(onTheBackArrow(r, "device_menu"));
         bool answered = false;
         int button = -1;
         r.t()->alerts().show("Title", "Text", {"Go", "Stay"}, [&](int b) {
@@ -225,9 +222,7 @@ private Q_SLOTS:
         InstallerUi r;
         QVERIFY(r.open(1));
         QVERIFY(r.writeAccess());
-        r.t()->goTo("setting_page_4");
-        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }));
-        r.ui->settle();
+        QVERIFY(r.show("setting_page_4"));
         QQuickItem* edit = r.ui->door->item("edit2");
         QVERIFY(edit);
         QCOMPARE(accessibility::name(edit), r.t()->text("a11y_edit_number"_tk).arg(2));
@@ -250,9 +245,7 @@ private Q_SLOTS:
     void stateChangesAreSaid() {
         InstallerUi r;
         QVERIFY(r.open(1));
-        r.t()->goTo("mainMenu");
-        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }, 4000));
-        r.ui->settle();
+        QVERIFY(r.show("mainMenu", 4000));
         auto* host = r.ui->window->findChild<QQuickItem*>("screenHost");
         const QList<QQuickItem*> live =
             liveRegions(host->property("currentView").value<QQuickItem*>());

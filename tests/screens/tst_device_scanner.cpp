@@ -89,6 +89,18 @@ struct Reports {
     }
 };
 
+// A picture of an invitation and one with no code at all, in a folder of their own.
+struct Pictures {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("label.png");
+    const QString blank = dir.filePath("blank.png");
+    bool made() const {
+        QImage white(200, 200, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return qrPicture(kInvitation).save(good) && white.save(blank);
+    }
+};
+
 } // namespace
 
 class TestDeviceScanner : public QObject {
@@ -329,14 +341,11 @@ private Q_SLOTS:
     }
 
     void aPickedPictureStandsInForTheCamera() {
-        QTemporaryDir dir;
-        const QString good = dir.filePath("label.png");
-        const QString blank = dir.filePath("blank.png");
-        const QString cut = dir.filePath("cut.bmp");
-        QVERIFY(qrPicture(kInvitation).save(good));
-        QImage white(200, 200, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        QVERIFY(white.save(blank));
+        Pictures pictures;
+        QVERIFY(pictures.made());
+        const QString& good = pictures.good;
+        const QString& blank = pictures.blank;
+        const QString cut = pictures.dir.filePath("cut.bmp");
         const MonoBmp bmp = monoBmp(qrPicture(kInvitation));
         QVERIFY(writeFile(cut, bmp.bytes.left(bmp.rowsAt + 40 * bmp.row + 5)));
 
@@ -364,13 +373,10 @@ private Q_SLOTS:
     // Whatever comes back after the scan it was started for has closed goes nowhere: not to that
     // scan, not to the next one, not to a caller or a scanner that is gone.
     void aLateResultIsDropped() {
-        QTemporaryDir dir;
-        const QString good = dir.filePath("label.png");
-        const QString blank = dir.filePath("blank.png");
-        QVERIFY(qrPicture(kInvitation).save(good));
-        QImage white(200, 200, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        QVERIFY(white.save(blank));
+        Pictures pictures;
+        QVERIFY(pictures.made());
+        const QString& good = pictures.good;
+        const QString& blank = pictures.blank;
 
         QrScanner scanner;
         QObject screen;

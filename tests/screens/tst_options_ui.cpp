@@ -68,9 +68,7 @@ private Q_SLOTS:
         InstallerUi r;
         QVERIFY(r.open(1));
         QVERIFY(r.writeAccess());
-        r.t()->goTo("setting_page_3");
-        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }, 2000));
-        r.ui->settle();
+        QVERIFY(r.show("setting_page_3", 2000));
         auto* options = qobject_cast<OptionsScreen*>(r.t()->screens().current());
         const bool speaker = options->row("opt01")->on();
         QVERIFY(r.ui->tap("opt01"));
@@ -81,9 +79,7 @@ private Q_SLOTS:
         // Read-only access: the covers take the touch.
         r.t()->goTo("mainMenu");
         r.t()->state()._myOnlyRead = 1;
-        r.t()->goTo("setting_page_3");
-        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }, 3000));
-        r.ui->settle();
+        QVERIFY(r.show("setting_page_3", 3000));
         QVERIFY(r.ui->tap("opt01"));
         QCOMPARE(r.t()->alerts().text(), r.t()->text("read_only"_tk));
         r.t()->alerts().answer(0);

@@ -28,6 +28,14 @@ struct SimUi {
         return vigil::test::until(ui->t, cond, ms);
     }
     QStringList visibleNames() { return ui->visibleNames(); }
+    // Opens a screen and lets it finish its opening: false if the busy indicator does not end
+    // within ms of the app's time.
+    bool show(const QString& page, qint64 ms = 3000) {
+        t()->goTo(page);
+        const bool idle = until([this] { return !t()->busy().isVisible(); }, ms);
+        ui->settle();
+        return idle;
+    }
 };
 
 } // namespace vigil::test
