@@ -56,7 +56,7 @@ private:
     QHash<QString, Factory> m_factories;
     QHash<QString, Screen*> m_cache; // screens that stay in memory, by name
     Screen* m_current = nullptr;
-    QList<Screen*> m_retiring;   // left, waiting for the view's transition to end
+    QList<Screen*> m_retiring;   // left or discarded, waiting for the transition and its views
     QSet<Screen*> m_dropOnLeave; // discarded while showing
     Transition m_transition = Transition::None;
     int m_depth = 0;
