@@ -84,13 +84,23 @@ Scheduler::Id Scheduler::everyFrame(const QString& tag, std::function<void()> fn
 void Scheduler::cancel(const QString& tag) {
     for (auto& e : m_entries)
         if (e.tag == tag) e.cancelled = true;
-    if (!m_running) reschedule();
+    dropCancelled();
 }
 
 void Scheduler::cancelId(Id id) {
     for (auto& e : m_entries)
         if (e.id == id) e.cancelled = true;
-    if (!m_running) reschedule();
+    dropCancelled();
+}
+
+// Cancelled entries go at once (outside a run, which sweeps them at its end): most timeouts are
+// cancelled long before they fall due, and kept they would pile up while nothing falls due.
+void Scheduler::dropCancelled() {
+    if (m_running) return;
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [](const Entry& e) { return e.cancelled; }),
+                    m_entries.end());
+    reschedule();
 }
 
 bool Scheduler::isPending(Id id) const {
@@ -134,11 +144,8 @@ void Scheduler::runDue() {
         }
         (*fn)();
     }
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [](const Entry& e) { return e.cancelled; }),
-                    m_entries.end());
     m_running = false;
-    reschedule();
+    dropCancelled();
 }
 
 void Scheduler::reschedule() {

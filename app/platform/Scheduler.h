@@ -91,6 +91,8 @@ public:
     // Runs everything due at or before the clock's present time.
     void runDue();
     qint64 nextDue() const;
+    // Entries held, pending ones and cancelled ones not yet dropped.
+    int heldCount() const { return int(m_entries.size()); }
 
 private:
     struct Entry {
@@ -105,6 +107,7 @@ private:
     };
     Id add(Entry e);
     void reschedule();
+    void dropCancelled();
     static qint64 nextFrameAfter(qint64 t);
 
     Clock& m_clock;

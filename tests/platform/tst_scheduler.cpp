@@ -41,6 +41,19 @@ private Q_SLOTS:
         s.cancel("t");
         clock.advance(1000);
         QCOMPARE(runs, 100);
+
+        // Timeouts cancelled before they fall due are let go at once, even while nothing else
+        // falls due: a thousand asked-and-answered questions leave only the one still pending.
+        s.after(60000, "long", [&] { runs += 1000; });
+        for (int i = 0; i < 1000; ++i) {
+            s.after(3000, "answer", [&] { ++runs; });
+            const Scheduler::Id turn = s.after(1000, "turn", [&] { ++runs; });
+            s.cancel("answer");
+            s.cancelId(turn);
+        }
+        QCOMPARE(s.heldCount(), 1);
+        clock.advance(60000);
+        QCOMPARE(runs, 1100);
     }
 
     void callbacksMayScheduleAndCancel() {
