@@ -8,12 +8,14 @@
 #include <QTimer>
 #include <QtQml/qqml.h>
 
+#include "HeapRelease.h"
+
 namespace vigil::qml {
 
 // Gives back what a discarded screen's view held: once the view is gone, the script heap is
-// collected, the engine drops the compiled components no view uses any more and the window drops
-// the pictures and caches nothing shows, so that visiting screens again and again does not add
-// to the heap.
+// collected, the engine drops the compiled components no view uses any more, the window drops
+// the pictures and caches nothing shows, and the freed pages go back to the system, so that
+// visiting screens again and again does not add to the heap.
 class ViewCache : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +36,7 @@ public:
             engine->collectGarbage();
             engine->trimComponentCache();
             if (m_window) m_window->releaseResources();
+            releaseFreeHeap();
         });
     }
 
