@@ -7,7 +7,8 @@
 //  - idle on the main menu for 10 s once the blink has ended: frames swapped, and the process's
 //    wake-ups (voluntary context switches, every thread) over the window;
 //  - peak memory (VmHWM) at the main menu, after a tour of every screen, and after a second tour
-//    (VIGIL_BENCH_TOUR_DETAIL=1 prints it after each screen, on standard error).
+//    (VIGIL_BENCH_TOUR_DETAIL=1 prints it after each screen, with what of it is heap, files and
+//    glibc's allocated and free heap, and after the tour which mappings grew; on standard error).
 // Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands]
 #include "App.h"
 #include "CredentialStore.h"
@@ -25,8 +26,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTcpSocket>
@@ -36,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
@@ -96,6 +100,27 @@ qint64 statusField(const QString& path, const char* field) {
 
 double statusMiB(const char* field) {
     return double(statusField(QStringLiteral("/proc/self/status"), field)) / 1024.0;
+}
+
+// Resident KiB of each mapping, by file name ("[anon]" for unnamed ones), for the tour's detail.
+QMap<QString, qint64> residentByMapping() {
+    QMap<QString, qint64> kib;
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly)) return kib;
+    QString name;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        const QByteArray first = line.left(line.indexOf(' '));
+        if (first.endsWith(':')) { // a field of the mapping above
+            if (first == "Rss:")
+                kib[name] += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+            continue;
+        }
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        name = parts.size() >= 6 ? QString::fromUtf8(parts.mid(5).join(' '))
+                                 : QStringLiteral("[anon]");
+    }
+    return kib;
 }
 
 double vmHwmMiB() {
@@ -272,6 +297,29 @@ int main(int argc, char** argv) {
     // The state a command leads to, as the main menu shows it.
     const auto stateOf = [](const QString& command) { return command == "310103" ? 3 : 1; };
 
+    // Where a finger touches the arm and disarm buttons: found once through the drive door (the
+    // menu does not move), so that the figure starts at the touch and holds none of the door's
+    // search for the item.
+    auto centreOf = [&](const char* id) {
+        QQuickItem* item = door.item(QString::fromLatin1(id));
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) : QPointF();
+    };
+    const QPointF armAt = centreOf("arm"), disarmAt = centreOf("disarm");
+    if (armAt.isNull() || disarmAt.isNull()) {
+        std::fprintf(stderr, "panel_bench: no arm or disarm button on the main menu\n");
+        return 1;
+    }
+    auto touch = [&](const QPointF& at) {
+        const QPointF global = window->mapToGlobal(at.toPoint());
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    };
+    const bool tapDetail = qEnvironmentVariableIsSet("VIGIL_BENCH_TAP_DETAIL");
+
     // Tap through the window; milliseconds from the tap to the first frame swapped after the
     // menu shows the state. -1 on a timeout.
     std::vector<double> shownAt; // tap -> the menu's state changed, before it is drawn
@@ -287,12 +335,33 @@ int main(int argc, char** argv) {
         auto h = QObject::connect(&raw.socket, &QTcpSocket::readyRead, [&] {
             if (heard < 0) heard = since.nsecsElapsed();
         });
+        // VIGIL_BENCH_TAP_DETAIL=1: when each frame began (s) and was swapped (w), and when the
+        // touch's handling returned (h), one line a tap on standard error.
+        std::vector<std::pair<char, qint64>> marks;
+        QMetaObject::Connection began, swapped;
+        if (tapDetail) {
+            auto mark = [&](char what) { marks.push_back({what, since.nsecsElapsed()}); };
+            began = QObject::connect(
+                window, &QQuickWindow::beforeSynchronizing, window, [=] { mark('s'); },
+                Qt::DirectConnection);
+            swapped = QObject::connect(
+                window, &QQuickWindow::frameSwapped, window, [=] { mark('w'); },
+                Qt::DirectConnection);
+        }
         const qint64 t0 = since.nsecsElapsed();
-        door.handle({{"cmd", "tap"}, {"id", command == "310103" ? "arm" : "disarm"}},
-                    [](const QJsonObject&) {});
+        touch(command == "310103" ? armAt : disarmAt);
+        if (tapDetail) marks.push_back({'h', since.nsecsElapsed()});
         const bool ok = waitUntil([&] { return stated >= 0 && lastSwapNs > stated; }, 10000);
         QObject::disconnect(c);
         QObject::disconnect(h);
+        if (tapDetail) {
+            QObject::disconnect(began);
+            QObject::disconnect(swapped);
+            QString line = QStringLiteral("tap: state %1").arg((stated - t0) / 1e6, 0, 'f', 2);
+            for (const auto& [what, at] : marks)
+                line += QStringLiteral(" %1%2").arg(what).arg((at - t0) / 1e6, 0, 'f', 2);
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
         if (ok) shownAt.push_back(double(stated - t0) / 1e6);
         if (ok && heard >= 0) heardAt.push_back(double(heard - t0) / 1e6);
         return ok ? double(lastSwapNs - t0) / 1e6 : -1;
@@ -334,6 +403,8 @@ int main(int argc, char** argv) {
     figure("tap_state_p99_ms", percentile(shownAt, 0.99));
     figure("trip_p50_ms", percentile(trips, 0.5));
     figure("trip_p99_ms", percentile(trips, 0.99));
+    // VIGIL_BENCH_TAPS_ONLY=1: stop here, for a profile of the taps alone.
+    if (qEnvironmentVariableIsSet("VIGIL_BENCH_TAPS_ONLY")) return 0;
     std::fflush(stdout);
 
     // Idle: the last blink ends within 3 s of the last answer.
@@ -360,6 +431,7 @@ int main(int argc, char** argv) {
 
     // Memory: at the main menu, then after visiting every screen, twice.
     const double atMenu = vmHwmMiB();
+    const auto mappedAtMenu = residentByMapping();
     auto tour = [&] {
         QStringList names = app.screens().names();
         names.sort();
@@ -373,15 +445,25 @@ int main(int argc, char** argv) {
             app.busy().hide();
             if (qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL"))
                 std::fprintf(stderr,
-                             "tour %s %.1f (now: heap and other anonymous %.1f, files %.1f)\n",
+                             "tour %s %.1f (now: heap and other anonymous %.1f, files %.1f; "
+                             "allocated %.1f, free in the heap %.1f)\n",
                              qPrintable(name), vmHwmMiB(), statusMiB("RssAnon"),
-                             statusMiB("RssFile") + statusMiB("RssShmem"));
+                             statusMiB("RssFile") + statusMiB("RssShmem"),
+                             double(mallinfo2().uordblks) / 1048576.0,
+                             double(mallinfo2().fordblks) / 1048576.0);
         }
         fromEventLoop([&] { app.goTo(page::mainMenu); });
         runFor(1000);
     };
     tour();
     const double afterTour = vmHwmMiB();
+    if (qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL")) {
+        const auto mapped = residentByMapping();
+        for (auto it = mapped.begin(); it != mapped.end(); ++it)
+            if (it.value() - mappedAtMenu.value(it.key()) >= 64)
+                std::fprintf(stderr, "tour grew %s by %lld KiB\n", qPrintable(it.key()),
+                             it.value() - mappedAtMenu.value(it.key()));
+    }
     tour();
     const double afterSecond = vmHwmMiB();
     figure("hwm_menu_mib", atMenu);
