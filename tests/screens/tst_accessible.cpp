@@ -32,8 +32,11 @@ void key(InstallerUi& r, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 bool ringShown(QQuickItem* item) {
     const auto children = item->childItems();
     for (QQuickItem* c : children)
-        if (QString::fromLatin1(c->metaObject()->className()).startsWith("FocusRing"))
-            return c->isVisible();
+        if (QString::fromLatin1(c->metaObject()->className()).startsWith("FocusRing")) {
+            // The ring is made while it shows.
+            const auto* ring = qobject_cast<QQuickItem*>(c->property("item").value<QObject*>());
+            return ring && ring->isVisible();
+        }
     return false;
 }
 // The items of the window that say something to a screen reader as it changes.
