@@ -124,7 +124,7 @@ QMap<QString, qint64> residentByMapping() {
 }
 
 double vmHwmMiB() {
-    return double(statusField(QStringLiteral("/proc/self/status"), "VmHWM")) / 1024.0;
+    return statusMiB("VmHWM");
 }
 
 // Context switches of every thread of this process: voluntary ones (a thread that went to sleep,
@@ -403,9 +403,9 @@ int main(int argc, char** argv) {
     figure("tap_state_p99_ms", percentile(shownAt, 0.99));
     figure("trip_p50_ms", percentile(trips, 0.5));
     figure("trip_p99_ms", percentile(trips, 0.99));
+    std::fflush(stdout);
     // VIGIL_BENCH_TAPS_ONLY=1: stop here, for a profile of the taps alone.
     if (qEnvironmentVariableIsSet("VIGIL_BENCH_TAPS_ONLY")) return 0;
-    std::fflush(stdout);
 
     // Idle: the last blink ends within 3 s of the last answer.
     runFor(4000);
@@ -431,7 +431,9 @@ int main(int argc, char** argv) {
 
     // Memory: at the main menu, then after visiting every screen, twice.
     const double atMenu = vmHwmMiB();
-    const auto mappedAtMenu = residentByMapping();
+    // Read only for the detail: the read itself takes heap, and would count in the tour.
+    const bool tourDetail = qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL");
+    const auto mappedAtMenu = tourDetail ? residentByMapping() : QMap<QString, qint64>();
     auto tour = [&] {
         QStringList names = app.screens().names();
         names.sort();
@@ -443,7 +445,7 @@ int main(int argc, char** argv) {
             while (app.alerts().isOpen())
                 app.alerts().answer(0);
             app.busy().hide();
-            if (qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL"))
+            if (tourDetail)
                 std::fprintf(stderr,
                              "tour %s %.1f (now: heap and other anonymous %.1f, files %.1f; "
                              "allocated %.1f, free in the heap %.1f)\n",
@@ -457,7 +459,7 @@ int main(int argc, char** argv) {
     };
     tour();
     const double afterTour = vmHwmMiB();
-    if (qEnvironmentVariableIsSet("VIGIL_BENCH_TOUR_DETAIL")) {
+    if (tourDetail) {
         const auto mapped = residentByMapping();
         for (auto it = mapped.begin(); it != mapped.end(); ++it)
             if (it.value() - mappedAtMenu.value(it.key()) >= 64)
