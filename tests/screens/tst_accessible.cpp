@@ -40,6 +40,17 @@ bool ringShown(QQuickItem* item) {
         }
     return false;
 }
+// The item of that name in the window's scene, without the door's search (which scrolls lists).
+QQuickItem* inScene(QQuickItem* root, const char* name) {
+    if (root->objectName() == QLatin1String(name)) return root;
+    const auto children = root->childItems();
+    for (QQuickItem* c : children)
+        if (QQuickItem* found = inScene(c, name)) return found;
+    return nullptr;
+}
+QQuickItem* inScene(InstallerUi& r, const char* name) {
+    return inScene(r.ui->window->contentItem(), name);
+}
 // The items of the window that say something to a screen reader as it changes.
 QList<QQuickItem*> liveRegions(QQuickItem* root) {
     QList<QQuickItem*> out;
@@ -243,6 +254,46 @@ private Q_SLOTS:
         key(r, Qt::Key_Escape);
         QVERIFY(r.until([&] { return !r.ui->door->item("field")->isVisible(); }));
         QCOMPARE(r.ui->page(), QString("setting_page_4"));
+    }
+
+    // A sensor page's nickname dialog and its question are made as they open: each opening starts
+    // from the slot's name, the dialog keeps the keyboard, and as it goes (Escape) the keyboard
+    // is back on the control that opened it and the panel is gone.
+    void dialogsAreMadeAsTheyOpenAndGiveTheKeyboardBack() {
+        InstallerUi r;
+        QVERIFY(r.open(1));
+        QVERIFY(r.writeAccess());
+        r.t()->state()._nick_FF[0] = QStringLiteral("Front door");
+        r.t()->goTo("setting_page_8");
+        // The first visit loads the slots' names and draws the rows again as they come.
+        r.until([] { return false; }, 1500);
+        r.ui->settle();
+        for (const char* panelItem : {"field", "nickOk", "yes", "no"})
+            QVERIFY2(!inScene(r, panelItem), panelItem);
+
+        for (const QString& typed : {QStringLiteral("Back door"), QString()}) {
+            QQuickItem* nick = r.ui->door->item("nick1");
+            QVERIFY(nick && nick->isVisible() && nick->window());
+            nick->forceActiveFocus(Qt::TabFocusReason);
+            key(r, Qt::Key_Return);
+            QQuickItem* field = nullptr;
+            QVERIFY(r.until([&] { return (field = inScene(r, "field")) != nullptr; }));
+            r.ui->settle();
+            QCOMPARE(field->property("text").toString(), QString("Front door"));
+            if (!typed.isEmpty()) {
+                QCOMPARE(r.ui->type("field", typed), typed);
+                for (int i = 0; i < 4; ++i) {
+                    key(r, Qt::Key_Tab);
+                    const QString name = focusedName(r);
+                    QVERIFY2(name == "field" || name == "nickOk" || name == "nickCancel",
+                             qPrintable(describeFocus(focused(r))));
+                }
+            }
+            key(r, Qt::Key_Escape);
+            QVERIFY(r.until([&] { return !inScene(r, "field"); }));
+            QCOMPARE(focusedName(r), QString("nick1"));
+        }
+        QCOMPARE(r.t()->state()._nick_FF[0], QString("Front door"));
     }
 
     // The main menu says the state each time it changes, and only then.

@@ -212,7 +212,8 @@ Rectangle {
         screen: root.screen
     }
 
-    // The nickname dialog; the field exists only while it is open.
+    // The nickname dialog; its panel (and the field in it) is made only while it is open, and
+    // each opening starts from the slot's current name.
     Item {
         id: nickDialog
         anchors.fill: parent
@@ -221,6 +222,7 @@ Rectangle {
         Keys.onEscapePressed: root.screen.nickCancel()
 
         ModalFocus {
+            id: nickTrap
             name: root.screen.nickLabel
         }
 
@@ -236,82 +238,14 @@ Rectangle {
             }
         }
 
-        Rectangle {
-            id: dialogPanel
+        Loader {
+            id: nickPanel
             anchors.centerIn: parent
-            width: Math.min(parent.width - 2 * Theme.margin, Theme.formWidth)
-            height: dialogColumn.implicitHeight + 2 * Theme.margin
-            radius: Theme.radius
-            color: Theme.surface
-            border.color: Theme.outline
-
-            MouseArea {
-                anchors.fill: parent
-                Accessible.ignored: true
-            }
-
-            Column {
-                id: dialogColumn
-                anchors.fill: parent
-                anchors.margins: Theme.margin
-                spacing: Theme.margin
-
-                Text {
-                    objectName: "nickLabel"
-                    width: parent.width
-                    text: root.screen.nickLabel
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.pixelSize: Theme.bodySize
-                }
-
-                VTextField {
-                    id: field
-                    objectName: "field"
-                    width: parent.width
-                    label: root.screen.nickLabel
-                    maximumLength: root.screen.nickMax
-                    onTextEdited: {
-                        const kept = root.screen.keep(field.text);
-                        if (kept !== field.text)
-                            field.text = kept;
-                    }
-                    onAccepted: field.focus = false
-                    onEditingFinished: field.focus = false
-                }
-
-                Row {
-                    width: parent.width
-                    spacing: Theme.margin
-
-                    VButton {
-                        objectName: "nickOk"
-                        width: (parent.width - Theme.margin) / 2
-                        text: "OK"
-                        onClicked: {
-                            field.focus = false;
-                            root.screen.nickOk(field.text);
-                        }
-                    }
-
-                    VButton {
-                        objectName: "nickCancel"
-                        width: (parent.width - Theme.margin) / 2
-                        primary: false
-                        text: "Cancel"
-                        onClicked: {
-                            field.focus = false;
-                            root.screen.nickCancel();
-                        }
-                    }
-                }
-            }
-        }
-
-        // Each opening starts from the slot's current name; closing takes the keyboard away.
-        onVisibleChanged: {
-            field.focus = false;
-            field.text = nickDialog.visible ? root.screen.nickText : "";
+            width: Math.min(nickDialog.width - 2 * Theme.margin, Theme.formWidth)
+            active: nickTrap.holding
+            Component.onCompleted: nickPanel.setSource(Qt.resolvedUrl("ZoneNickPanel.qml"), {
+                "screen": root.screen
+            })
         }
     }
 }

@@ -5,11 +5,14 @@ import "ModalStack.js" as ModalStack
 // the dimmed screen): the focus moves in as the layer opens (to this item, which a screen reader
 // reads as the dialog `name`), Tab and Shift+Tab go round inside it, and as it closes the focus
 // goes back where it was. Put it first in the layer. Of two layers open, the one opened last
-// keeps the keyboard.
+// keeps the keyboard. A layer's panel can be made only while `holding` (a Loader's `active`):
+// it turns true before the focus moves in and false only once the focus is back where it was.
 Item {
     id: trap
 
     property string name
+    // From the layer's opening until the focus has gone back out of it.
+    property bool holding: false
     // What takes the focus as the layer opens instead of this item.
     property Item initial: null
     property Item before: null
@@ -47,6 +50,7 @@ Item {
             trap.forceActiveFocus();
     }
     function open() {
+        trap.holding = true;
         ModalStack.push(trap);
         trap.before = trap.Window.activeFocusItem;
         settling.restart();
@@ -76,12 +80,13 @@ Item {
         trap.before = null;
         trap.last = null;
         const now = trap.Window.activeFocusItem;
-        if (now && !trap.inside(now))
-            return;
-        if (back instanceof TextInput)
-            back = back.parent;
-        if (back && back.visible && back.Window.window === trap.Window.window)
-            back.forceActiveFocus();
+        if (!now || trap.inside(now)) {
+            if (back instanceof TextInput)
+                back = back.parent;
+            if (back && back.visible && back.Window.window === trap.Window.window)
+                back.forceActiveFocus();
+        }
+        trap.holding = false;
     }
 
     onVisibleChanged: {
