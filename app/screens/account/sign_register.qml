@@ -39,6 +39,8 @@ Rectangle {
                 Layout.preferredWidth: Theme.touch * 2
                 Layout.preferredHeight: Theme.touch * 2
                 source: "qrc:/Vigil/pic/logo.svg"
+                // Drawn once on this screen only: not kept decoded after it.
+                cache: false
                 sourceSize.width: Theme.touch * 2
                 sourceSize.height: Theme.touch * 2
             }

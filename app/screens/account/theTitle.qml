@@ -14,6 +14,8 @@ Rectangle {
     Image {
         anchors.fill: parent
         source: "qrc:/Vigil/pic/title_bg.svg"
+        // Drawn once on this screen only: not kept decoded after it.
+        cache: false
         sourceSize.width: Math.ceil(root.width / 4)
         sourceSize.height: Math.ceil(root.height / 4)
         fillMode: Image.PreserveAspectCrop
@@ -30,6 +32,8 @@ Rectangle {
         Image {
             anchors.fill: parent
             source: "qrc:/Vigil/pic/ring_outer.svg"
+            // Drawn once on this screen only: not kept decoded after it.
+            cache: false
             sourceSize.width: width
             sourceSize.height: height
         }
@@ -40,6 +44,8 @@ Rectangle {
             width: parent.width * 0.8
             height: width
             source: "qrc:/Vigil/pic/ring_inner.svg"
+            // Drawn once on this screen only: not kept decoded after it.
+            cache: false
             sourceSize.width: width
             sourceSize.height: height
 
@@ -58,6 +64,8 @@ Rectangle {
             width: parent.width * 0.4
             height: width
             source: "qrc:/Vigil/pic/logo.svg"
+            // Drawn once on this screen only: not kept decoded after it.
+            cache: false
             sourceSize.width: width
             sourceSize.height: height
         }

@@ -44,6 +44,8 @@ Rectangle {
                     width: parent.width / 3
                     height: width
                     source: "qrc:/Vigil/pic/icon_scan.svg"
+                    // Drawn once on this screen only: not kept decoded after it.
+                    cache: false
                     sourceSize.width: width
                     sourceSize.height: height
                 }

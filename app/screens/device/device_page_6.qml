@@ -81,6 +81,8 @@ Rectangle {
                     width: Math.min(parent.width / 3, parent.height - scanButton.height - Theme.grid * 6)
                     height: width
                     source: "qrc:/Vigil/pic/icon_scan.svg"
+                    // Drawn once on this screen only: not kept decoded after it.
+                    cache: false
                     sourceSize.width: width
                     sourceSize.height: height
                 }
