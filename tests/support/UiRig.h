@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -104,8 +105,16 @@ struct UiRig {
             for (QQuickItem* child : item->childItems())
                 polish(child);
         };
-        polish(window->contentItem());
-        QCoreApplication::processEvents();
+        // A list makes the rows just beyond its edges a piece at a time between frames (a half
+        // made row has none of its bindings yet): a settled screen has them whole.
+        QQmlIncubationController* incubation =
+            qmlEngine(window) ? qmlEngine(window)->incubationController() : nullptr;
+        for (int round = 0; round < 5; ++round) {
+            polish(window->contentItem());
+            QCoreApplication::processEvents();
+            if (!incubation || incubation->incubatingObjectCount() == 0) break;
+            incubation->incubateFor(1000);
+        }
     }
 
     // Saves a picture of the window as VIGIL_TEST_OUTPUT/screens/<language>/<name>.png.
