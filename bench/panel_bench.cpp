@@ -445,14 +445,16 @@ int main(int argc, char** argv) {
             while (app.alerts().isOpen())
                 app.alerts().answer(0);
             app.busy().hide();
-            if (tourDetail)
+            if (tourDetail) {
+                const struct mallinfo2 heap = mallinfo2();
+                // Shared memory is the script engine's heap (a memfd mapping).
                 std::fprintf(stderr,
-                             "tour %s %.1f (now: heap and other anonymous %.1f, files %.1f; "
-                             "allocated %.1f, free in the heap %.1f)\n",
+                             "tour %s %.1f (now: heap and other anonymous %.1f, files and shared "
+                             "%.1f; allocated %.1f, free in the heap %.1f)\n",
                              qPrintable(name), vmHwmMiB(), statusMiB("RssAnon"),
                              statusMiB("RssFile") + statusMiB("RssShmem"),
-                             double(mallinfo2().uordblks) / 1048576.0,
-                             double(mallinfo2().fordblks) / 1048576.0);
+                             double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0);
+            }
         }
         fromEventLoop([&] { app.goTo(page::mainMenu); });
         runFor(1000);

@@ -256,18 +256,21 @@ private Q_SLOTS:
         QCOMPARE(r.ui->page(), QString("setting_page_4"));
     }
 
-    // A sensor page's nickname dialog and its question are made as they open: each opening starts
-    // from the slot's name, the dialog keeps the keyboard, and as it goes (Escape) the keyboard
-    // is back on the control that opened it and the panel is gone.
+    // A sensor page holds neither its question's panel nor its nickname dialog's while they are
+    // closed; the dialog is made as it opens: each opening starts from the slot's name, the
+    // dialog keeps the keyboard, and as it goes (Escape) the keyboard is back on the control that
+    // opened it and the panel is gone.
     void dialogsAreMadeAsTheyOpenAndGiveTheKeyboardBack() {
         InstallerUi r;
         QVERIFY(r.open(1));
         QVERIFY(r.writeAccess());
-        r.t()->state()._nick_FF[0] = QStringLiteral("Front door");
         r.t()->goTo("setting_page_8");
-        // The first visit loads the slots' names and draws the rows again as they come.
-        r.until([] { return false; }, 1500);
+        // The first visit loads the slots' names, and the rows are drawn again with them.
+        QVERIFY(r.until(
+            [&] { return !r.t()->state()._nick_FF[0].isEmpty() && !r.t()->busy().isVisible(); }));
         r.ui->settle();
+        const QString name = r.t()->state()._nick_FF[0];
+        QVERIFY(name != "Back door"); // what the first opening types and then drops
         for (const char* panelItem : {"field", "nickOk", "yes", "no"})
             QVERIFY2(!inScene(r, panelItem), panelItem);
 
@@ -279,7 +282,7 @@ private Q_SLOTS:
             QQuickItem* field = nullptr;
             QVERIFY(r.until([&] { return (field = inScene(r, "field")) != nullptr; }));
             r.ui->settle();
-            QCOMPARE(field->property("text").toString(), QString("Front door"));
+            QCOMPARE(field->property("text").toString(), name);
             if (!typed.isEmpty()) {
                 QCOMPARE(r.ui->type("field", typed), typed);
                 for (int i = 0; i < 4; ++i) {
@@ -293,7 +296,7 @@ private Q_SLOTS:
             QVERIFY(r.until([&] { return !inScene(r, "field"); }));
             QCOMPARE(focusedName(r), QString("nick1"));
         }
-        QCOMPARE(r.t()->state()._nick_FF[0], QString("Front door"));
+        QCOMPARE(r.t()->state()._nick_FF[0], name);
     }
 
     // The main menu says the state each time it changes, and only then.

@@ -50,9 +50,10 @@ Item {
             trap.forceActiveFocus();
     }
     function open() {
-        trap.holding = true;
         ModalStack.push(trap);
         trap.before = trap.Window.activeFocusItem;
+        // Where the focus was is known before the panel is made.
+        trap.holding = true;
         settling.restart();
     }
     // Where the focus went, once it has come to rest (a move passes through the window itself,
