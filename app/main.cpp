@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -71,7 +70,6 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Vigil"));
     QGuiApplication::setApplicationName(QStringLiteral("vigil"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     vigil::RealClock clock;
     vigil::DesktopPlatform platform;

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,7 +56,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication application(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("wheel");
     const int frames = argc > 2 ? std::max(1, atoi(argv[2])) : 600;
 

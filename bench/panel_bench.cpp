@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -204,7 +203,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication application(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QStringList args = application.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: panel_bench PATH-TO-vigil-sim [commands]\n");

@@ -17,7 +17,6 @@
 #include <QQmlContext>
 #include <QQmlIncubationController>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
@@ -49,7 +48,6 @@ struct UiRig {
     }
     explicit UiRig(WallClockAnimations) : manualAnimations(false) { build(); }
     void build() {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
         t.build();
         registerScreens(t->screens());
     }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Vigil
 
@@ -75,13 +75,16 @@ Rectangle {
                         }
 
                         // The platform's switch in the app's colours.
-                        Switch {
+                        T.Switch {
                             id: toggle
                             objectName: row.modelData.id
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.margin
                             anchors.verticalCenter: parent.verticalCenter
                             implicitHeight: Theme.touch
+                            implicitWidth: toggle.implicitIndicatorWidth + toggle.spacing + toggle.leftPadding + toggle.rightPadding
+                            padding: 6
+                            spacing: 6
                             checked: row.modelData.on
                             onToggled: row.modelData.toggle(toggle.checked)
                             Accessible.name: row.modelData.text

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Vigil
 
 // The window: the screen in view, with the busy indicator and the alerts above every screen.
-ApplicationWindow {
+T.ApplicationWindow {
     id: window
 
     required property App app

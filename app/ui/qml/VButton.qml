@@ -1,10 +1,14 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Vigil
 
 // The app's push button: at least one touch target high, label fitted to its width.
-Button {
+T.Button {
     id: control
+
+    padding: 6
+    horizontalPadding: 8
+    spacing: 6
 
     property bool primary: true
     // flat (Button's own): a text-only button for a way on that is not the screen's main action.

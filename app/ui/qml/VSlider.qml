@@ -1,12 +1,14 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Vigil
 
 // The settings screens' slider: whole percentages 0-100, the standard slider in the app's theme.
 // `percent` is where the screen puts it (it follows the panel); the signals carry the finger's
 // value: began on touch-down, moved while dragging, ended on release.
-Slider {
+T.Slider {
     id: control
+
+    padding: 6
 
     property int percent: 0
     // Locked (read-only access): a touch does not move it; it only reports that it began.
@@ -20,7 +22,7 @@ Slider {
     from: 0
     to: 100
     stepSize: 1
-    snapMode: Slider.SnapAlways
+    snapMode: T.Slider.SnapAlways
     live: true
     value: control.percent
     implicitHeight: Theme.touch
