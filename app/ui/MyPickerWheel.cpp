@@ -18,6 +18,9 @@ qreal easeOutCubic(qreal t) {
 
 WheelChoice::WheelChoice(const MyPickerWheel& wheel, int index, QObject* parent)
     : QObject(parent), m_wheel(wheel), m_index(index) {}
+bool WheelChoice::shown() const {
+    return m_index >= 1 && m_index <= m_wheel.labels().size();
+}
 QString WheelChoice::text() const {
     return m_wheel.labels().value(m_index - 1);
 }
@@ -57,8 +60,11 @@ MyPickerWheel::MyPickerWheel(Scheduler& scheduler, Options& options, QObject* pa
     m_pitch = m_o.height / 5;
     m_cos = std::cos(qDegreesToRadians(m_o.rotation));
     m_sin = std::sin(qDegreesToRadians(m_o.rotation));
-    for (int i = 1; i <= m_o.labels.size(); ++i)
-        m_choices << new WheelChoice(*this, i, this);
+    // At most one row more than fit in the wheel shows, when the strip stands between two rows.
+    const int rows = m_pitch > 0 ? int(std::ceil(m_o.height / m_pitch)) + 1 : 1;
+    for (int i = 1; i <= rows; ++i)
+        m_rows << new WheelChoice(*this, i, this);
+    placeRows();
     attach();
     if (!m_o.labels.isEmpty()) select(m_o.startIndex);
 }
@@ -67,10 +73,10 @@ MyPickerWheel::~MyPickerWheel() {
     if (m_frame) m_scheduler.cancelId(m_frame);
 }
 
-QVariantList MyPickerWheel::choices() const {
+QVariantList MyPickerWheel::rows() const {
     QVariantList list;
-    list.reserve(m_choices.size());
-    for (WheelChoice* c : m_choices)
+    list.reserve(m_rows.size());
+    for (WheelChoice* c : m_rows)
         list << QVariant::fromValue(static_cast<QObject*>(c));
     return list;
 }
@@ -88,15 +94,33 @@ qreal MyPickerWheel::axis(qreal x, qreal y) const {
 void MyPickerWheel::setPosition(qreal p) {
     if (p == m_position) return;
     m_position = p;
+    placeRows();
     Q_EMIT positionChanged();
+}
+
+void MyPickerWheel::placeRows() {
+    // The strip's top edge sits at (height - pitch) / 2 + position in the wheel; the first choice
+    // whose lower edge is below the wheel's top can show. Row k shows the choice of the window
+    // that it holds modulo the row count, so a move of one row hands on one row alone.
+    if (!(m_pitch > 0)) return;
+    const qreal top = (m_o.height - m_pitch) / 2 + m_position;
+    const int first = int(std::floor(-top / m_pitch)) + 1;
+    if (first != m_firstShown) {
+        m_firstShown = first;
+        const int n = int(m_rows.size());
+        for (int k = 0; k < n; ++k) {
+            const int shift = ((k + 1 - first) % n + n) % n;
+            m_rows[k]->setIndex(first + shift);
+        }
+    }
 }
 
 void MyPickerWheel::setHighlighted(int r) {
     if (r == m_highlighted) return;
     const int before = m_highlighted;
     m_highlighted = r;
-    for (int i : {before, r})
-        if (i >= 1 && i <= m_choices.size()) Q_EMIT m_choices[i - 1]->colorChanged();
+    for (WheelChoice* row : m_rows)
+        if (row->index() == before || row->index() == r) Q_EMIT row->colorChanged();
     Q_EMIT selectionChanged();
 }
 

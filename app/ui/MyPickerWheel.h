@@ -12,11 +12,14 @@ namespace vigil {
 
 class MyPickerWheel;
 
-// One choice of a wheel as its view draws it: where it sits on the strip and how it is painted.
+// One row of a wheel's view: the choice it shows, where that sits on the strip and how it is
+// painted. The view has only the rows that can be in view at once; as the strip moves, the row
+// that leaves one edge takes the choice coming in at the other.
 class WheelChoice : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString text READ text CONSTANT)
-    Q_PROPERTY(qreal offset READ offset CONSTANT)
+    Q_PROPERTY(bool shown READ shown NOTIFY choiceChanged)
+    Q_PROPERTY(QString text READ text NOTIFY choiceChanged)
+    Q_PROPERTY(qreal offset READ offset NOTIFY choiceChanged)
     Q_PROPERTY(qreal rowWidth READ rowWidth CONSTANT)
     Q_PROPERTY(qreal rowHeight READ rowHeight CONSTANT)
     Q_PROPERTY(qreal fontSize READ fontSize CONSTANT)
@@ -25,6 +28,9 @@ class WheelChoice : public QObject {
     Q_PROPERTY(QString color READ colorName NOTIFY colorChanged)
 public:
     WheelChoice(const MyPickerWheel& wheel, int index, QObject* parent);
+    int index() const { return m_index; }
+    // A choice past either end: the row shows nothing.
+    bool shown() const;
     QString text() const;
     qreal offset() const;
     qreal rowWidth() const;
@@ -35,7 +41,15 @@ public:
     QColor color() const;
     QString colorName() const { return color().name(QColor::HexArgb); }
 
+    void setIndex(int index) {
+        if (index == m_index) return;
+        m_index = index;
+        Q_EMIT choiceChanged();
+        Q_EMIT colorChanged();
+    }
+
 Q_SIGNALS:
+    void choiceChanged();
     void colorChanged();
 
 private:
@@ -63,7 +77,8 @@ class MyPickerWheel : public QObject {
     // The choice painted as selected (1-based), 0 while a touch is down.
     Q_PROPERTY(int highlighted READ highlighted NOTIFY selectionChanged)
     Q_PROPERTY(QString value READ getValue NOTIFY selectionChanged)
-    Q_PROPERTY(QVariantList choices READ choices CONSTANT)
+    // The view's rows (see WheelChoice).
+    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
 public:
     static constexpr int kGlideMs = 300;
 
@@ -101,7 +116,7 @@ public:
     qreal rotation() const { return m_o.rotation; }
     qreal position() const { return m_position; }
     int highlighted() const { return m_highlighted; }
-    QVariantList choices() const;
+    QVariantList rows() const;
     // The text of the selected choice.
     Q_INVOKABLE QString getValue() const { return m_value; }
 
@@ -140,11 +155,13 @@ Q_SIGNALS:
 private:
     qreal axis(qreal x, qreal y) const;
     void setPosition(qreal p);
+    void placeRows();
     void setHighlighted(int r);
 
     Scheduler& m_scheduler;
     Options m_o;
-    QList<WheelChoice*> m_choices;
+    QList<WheelChoice*> m_rows;
+    int m_firstShown = 1; // the first choice that can be in view
     qreal m_pitch = 40;
     qreal m_cos = 1, m_sin = 0;
     Scheduler::Id m_frame = 0;

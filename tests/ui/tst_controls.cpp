@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
@@ -316,6 +317,60 @@ private Q_SLOTS:
         QCOMPARE(f.scheduler.pendingCount("myPickerWheel"), 1);
         wheel.reset();
         QCOMPARE(f.scheduler.pendingCount("myPickerWheel"), 0);
+    }
+
+    // A wheel's view makes rows only for what can be in view, and they always show the choices
+    // at their places: wherever the strip stands, on a row, between rows, past either end.
+    void wheelViewDrawsTheRowsInView() {
+        Frames f;
+        MyPickerWheel::Options wo;
+        wo.labels = numbers(60);
+        wo.height = 200; // rows of 40
+        MyPickerWheel wheel(f.scheduler, wo);
+        f.clock.advance(1000);
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Vigil\nVPickerWheel {}", QUrl("qrc:/test/W.qml"));
+        std::unique_ptr<QObject> root(
+            component.createWithInitialProperties({{"wheel", QVariant::fromValue(&wheel)}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* wheelView = qobject_cast<QQuickItem*>(root.get());
+        QVERIFY(wheelView);
+
+        // Where the finger takes the strip: rows, half rows, beyond the first and the last.
+        for (qreal position :
+             {0.0, -20.0, -40.0, -1000.0, -1013.5, -2360.0, 30.0, 150.0, -2500.0}) {
+            wheel.press(0, 0);
+            wheel.move(0, position - wheel.position(), true);
+            wheel.cancelTouch();
+            QCOMPARE(wheel.position(), position);
+            QStringList drawn, expected;
+            int made = 0;
+            std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                for (QQuickItem* child : item->childItems()) {
+                    if (child->inherits("QQuickText")) {
+                        ++made;
+                        if (!child->isVisible()) continue;
+                        const QPointF at = child->mapToItem(wheelView, QPointF(0, 0));
+                        if (at.y() + child->height() > 0 && at.y() < wheelView->height())
+                            drawn << QStringLiteral("%1@%2")
+                                         .arg(child->property("text").toString())
+                                         .arg(at.y());
+                    }
+                    collect(child);
+                }
+            };
+            collect(wheelView);
+            for (int i = 0; i < 60; ++i) {
+                const qreal y = 80 + position + i * 40;
+                if (y + 40 > 0 && y < 200) expected << QStringLiteral("%1@%2").arg(i + 1).arg(y);
+            }
+            drawn.sort();
+            expected.sort();
+            QCOMPARE(drawn, expected);
+            QVERIFY2(made <= 6, qPrintable(QString::number(made)));
+        }
     }
 
     // The views take real pointer events: a press and drag on the wheel's view moves the

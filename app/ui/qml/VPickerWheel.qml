@@ -40,10 +40,11 @@ Item {
         y: (root.height - root.wheel.pitch) / 2 + root.wheel.position
 
         Repeater {
-            model: root.wheel.choices
+            model: root.wheel.rows
 
             VText {
                 required property WheelChoice modelData
+                visible: modelData.shown
                 y: modelData.offset
                 width: modelData.rowWidth
                 height: modelData.rowHeight
