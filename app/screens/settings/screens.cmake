@@ -14,7 +14,7 @@ vigil_add_screen(settings setting_page_5)
 # The zone families: sensor slots with their types, and what each sensor does.
 vigil_add_screen_parts(settings ZoneCommon.h ZoneCommon.cpp ZonePage.h ZonePage.cpp
     ZoneHeader.qml ZoneConfirm.qml ZoneConfirmPanel.qml ZoneRows.qml
-    ZoneNickPanel.qml)
+    ZoneNickPanel.qml ZoneActionRow.qml ZoneActionBoxes.qml ZoneNickButton.qml)
 vigil_add_screen(settings setting_page_1)
 vigil_add_screen(settings setting_page_1_zone CLASSES setting_page_1_zone_1 setting_page_1_zone_2
     setting_page_1_zone_3 setting_page_1_zone_4 setting_page_1_zone_5 setting_page_1_zone_FF)
