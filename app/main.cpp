@@ -2,6 +2,7 @@
 #include "App.h"
 #include "DesktopPush.h"
 #include "DriveDoor.h"
+#include "HeapRelease.h"
 #include "QrScannerCamera.h"
 #include "SaverDoor.h"
 #include "ScannerDoor.h"
@@ -30,6 +31,7 @@ bool haveDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    vigil::keepLargeBlocksApart();
 #ifdef VIGIL_WARM_FONTCONFIG
     // Reading the system's font configuration is the longest single step before the first text
     // can be laid out, and nothing before that needs it: it runs beside the platform's and the

@@ -14,6 +14,7 @@
 #include "CredentialStore.h"
 #include "DesktopPush.h"
 #include "DriveDoor.h"
+#include "HeapRelease.h"
 #include "ScreenRegistry.h"
 #include "codec.h"
 #include "mainMenu.h"
@@ -202,6 +203,7 @@ struct RawRelay {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
+    vigil::keepLargeBlocksApart(); // as the app's main() does
     QGuiApplication application(argc, argv);
     const QStringList args = application.arguments();
     if (args.size() < 2) {

@@ -14,4 +14,11 @@ void releaseFreeHeap() {
 #endif
 }
 
+void keepLargeBlocksApart() {
+#if defined(__GLIBC__)
+    // glibc's own starting bound; set, it no longer moves.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 } // namespace vigil

@@ -7,4 +7,10 @@ namespace vigil {
 // then leave the process larger. Other allocators give it back by themselves: a no-op there.
 void releaseFreeHeap();
 
+// Keeps large blocks (a decoded picture, a long list's buffers) in mappings of their own, given
+// back whole when freed. glibc otherwise raises that bound to the size of each large block freed,
+// and the next ones of that size are cut from the heap, leaving holes between the small long-lived
+// blocks around them. Called first thing in main(); a no-op for other allocators.
+void keepLargeBlocksApart();
+
 } // namespace vigil
