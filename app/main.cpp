@@ -3,6 +3,7 @@
 #include "DesktopPush.h"
 #include "DriveDoor.h"
 #include "HeapRelease.h"
+#include "PromptDrawing.h"
 #include "QrScannerCamera.h"
 #include "SaverDoor.h"
 #include "ScannerDoor.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &push, [&push] { push.openNow(); },
         Qt::SingleShotConnection);
+    vigil::drawAnswersPromptly(*window, app.Soc());
     vigil::DriveDoor door(app, window);
     vigil::addScannerCommands(door, app);
     vigil::addSaverCommands(door, app);

@@ -3,7 +3,8 @@
 // here waits by sleeping: waits block in the event loop until something arrives.
 //  - tap -> new state drawn: a tap on arm or disarm through the window until the first swapped
 //    frame after the main menu shows the new state; interleaved with it, the simulator's round
-//    trip for the very same command on a raw relay connection of the same user;
+//    trip for the very same command on a raw relay connection of the same user, each of them
+//    from the same settled start;
 //  - idle on the main menu for 10 s once the blink has ended: frames swapped, and the process's
 //    wake-ups (voluntary context switches, every thread) over the window;
 //  - peak memory (VmHWM) at the main menu, after a tour of every screen, and after a second tour
@@ -15,6 +16,7 @@
 #include "DesktopPush.h"
 #include "DriveDoor.h"
 #include "HeapRelease.h"
+#include "PromptDrawing.h"
 #include "ScreenRegistry.h"
 #include "codec.h"
 #include "mainMenu.h"
@@ -248,6 +250,7 @@ int main(int argc, char** argv) {
     engine.load(QUrl(QStringLiteral("qrc:/Vigil/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) return 1;
+    drawAnswersPromptly(*window, app.Soc());
     DriveDoor door(app, window);
 
     // The frame probe: the time of every frame the window swapped.
@@ -377,16 +380,23 @@ int main(int argc, char** argv) {
     // commands, each one changing the state, interleaved in time.
     std::vector<double> taps, trips;
     int lost = 0;
-    for (int i = 0; i < commands / 2; ++i) {
+    // Each tap and each raw trip starts from the same settled state: a person taps a settled
+    // screen, not within a frame of the last report, and after an idle while both processes (and
+    // the machine's caches) wake up alike, so the two figures differ only by the app's own work.
+    auto settleAsAPersonWould = [&] {
         waitUntil(settled, 5000);
-        runFor(100); // a person taps a settled screen, not within a frame of the last report
+        runFor(100);
+    };
+    for (int i = 0; i < commands / 2; ++i) {
+        settleAsAPersonWould();
         const double a = tapTo("310103");
+        settleAsAPersonWould();
         const double b = raw.trip("310101");
         appShows("310101");
+        settleAsAPersonWould();
         const double c = raw.trip("310103");
         appShows("310103");
-        waitUntil(settled, 5000);
-        runFor(100); // a person taps a settled screen, not within a frame of the last report
+        settleAsAPersonWould();
         const double d = tapTo("310101");
         for (double tap : {a, d})
             tap >= 0 ? taps.push_back(tap) : void(++lost);

@@ -58,7 +58,9 @@ void MySocket::wantPoll() {
         // loop would otherwise be drawn first, and the answer would wait for the next one. The
         // socket copes with being closed or replaced from its own signal; a line that arrives
         // while one is being handed on waits for the frame poll, so the callback never nests.
+        const qint64 before = m_lastFrame;
         poll();
+        if (m_lastFrame != before) Q_EMIT handedOnAtOnce();
         // The callback may have closed or replaced the connection, or this was the only line.
         if (!m_polling || !m_connection) return;
         if (!m_connection->hasLine() && !m_connection->isClosed()) return;

@@ -35,6 +35,11 @@ public:
     // One poll step, as the frame clock runs it; public for benchmarks.
     void poll();
 
+Q_SIGNALS:
+    // A line was handed on at once (the first after a quiet frame) and its callback returned:
+    // what it changed may be drawn now.
+    void handedOnAtOnce();
+
 private:
     void wantPoll();
     // The displayed frame that time t falls in: frames end on the frame clock's grid.

@@ -15,7 +15,9 @@ class TestMySocket : public QObject {
         MySocket soc{scheduler};
         TestRelay relay;
         QStringList got;
+        int atOnce = 0; // lines reported as handed on at once
         void open() {
+            QObject::connect(&soc, &MySocket::handedOnAtOnce, [this] { ++atOnce; });
             soc.connect(QStringLiteral("127.0.0.1"), relay.port(),
                         [this](const QString& a, const QString& b) {
                             got << (b.isEmpty() ? a : a + "|" + b);
@@ -45,6 +47,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT((QCoreApplication::processEvents(), r.got.size()), 1, 5000);
         QCOMPARE(r.got, QStringList{"first"});
         QCOMPARE(r.clock.nowMs(), 5);
+        QCOMPARE(r.atOnce, 1);
         r.waitForData();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -57,6 +60,7 @@ private Q_SLOTS:
         // skipped.
         QTRY_COMPARE_WITH_TIMEOUT((r.frame(), r.got.size()), 3, 5000);
         QCOMPARE(r.got.last(), QString("third"));
+        QCOMPARE(r.atOnce, 1); // the frame poll's lines are not
 
         // Quiet for a frame: the next line needs no frame to pass.
         r.frame();
@@ -66,6 +70,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT((QCoreApplication::processEvents(), r.got.size()), 4, 5000);
         QCOMPARE(r.got.last(), QString("fourth"));
         QCOMPARE(r.clock.nowMs(), quietAt);
+        QCOMPARE(r.atOnce, 2);
     }
 
     // A line that arrives in the frame in which a line went out waits for the next frame, even
