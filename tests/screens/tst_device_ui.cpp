@@ -165,6 +165,8 @@ private Q_SLOTS:
         answer = r.ui->run({{"cmd", "scan"}, {"text", "X"}, {"ms", 0}});
         QCOMPARE(answer.value("error").toString(), QString("the scanner is not open"));
 
+        // The scanner's view is made when it is first asked for, not with every visit.
+        QVERIFY(!r.ui->window->findChild<QQuickItem*>("scanFile"));
         QVERIFY(r.ui->tap("scan"));
         QVERIFY(r.t()->scanner().isOpen());
         QVERIFY(r.visibleNames().contains("scanFile"));

@@ -104,12 +104,9 @@ Rectangle {
         }
     }
 
-    Loader {
-        id: scannerView
+    ScannerLayer {
         anchors.fill: parent
-        Component.onCompleted: scannerView.setSource("qrc:/Vigil/screens/qrScannerView.qml", {
-            "screen": root.screen,
-            "scanner": root.screen.scanner
-        })
+        screen: root.screen
+        scanner: root.screen.scanner
     }
 }

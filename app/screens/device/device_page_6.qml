@@ -101,13 +101,10 @@ Rectangle {
         }
     }
 
-    Loader {
-        id: scannerView
+    ScannerLayer {
         anchors.fill: parent
-        Component.onCompleted: scannerView.setSource("qrc:/Vigil/screens/qrScannerView.qml", {
-            "screen": root.screen,
-            "scanner": root.screen.scanner
-        })
+        screen: root.screen
+        scanner: root.screen.scanner
     }
 
     // While a bind request is out: the screen dims, the icon turns, every touch is taken.

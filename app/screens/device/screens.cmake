@@ -1,5 +1,5 @@
 vigil_add_screen_parts(device DeviceCommon.h DeviceQmlTypes.h PicturePicker.h PicturePicker.cpp
-    qrScannerView.qml qrCameraPreview.qml)
+    qrScannerView.qml qrCameraPreview.qml ScannerLayer.qml)
 vigil_add_screen(device device_menu)
 vigil_add_screen(device device_page_1)
 vigil_add_screen(device codeChange CLASSES device_page_1_1 device_page_1_2)
