@@ -28,15 +28,13 @@ QString focusedName(InstallerUi& r) {
 void key(InstallerUi& r, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(r.ui->window, k, mods);
 }
-// The focus ring inside an item, shown (and shaped as the item asks) or not.
+// The window's focus ring inside an item, shown with the corners the item asks for, or not.
 bool ringShown(QQuickItem* item) {
     const auto children = item->childItems();
     for (QQuickItem* c : children)
         if (QString::fromLatin1(c->metaObject()->className()).startsWith("FocusRing")) {
-            // The ring is made while it shows, with the corners the control gave it.
-            const auto* ring = qobject_cast<QQuickItem*>(c->property("item").value<QObject*>());
-            return ring && ring->isVisible() &&
-                   ring->property("radius").toReal() == c->property("radius").toReal();
+            const QVariant radius = item->property("ringRadius");
+            return c->isVisible() && (!radius.isValid() || c->property("radius") == radius);
         }
     return false;
 }

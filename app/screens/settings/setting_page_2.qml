@@ -29,9 +29,8 @@ Rectangle {
         TapHandler {
             onTapped: clockLabel.activated()
         }
-        FocusRing {
-            shown: clockLabel.activeFocus
-        }
+        // The window's focus ring lies inside while this shows it.
+        readonly property bool ringShown: clockLabel.activeFocus
     }
 
     component DelayRow: Column {

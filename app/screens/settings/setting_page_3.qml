@@ -108,10 +108,9 @@ Rectangle {
                                     row.modelData.toggle(!toggle.checked);
                             }
 
-                            FocusRing {
-                                shown: toggle.visualFocus
-                                radius: height / 2
-                            }
+                            // The window's focus ring lies inside while this shows it.
+                            readonly property bool ringShown: toggle.visualFocus
+                            readonly property real ringRadius: toggle.height / 2
 
                             indicator: Rectangle {
                                 implicitWidth: Theme.touch + Theme.grid

@@ -30,4 +30,8 @@ T.ApplicationWindow {
         anchors.fill: parent
         alerts: window.app.alerts
     }
+
+    FocusRing {
+        home: window.contentItem
+    }
 }

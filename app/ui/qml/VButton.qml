@@ -40,10 +40,9 @@ T.Button {
     Keys.onReturnPressed: control.activate()
     Keys.onEnterPressed: control.activate()
 
-    FocusRing {
-        shown: control.visualFocus
-        radius: Theme.radius
-    }
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: control.visualFocus
+    readonly property real ringRadius: Theme.radius
 
     contentItem: Text {
         text: control.text

@@ -48,7 +48,6 @@ Item {
         onTapped: root.check.tap()
     }
 
-    FocusRing {
-        shown: root.activeFocus
-    }
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: root.activeFocus
 }

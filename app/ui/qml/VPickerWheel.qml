@@ -112,10 +112,9 @@ Item {
         onCanceled: root.wheel.cancelTouch()
     }
 
-    FocusRing {
-        shown: root.activeFocus
-        radius: 0
-    }
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: root.activeFocus
+    readonly property real ringRadius: 0
 
     Component.onCompleted: root.wheel.attach()
     Component.onDestruction: root.wheel.remove()

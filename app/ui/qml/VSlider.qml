@@ -73,9 +73,8 @@ T.Slider {
         onPressed: control.began(control.percent)
     }
 
-    FocusRing {
-        shown: control.visualFocus
-    }
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: control.visualFocus
 
     handle: Rectangle {
         x: control.leftPadding + control.visualPosition * (control.availableWidth - width)

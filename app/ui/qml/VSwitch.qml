@@ -85,8 +85,7 @@ Item {
         onPressed: root.shieldTouched()
     }
 
-    FocusRing {
-        shown: root.activeFocus
-        radius: height / 2
-    }
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: root.activeFocus
+    readonly property real ringRadius: root.height / 2
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Vigil
 
 // Something a person touches that is not one of the kit's controls (a tile, a tab, an icon):
 // Tab reaches it, Space and Enter act on it, a screen reader says its name and can press it,
@@ -28,8 +27,7 @@ Rectangle {
     Keys.onReturnPressed: touchable.act()
     Keys.onEnterPressed: touchable.act()
 
-    FocusRing {
-        shown: touchable.activeFocus
-        radius: touchable.radius
-    }
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: touchable.activeFocus
+    readonly property real ringRadius: touchable.radius
 }
