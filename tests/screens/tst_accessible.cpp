@@ -132,6 +132,10 @@ private Q_SLOTS:
         r.ui->settle();
         key(r, Qt::Key_Escape);
         QVERIFY2(r.until([&] { return r.ui->page() == "device_menu"; }), qPrintable(opened));
+        // The window's one ring outlives the views it lay in and comes to the next control.
+        r.ui->settle();
+        key(r, Qt::Key_Tab);
+        QVERIFY(ringShown(focused(r)));
 
         // On a screen without a back arrow Escape does nothing.
         r.t()->goTo("mainMenu");
