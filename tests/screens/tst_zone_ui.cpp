@@ -157,6 +157,10 @@ private Q_SLOTS:
         QVERIFY(r.tap("nick1"));
         QCOMPARE(r.ui->type("field", "Main door"), QString("Main door"));
         QVERIFY(!r.ui->shoot("actions_pn7214_nickname").isEmpty());
+        {
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
         QVERIFY(r.tap("nickOk"));
         QVERIFY(r.until([&] { return r.text("slot1") == "01  " + door + " [Main door]"; }));
         QCOMPARE(r.serviceNick(1), QString("Main door"));
@@ -314,6 +318,11 @@ private Q_SLOTS:
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         }
         QVERIFY(r.tap("icon8"));
+        {
+            // The question lies over the dimmed page: nothing under it counts as overlapping.
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+        }
         QVERIFY(r.tap("yes"));
         QVERIFY(r.until([&] { return r.emulator()->learningSlot() == 8; }));
         QVERIFY(!r.ui->shoot("zones_" + family + "_learn").isEmpty());

@@ -8,6 +8,8 @@ Item {
     id: confirm
 
     required property ZonePage screen
+    // It lies over the dimmed page on purpose: what it covers is not a layout fault.
+    readonly property bool coversScreen: true
 
     visible: confirm.screen.confirmOpen
 

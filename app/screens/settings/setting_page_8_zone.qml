@@ -46,6 +46,8 @@ Rectangle {
     // each opening starts from the slot's current name.
     Item {
         id: nickDialog
+        // It lies over the dimmed page on purpose: what it covers is not a layout fault.
+        readonly property bool coversScreen: true
         anchors.fill: parent
         visible: root.screen.nickOpen
 
