@@ -13,6 +13,8 @@ Rectangle {
     // picker.
     component ClockLabel: Text {
         id: clockLabel
+        // The window's focus ring lies inside while this shows it.
+        readonly property bool ringShown: clockLabel.activeFocus
         signal activated
         height: Theme.touch
         verticalAlignment: Text.AlignVCenter
@@ -29,8 +31,6 @@ Rectangle {
         TapHandler {
             onTapped: clockLabel.activated()
         }
-        // The window's focus ring lies inside while this shows it.
-        readonly property bool ringShown: clockLabel.activeFocus
     }
 
     component DelayRow: Column {

@@ -77,6 +77,10 @@ Rectangle {
                         // The platform's switch in the app's colours.
                         T.Switch {
                             id: toggle
+                            // The window's focus ring lies inside while this shows it.
+                            readonly property bool ringShown: toggle.visualFocus
+                            readonly property real ringRadius: toggle.height / 2
+
                             objectName: row.modelData.id
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.margin
@@ -107,10 +111,6 @@ Rectangle {
                                 else
                                     row.modelData.toggle(!toggle.checked);
                             }
-
-                            // The window's focus ring lies inside while this shows it.
-                            readonly property bool ringShown: toggle.visualFocus
-                            readonly property real ringRadius: toggle.height / 2
 
                             indicator: Rectangle {
                                 implicitWidth: Theme.touch + Theme.grid

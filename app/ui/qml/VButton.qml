@@ -6,16 +6,18 @@ import Vigil
 T.Button {
     id: control
 
-    padding: 6
-    horizontalPadding: 8
-    spacing: 6
-
     property bool primary: true
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: control.visualFocus
+    readonly property real ringRadius: Theme.radius
     // flat (Button's own): a text-only button for a way on that is not the screen's main action.
     // A touch has begun: a finger down, or Enter or a screen reader's press, which stand for a
     // whole touch (Space is the button's own and presses it as a finger does).
     signal began
 
+    padding: 6
+    horizontalPadding: 8
+    spacing: 6
     implicitHeight: Theme.touch
     implicitWidth: Math.max(Theme.touch * 2, contentItem.implicitWidth + 2 * Theme.margin)
     font.pixelSize: Theme.bodySize
@@ -39,10 +41,6 @@ T.Button {
     Accessible.onPressAction: control.activate()
     Keys.onReturnPressed: control.activate()
     Keys.onEnterPressed: control.activate()
-
-    // The window's focus ring lies inside while this shows it.
-    readonly property bool ringShown: control.visualFocus
-    readonly property real ringRadius: Theme.radius
 
     contentItem: Text {
         text: control.text

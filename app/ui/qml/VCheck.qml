@@ -10,6 +10,8 @@ Item {
     readonly property bool checked: root.check.checked
     // The words beside the box, for a screen reader.
     property string label
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: root.activeFocus
 
     implicitWidth: root.check.touchSize
     implicitHeight: root.check.touchSize
@@ -47,7 +49,4 @@ Item {
     TapHandler {
         onTapped: root.check.tap()
     }
-
-    // The window's focus ring lies inside while this shows it.
-    readonly property bool ringShown: root.activeFocus
 }

@@ -12,6 +12,9 @@ Item {
     readonly property string text: root.wheel.value
     // What the wheel picks (its header), for a screen reader.
     property string label
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: root.activeFocus
+    readonly property real ringRadius: 0
 
     width: root.wheel.width
     height: root.wheel.height
@@ -111,10 +114,6 @@ Item {
         }
         onCanceled: root.wheel.cancelTouch()
     }
-
-    // The window's focus ring lies inside while this shows it.
-    readonly property bool ringShown: root.activeFocus
-    readonly property real ringRadius: 0
 
     Component.onCompleted: root.wheel.attach()
     Component.onDestruction: root.wheel.remove()

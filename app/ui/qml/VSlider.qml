@@ -8,17 +8,18 @@ import Vigil
 T.Slider {
     id: control
 
-    padding: 6
-
     property int percent: 0
     // Locked (read-only access): a touch does not move it; it only reports that it began.
     property bool locked: false
     // What the slider sets, for a screen reader (the words above it).
     property string label
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: control.visualFocus
     signal began(int percent)
     signal changedTo(int percent)
     signal ended(int percent)
 
+    padding: 6
     from: 0
     to: 100
     stepSize: 1
@@ -72,9 +73,6 @@ T.Slider {
         visible: enabled
         onPressed: control.began(control.percent)
     }
-
-    // The window's focus ring lies inside while this shows it.
-    readonly property bool ringShown: control.visualFocus
 
     handle: Rectangle {
         x: control.leftPadding + control.visualPosition * (control.availableWidth - width)

@@ -12,6 +12,9 @@ Item {
     property string label
     // Read-only access: the switch is shielded, and a touch (or a key) on it says why.
     property bool shielded: false
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: root.activeFocus
+    readonly property real ringRadius: root.height / 2
     signal shieldTouched
 
     function activate() {
@@ -84,8 +87,4 @@ Item {
         visible: enabled
         onPressed: root.shieldTouched()
     }
-
-    // The window's focus ring lies inside while this shows it.
-    readonly property bool ringShown: root.activeFocus
-    readonly property real ringRadius: root.height / 2
 }

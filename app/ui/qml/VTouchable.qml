@@ -9,6 +9,9 @@ Rectangle {
     // What a screen reader says: the words shown, or what an icon means.
     property string name
     property int role: Accessible.Button
+    // The window's focus ring lies inside while this shows it.
+    readonly property bool ringShown: touchable.activeFocus
+    readonly property real ringRadius: touchable.radius
     // Space, Enter and a screen reader's press, while the keyboard may reach it.
     signal activated
 
@@ -26,8 +29,4 @@ Rectangle {
     Keys.onSpacePressed: touchable.act()
     Keys.onReturnPressed: touchable.act()
     Keys.onEnterPressed: touchable.act()
-
-    // The window's focus ring lies inside while this shows it.
-    readonly property bool ringShown: touchable.activeFocus
-    readonly property real ringRadius: touchable.radius
 }
