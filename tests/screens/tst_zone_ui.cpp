@@ -218,6 +218,61 @@ private Q_SLOTS:
         QVERIFY(!r.ui->shoot("actions_rl940").isEmpty());
     }
 
+    // A row's boxes share one touch area: a finger on a box presses that box, one on the picture
+    // or between two boxes presses nothing, and a finger that moves off a box acts on nothing.
+    void actionBoxesTakeTheirOwnTouches() {
+        Rig r;
+        QVERIFY(r.open(1, "cabin@vigil.test", "cabin1234"));
+        QVERIFY(r.tap("page8"));
+        QVERIFY(r.until([&] { return r.page() == "setting_page_8_zone_FF"; }));
+        QVERIFY(r.actionsShown("1"));
+        r.ui->settle();
+        // The rows are drawn anew as the panel answers: an item is looked up for each touch.
+        // A point level with the box's middle, dx from its left edge (from its right edge when
+        // fromRight).
+        auto at = [&](const QString& id, qreal dx, bool fromRight = false) {
+            QQuickItem* item = r.ui->door->item(id + "1");
+            if (!item) return QPoint(-1, -1);
+            const qreal x = fromRight ? item->width() + dx : dx;
+            return item->mapToScene(QPointF(x, item->height() / 2)).toPoint();
+        };
+        auto touch = [&](QPoint p, int up = 0) {
+            QTest::mousePress(r.ui->window, Qt::LeftButton, {}, p);
+            for (int i = 0; i < up; i += 4) {
+                p.ry() -= 4;
+                QTest::mouseMove(r.ui->window, p, 16);
+            }
+            QTest::mouseRelease(r.ui->window, Qt::LeftButton, {}, p, 16);
+            r.ui->settle();
+        };
+        auto marked = [&] {
+            QString m;
+            for (const char* b : {"off1", "delay1", "instant1"})
+                if (r.checked(b)) m += b;
+            return m;
+        };
+        const QString before = marked();
+        // Nothing under the finger: the gap after off, the picture after instant, a move off a box.
+        const QPoint afterOff = at("off", 2, true);
+        // The picture stands one grid step (8) after instant and is 40 wide.
+        const QPoint picture = at("instant", 8 + 20, true);
+        QVERIFY(afterOff.x() > 0 && picture.x() > 0);
+        touch(afterOff);
+        touch(picture);
+        touch(at("delay", 10), 60);
+        QCOMPARE(marked(), before);
+        QVERIFY(!r.app().busy().isVisible());
+        QVERIFY(r.text("question").isEmpty());
+        // Each box by its own place, near its edges too.
+        for (const QString b : {"delay", "off", "instant", "delay"}) {
+            touch(at(b, 2));
+            QVERIFY2(r.until([&] { return !r.app().busy().isVisible() && marked() == b + "1"; }),
+                     qPrintable(b));
+        }
+        touch(at("onPartial", -2, true));
+        QVERIFY(r.until([&] { return !r.text("question").isEmpty(); }));
+    }
+
     // The 64 rows are built only near the screen; the door scrolls to a row further down as a
     // finger would, stays there, and an id no row has leaves the list where it was.
     void rl940RowsFarDown() {

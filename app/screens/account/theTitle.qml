@@ -29,25 +29,50 @@ Rectangle {
         width: Math.min(root.width - Theme.margin * 4, Theme.touch * 6)
         height: width
 
-        Image {
-            anchors.fill: parent
-            source: "qrc:/Vigil/pic/ring_outer.svg"
-            // Drawn once on this screen only: not kept decoded after it.
-            cache: false
+        // The still rings are one picture of their top right quarter, turned to each quarter:
+        // the four share one small decoded picture instead of a full-size one (a full ring is a
+        // third of a megabyte, twice over with its texture). The turning arc is a picture of its
+        // own quarter only.
+        component Quarter: Image {
+            x: parent.width / 2
+            width: parent.width / 2
+            height: width
+            transformOrigin: Item.BottomLeft
+            source: "qrc:/Vigil/pic/ring_quarter.svg"
             sourceSize.width: width
             sourceSize.height: height
         }
+        Quarter {}
+        Quarter {
+            rotation: 90
+        }
+        Quarter {
+            rotation: 180
+        }
+        Quarter {
+            rotation: 270
+        }
 
-        Image {
+        Item {
+            id: inner
             objectName: "ring"
             anchors.centerIn: parent
             width: parent.width * 0.8
             height: width
-            source: "qrc:/Vigil/pic/ring_inner.svg"
-            // Drawn once on this screen only: not kept decoded after it.
-            cache: false
-            sourceSize.width: width
-            sourceSize.height: height
+
+            Image {
+                // The arc's quarter of the 260-unit drawing, from (120, 0), with a clear edge so
+                // that a turned picture's border does not cut the arc's caps.
+                x: inner.width * 120 / 260
+                y: 0
+                width: inner.width * 136 / 260
+                height: width
+                source: "qrc:/Vigil/pic/ring_arc.svg"
+                // Drawn once on this screen only: not kept decoded after it.
+                cache: false
+                sourceSize.width: width
+                sourceSize.height: height
+            }
 
             // The screen decides when the turn is over; this only shows it.
             RotationAnimator on rotation {

@@ -2,16 +2,42 @@ import QtQuick
 import Vigil
 
 // A used slot's action boxes on the sensor action page (see ZoneActionRow.qml): off, delay,
-// instant, the state picture and on/partial.
-Row {
+// instant, the state picture and on/partial. One touch area serves the row's four boxes: a box
+// of its own each weighed as much again as the box, and a page shows many rows at once.
+Item {
     id: boxes
 
     required property ZoneActionRow slot
     readonly property real boxWidth: (boxes.slot.width - 2 * Theme.margin - Theme.touch * 2 - 5 * Theme.grid) / 4
 
-    spacing: Theme.grid
+    // Box 1-3 (off, delay, instant) or 4 (on/partial) goes down; the page decides what a touch
+    // that ends without moving does.
+    function press(box: int) {
+        if (box === 4)
+            boxes.slot.page.pressOnPartial(boxes.slot.row);
+        else
+            boxes.slot.page.pressAction(boxes.slot.row, box);
+    }
+    // Space, Enter or a screen reader's press: a touch that did not move.
+    function act(box: int) {
+        boxes.press(box);
+        boxes.slot.page.release();
+    }
+    // The box under a point of the row (by the boxes' own places); 0 between them.
+    function boxAt(x: real, y: real): int {
+        const all = [off, delay, instant, onPartial];
+        for (let i = 0; i < all.length; ++i) {
+            const b = all[i];
+            if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height)
+                return i + 1;
+        }
+        return 0;
+    }
 
-    // One of a row's touchable boxes: a tap only while the finger has barely moved.
+    implicitWidth: line.implicitWidth
+    implicitHeight: line.implicitHeight
+
+    // One of a row's boxes: its look, its name and its keys; the touch is the row's.
     component TouchBox: VTouchable {
         id: touchBox
 
@@ -20,10 +46,6 @@ Row {
         // The drive door reads a marked box as checked.
         readonly property bool checked: touchBox.marked
         property bool dim: false
-        signal pressed
-        signal released
-        signal moved
-        signal canceled
 
         height: Theme.touch - Theme.grid
         radius: Theme.radius / 2
@@ -31,10 +53,6 @@ Row {
         border.color: Theme.outline
         name: touchBox.text
         Accessible.checked: touchBox.marked
-        onActivated: {
-            touchBox.pressed();
-            touchBox.released();
-        }
 
         Text {
             anchors.fill: parent
@@ -49,61 +67,67 @@ Row {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Theme.captionSize / 2
         }
+    }
 
-        MouseArea {
-            anchors.fill: parent
-            onPressed: touchBox.pressed()
-            onPositionChanged: touchBox.moved()
-            onReleased: touchBox.released()
-            onCanceled: touchBox.canceled()
+    Row {
+        id: line
+        spacing: Theme.grid
+
+        TouchBox {
+            id: off
+            objectName: "off" + boxes.slot.row
+            width: boxes.boxWidth
+            text: boxes.slot.page.t("setting_menu_list_8_off")
+            marked: boxes.slot.box === 0
+            onActivated: boxes.act(1)
+        }
+        TouchBox {
+            id: delay
+            objectName: "delay" + boxes.slot.row
+            width: boxes.boxWidth
+            text: boxes.slot.page.t("setting_menu_list_8_delay")
+            marked: boxes.slot.box === 1
+            onActivated: boxes.act(2)
+        }
+        TouchBox {
+            id: instant
+            objectName: "instant" + boxes.slot.row
+            width: boxes.boxWidth
+            text: boxes.slot.page.t("setting_menu_list_8_instant")
+            marked: boxes.slot.box === 2
+            onActivated: boxes.act(3)
+        }
+        Image {
+            width: Theme.touch - Theme.grid
+            height: width
+            sourceSize.width: width
+            sourceSize.height: height
+            source: boxes.slot.partial ? "qrc:/Vigil/pic/zone_state_partial.svg" : "qrc:/Vigil/pic/zone_state_on.svg"
+        }
+        TouchBox {
+            id: onPartial
+            objectName: "onPartial" + boxes.slot.row
+            width: boxes.boxWidth
+            dim: boxes.slot.partial
+            text: boxes.slot.page.t(boxes.slot.partial ? "setting_menu_list_8_partial" : "setting_menu_list_8_on")
+            onActivated: boxes.act(4)
         }
     }
 
-    TouchBox {
-        objectName: "off" + boxes.slot.row
-        width: boxes.boxWidth
-        text: boxes.slot.page.t("setting_menu_list_8_off")
-        marked: boxes.slot.box === 0
-        onPressed: boxes.slot.page.pressAction(boxes.slot.row, 1)
+    // A touch between the boxes or on the picture is not this row's: the list may scroll with it.
+    MouseArea {
+        anchors.fill: parent
+        // The boxes under it are what a screen reader names and presses.
+        Accessible.ignored: true
+        onPressed: mouse => {
+            const box = boxes.boxAt(mouse.x, mouse.y);
+            if (box === 0)
+                mouse.accepted = false;
+            else
+                boxes.press(box);
+        }
+        onPositionChanged: boxes.slot.page.moved()
         onReleased: boxes.slot.page.release()
-        onMoved: boxes.slot.page.moved()
-        onCanceled: boxes.slot.page.cancelTouch()
-    }
-    TouchBox {
-        objectName: "delay" + boxes.slot.row
-        width: boxes.boxWidth
-        text: boxes.slot.page.t("setting_menu_list_8_delay")
-        marked: boxes.slot.box === 1
-        onPressed: boxes.slot.page.pressAction(boxes.slot.row, 2)
-        onReleased: boxes.slot.page.release()
-        onMoved: boxes.slot.page.moved()
-        onCanceled: boxes.slot.page.cancelTouch()
-    }
-    TouchBox {
-        objectName: "instant" + boxes.slot.row
-        width: boxes.boxWidth
-        text: boxes.slot.page.t("setting_menu_list_8_instant")
-        marked: boxes.slot.box === 2
-        onPressed: boxes.slot.page.pressAction(boxes.slot.row, 3)
-        onReleased: boxes.slot.page.release()
-        onMoved: boxes.slot.page.moved()
-        onCanceled: boxes.slot.page.cancelTouch()
-    }
-    Image {
-        width: Theme.touch - Theme.grid
-        height: width
-        sourceSize.width: width
-        sourceSize.height: height
-        source: boxes.slot.partial ? "qrc:/Vigil/pic/zone_state_partial.svg" : "qrc:/Vigil/pic/zone_state_on.svg"
-    }
-    TouchBox {
-        objectName: "onPartial" + boxes.slot.row
-        width: boxes.boxWidth
-        dim: boxes.slot.partial
-        text: boxes.slot.page.t(boxes.slot.partial ? "setting_menu_list_8_partial" : "setting_menu_list_8_on")
-        onPressed: boxes.slot.page.pressOnPartial(boxes.slot.row)
-        onReleased: boxes.slot.page.release()
-        onMoved: boxes.slot.page.moved()
         onCanceled: boxes.slot.page.cancelTouch()
     }
 }
