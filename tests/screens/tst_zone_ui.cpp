@@ -219,7 +219,8 @@ private Q_SLOTS:
     }
 
     // A row's boxes share one touch area: a finger on a box presses that box, one on the picture
-    // or between two boxes presses nothing, and a finger that moves off a box acts on nothing.
+    // or between two boxes presses nothing, and a finger that moves off a box acts on nothing;
+    // the keyboard still acts on each box of its own.
     void actionBoxesTakeTheirOwnTouches() {
         Rig r;
         QVERIFY(r.open(1, "cabin@vigil.test", "cabin1234"));
@@ -269,6 +270,12 @@ private Q_SLOTS:
             QVERIFY2(r.until([&] { return !r.app().busy().isVisible() && marked() == b + "1"; }),
                      qPrintable(b));
         }
+        // The keyboard acts on the box it is on, as a touch that did not move.
+        QQuickItem* off = r.ui->door->item("off1");
+        QVERIFY(off);
+        off->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(r.ui->window, Qt::Key_Space);
+        QVERIFY(r.until([&] { return !r.app().busy().isVisible() && marked() == "off1"; }));
         touch(at("onPartial", -2, true));
         QVERIFY(r.until([&] { return !r.text("question").isEmpty(); }));
     }
