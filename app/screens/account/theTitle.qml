@@ -26,7 +26,8 @@ Rectangle {
         id: badge
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -Theme.touch
-        width: Math.min(root.width - Theme.margin * 4, Theme.touch * 6)
+        // Whole and even: the rings' quarters meet on a whole pixel, with no seam between them.
+        width: 2 * Math.floor(Math.min(root.width - Theme.margin * 4, Theme.touch * 6) / 2)
         height: width
 
         // The still rings are one picture of their top right quarter, turned to each quarter:
