@@ -33,8 +33,10 @@ bool ringShown(QQuickItem* item) {
     const auto children = item->childItems();
     for (QQuickItem* c : children)
         if (QString::fromLatin1(c->metaObject()->className()).startsWith("FocusRing")) {
-            const QVariant radius = item->property("ringRadius");
-            return c->isVisible() && (!radius.isValid() || c->property("radius") == radius);
+            // A control that names no corners gets the small rounding (Theme.radius / 2).
+            const QVariant asked = item->property("ringRadius");
+            const qreal radius = asked.isValid() ? asked.toReal() : 5.0;
+            return c->isVisible() && c->property("radius").toReal() == radius;
         }
     return false;
 }

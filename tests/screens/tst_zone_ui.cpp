@@ -257,10 +257,11 @@ private Q_SLOTS:
         const QPoint afterOff = at("off", 2, true);
         // The picture stands one grid step (8) after instant and is 40 wide.
         const QPoint picture = at("instant", 8 + 20, true);
-        QVERIFY(afterOff.x() > 0 && picture.x() > 0);
+        const QPoint onDelay = at("delay", 10);
+        QVERIFY(afterOff.x() > 0 && picture.x() > 0 && onDelay.x() > 0);
         touch(afterOff);
         touch(picture);
-        touch(at("delay", 10), 60);
+        touch(onDelay, 60);
         QCOMPARE(marked(), before);
         QVERIFY(!r.app().busy().isVisible());
         QVERIFY(r.text("question").isEmpty());
