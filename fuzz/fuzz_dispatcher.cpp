@@ -36,6 +36,8 @@ public:
 
     QString nowPage() const override { return page; }
     QString myID() const override { return kMe; }
+    // The corpus's frames name the zero identity as their source: let them be the panel's.
+    QString myDeviceID() const override { return QStringLiteral("0000000000000000"); }
     int myOnlyRead() const override { return onlyRead; }
     void setMyOnlyRead(int value) override { ++changes, onlyRead = value; }
     void setCodeTime(int) override { ++changes; }
@@ -49,8 +51,7 @@ public:
         if (snapshots.size() < 64) snapshots.insert(member, message.left(4096));
     }
     void checkLogin() override { ++changes; }
-    void cancelResponseTimeouts() override { ++changes; }
-    void endlessSpin(const QString&) override { ++changes; }
+    void answerArrived(const QString&) override { ++changes; }
     void settingTimerCancel() override { ++changes; }
     void alert(TextKey, std::function<void()>) override { ++changes; }
     void alertText(const QString&, std::function<void()>) override { ++changes; }

@@ -55,6 +55,19 @@ std::optional<SimFaults> SimFaults::parse(const QString& switches, QString* erro
     return f;
 }
 
+QString SimFaults::text() const {
+    QStringList items;
+    if (unreachable) items << QStringLiteral("unreachable");
+    if (dropAfterFrames > 0) items << QStringLiteral("drop-after=%1").arg(dropAfterFrames);
+    if (delayMs > 0) items << QStringLiteral("delay=%1").arg(delayMs);
+    if (garble) items << QStringLiteral("garble");
+    if (badChecksum) items << QStringLiteral("bad-checksum");
+    if (httpSlowMs > 0) items << QStringLiteral("http-slow=%1").arg(httpSlowMs);
+    if (httpDown) items << QStringLiteral("http-down");
+    if (httpNonJson) items << QStringLiteral("http-nonjson");
+    return items.join(QLatin1Char(','));
+}
+
 Simulator::Simulator(QObject* parent) : QObject(parent) {}
 
 Simulator::~Simulator() {

@@ -47,7 +47,10 @@ struct SimFaults {
 
     // "unreachable,drop-after=N,delay=MS,garble,bad-checksum,http-slow=MS,http-down,http-nonjson"
     static std::optional<SimFaults> parse(const QString& switches, QString* error = nullptr);
+    // The switches in force as parse() reads them, in the order above; "" when none is set.
+    QString text() const;
     RelayFaults relay() const;
+    bool operator==(const SimFaults&) const = default;
 };
 
 // The relay, the panels behind it, the account service and the relay web server on one event

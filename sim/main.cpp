@@ -4,10 +4,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,9 +34,120 @@ bool parsePort(const QString& text, quint16* port) {
     return true;
 }
 
+// A closed standard descriptor would be handed to the next file or socket opened (the database,
+// the signal pipe), and the ready line or the commands would go there.
+void fillStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        [[maybe_unused]] const int opened =
+            ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+}
+
+// Fault switches at run time: one command a line on standard input, one answer line on stdout for
+// each ("ok", the switches, or "error REASON"). The end of the input ends only the commands: a
+// service manager gives the program /dev/null and it keeps serving.
+class Commands {
+public:
+    static constexpr qsizetype kLineCap = 4096; // bytes of one line, its end not counted
+
+    explicit Commands(vigil::sim::Simulator& sim)
+        : m_sim(sim), m_notifier(STDIN_FILENO, QSocketNotifier::Read) {
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(1000);
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { readSome(); });
+        QObject::connect(&m_retry, &QTimer::timeout, [this] { m_notifier.setEnabled(true); });
+    }
+
+private:
+    // One read per wake-up: the descriptor is shared with whoever started us, so it stays blocking.
+    void readSome() {
+        char chunk[4096];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && errno == EIO && ::isatty(STDIN_FILENO)) {
+            // A background job's terminal (SIGTTIN is ignored): it may come to the front later.
+            m_notifier.setEnabled(false);
+            m_retry.start();
+            return;
+        }
+        if (n <= 0) {
+            // Without this the notifier would fire for ever at the end of a pipe or a file.
+            m_notifier.setEnabled(false);
+            if (!m_skipping && !m_line.isEmpty()) handle(m_line); // a last line without its end
+            m_line.clear();
+            return;
+        }
+        const char* at = chunk;
+        const char* const end = chunk + n;
+        while (at < end) {
+            const auto* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+            const char* const stop = newline ? newline : end;
+            if (!m_skipping) {
+                if (m_line.size() + (stop - at) > kLineCap) {
+                    // Refused once, at once; the rest of the line is read into nothing.
+                    m_skipping = true;
+                    m_line.clear();
+                    answer(QStringLiteral("error line longer than %1 bytes").arg(kLineCap));
+                } else {
+                    m_line.append(at, stop - at);
+                }
+            }
+            if (!newline) break;
+            if (!m_skipping) handle(m_line);
+            m_line.clear();
+            m_skipping = false;
+            at = newline + 1;
+        }
+    }
+
+    void handle(const QByteArray& raw) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty()) return;
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        const qsizetype gap = line.indexOf(space);
+        const QString command = gap < 0 ? line : line.left(gap);
+        const QString rest = gap < 0 ? QString() : line.mid(gap).trimmed();
+        if (command == QLatin1String("faults")) {
+            if (!rest.isEmpty()) return answer(QStringLiteral("error faults takes nothing"));
+            const QString now = m_sim.faults().text();
+            return answer(now.isEmpty() ? QStringLiteral("none") : now);
+        }
+        if (command != QLatin1String("fault"))
+            return answer(QStringLiteral("error unknown command \"%1\"").arg(command.left(64)));
+        if (rest.isEmpty())
+            return answer(QStringLiteral("error fault takes a list of switches, or none"));
+        vigil::sim::SimFaults faults;
+        if (rest != QLatin1String("none")) {
+            QString error;
+            const auto parsed = vigil::sim::SimFaults::parse(rest, &error);
+            if (!parsed) return answer(QStringLiteral("error ") + error);
+            faults = *parsed;
+        }
+        m_sim.setFaults(faults);
+        const QString now = faults.text();
+        std::fprintf(stderr, "vigil-sim: faults now %s\n",
+                     qPrintable(now.isEmpty() ? QStringLiteral("none") : now));
+        answer(QStringLiteral("ok"));
+    }
+
+    static void answer(const QString& text) {
+        const QByteArray line = text.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
+    }
+
+    vigil::sim::Simulator& m_sim;
+    QSocketNotifier m_notifier;
+    QTimer m_retry;
+    QByteArray m_line;
+    bool m_skipping = false; // inside a line that was refused
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    fillStandardDescriptors();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vigil-sim"));
     QCoreApplication::setOrganizationName(QStringLiteral("vigil"));
@@ -40,7 +156,9 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "A stand-in for the relay, the alarm panels behind it, the account service and the relay "
         "web server.\nPrints one line \"ready relay=ADDR:PORT api=http://ADDR:PORT "
-        "web=http://ADDR:PORT\" on stdout once all three listen; logs go to stderr."));
+        "web=http://ADDR:PORT\" on stdout once all three listen; logs go to stderr.\nThen reads "
+        "commands on stdin, one a line, and answers each with one line on stdout: \"fault LIST\" "
+        "or \"fault none\" sets the fault switches, \"faults\" prints them."));
     parser.addHelpOption();
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("Address to listen on."), QStringLiteral("ADDR"),
@@ -123,6 +241,8 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Reading a terminal from the background fails instead of stopping the whole simulator.
+    std::signal(SIGTTIN, SIG_IGN);
 
     vigil::sim::Simulator sim;
     sim.setFaults(*faults);
@@ -140,6 +260,7 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "%s\n", qPrintable(sim.readyLine()));
     std::fflush(stdout);
     std::fprintf(stderr, "vigil-sim: data in %s\n", qPrintable(sim.database().directory()));
+    Commands commands(sim); // answers come after the ready line, never before it
 
     const int status = app.exec();
     sim.stop();

@@ -33,112 +33,136 @@ UrlRequest::Callback parsed(CloudApi::Callback callback) {
 } // namespace
 
 void CloudApi::post(const QString& path, const QJsonObject& table, Callback callback,
-                    const QObject* context) {
-    m_request.post_back(table, api(path), parsed(std::move(callback)), context);
+                    const QObject* context, Failed onFailed) {
+    m_request.post_back(table, api(path), parsed(std::move(callback)), context,
+                        std::move(onFailed));
 }
 
-void CloudApi::get(const QString& path, Callback callback, const QObject* context) {
-    m_request.get_back(api(path), parsed(std::move(callback)), context);
+void CloudApi::get(const QString& path, Callback callback, const QObject* context,
+                   Failed onFailed) {
+    m_request.get_back(api(path), parsed(std::move(callback)), context, std::move(onFailed));
 }
 
 void CloudApi::login(const QString& email, const QString& password, const QString& apnsId,
-                     const QString& gcmId, Callback callback, const QObject* context) {
+                     const QString& gcmId, Callback callback, const QObject* context,
+                     Failed onFailed) {
     post(QStringLiteral("/login"),
          {{"email", email}, {"password", password}, {"apnsId", apnsId}, {"gcmId", gcmId}},
-         std::move(callback), context);
+         std::move(callback), context, std::move(onFailed));
 }
 
 void CloudApi::loginWithCode(const QString& email, const QString& verification_code,
-                             Callback callback, const QObject* context) {
+                             Callback callback, const QObject* context, Failed onFailed) {
     post(QStringLiteral("/login"), {{"email", email}, {"verification_code", verification_code}},
-         std::move(callback), context);
+         std::move(callback), context, std::move(onFailed));
 }
 
 void CloudApi::registerAccount(const QString& email, const QString& password, const QString& locale,
-                               Callback callback, const QObject* context) {
+                               Callback callback, const QObject* context, Failed onFailed) {
     post(QStringLiteral("/register"),
          {{"email", email}, {"password", password}, {"locale", locale}}, std::move(callback),
-         context);
+         context, std::move(onFailed));
 }
 
 void CloudApi::verificationCode(const QString& email, const QString& locale, Callback callback,
-                                const QObject* context) {
+                                const QObject* context, Failed onFailed) {
     post(QStringLiteral("/verification-code"), {{"email", email}, {"locale", locale}},
-         std::move(callback), context);
+         std::move(callback), context, std::move(onFailed));
 }
 
-void CloudApi::setPassword(const QString& password, Callback callback, const QObject* context) {
+void CloudApi::setPassword(const QString& password, Callback callback, const QObject* context,
+                           Failed onFailed) {
     m_request.put_back({{"password", password}}, api(QStringLiteral("/password")),
-                       parsed(std::move(callback)), context);
+                       parsed(std::move(callback)), context, std::move(onFailed));
 }
 
-void CloudApi::checkLogin(Callback callback, const QObject* context) {
-    post(QStringLiteral("/checklogin"), {{"email", ""}}, std::move(callback), context);
+void CloudApi::checkLogin(Callback callback, const QObject* context, Failed onFailed) {
+    post(QStringLiteral("/checklogin"), {{"email", ""}}, std::move(callback), context,
+         std::move(onFailed));
 }
 
-void CloudApi::pushnote(int page, Callback callback, const QObject* context) {
-    get(QStringLiteral("/pushnote?page=%1").arg(page), std::move(callback), context);
+void CloudApi::pushnote(int page, Callback callback, const QObject* context, Failed onFailed) {
+    get(QStringLiteral("/pushnote?page=%1").arg(page), std::move(callback), context,
+        std::move(onFailed));
 }
 
-void CloudApi::pushnoteUnread(Callback callback, const QObject* context) {
-    get(QStringLiteral("/pushnote/unread"), std::move(callback), context);
+void CloudApi::pushnoteUnread(Callback callback, const QObject* context, Failed onFailed) {
+    get(QStringLiteral("/pushnote/unread"), std::move(callback), context, std::move(onFailed));
 }
 
-void CloudApi::getQrCode(Callback callback, const QObject* context) {
-    get(QStringLiteral("/getqrcode"), std::move(callback), context);
+void CloudApi::getQrCode(Callback callback, const QObject* context, Failed onFailed) {
+    get(QStringLiteral("/getqrcode"), std::move(callback), context, std::move(onFailed));
 }
 
-void CloudApi::registerMaster(const QString& deviceID, Callback callback, const QObject* context) {
-    post(QStringLiteral("/register/master"), {{"deviceID", deviceID}}, std::move(callback),
-         context);
+void CloudApi::registerMaster(const QString& deviceID, Callback callback, const QObject* context,
+                              Failed onFailed) {
+    post(QStringLiteral("/register/master"), {{"deviceID", deviceID}}, std::move(callback), context,
+         std::move(onFailed));
 }
 
-void CloudApi::registerMember(const QString& qrcode, Callback callback, const QObject* context) {
-    post(QStringLiteral("/register/member"), {{"qrcode", qrcode}}, std::move(callback), context);
+void CloudApi::registerMember(const QString& qrcode, Callback callback, const QObject* context,
+                              Failed onFailed) {
+    post(QStringLiteral("/register/member"), {{"qrcode", qrcode}}, std::move(callback), context,
+         std::move(onFailed));
 }
 
-void CloudApi::unbindSelf(Callback callback, const QObject* context) {
-    post(QStringLiteral("/unbind-self"), QJsonObject{}, std::move(callback), context);
+void CloudApi::unbindSelf(Callback callback, const QObject* context, Failed onFailed) {
+    post(QStringLiteral("/unbind-self"), QJsonObject{}, std::move(callback), context,
+         std::move(onFailed));
 }
 
-void CloudApi::unbindMember(const QString& email, Callback callback, const QObject* context) {
+void CloudApi::unbindMember(const QString& email, Callback callback, const QObject* context,
+                            Failed onFailed) {
     // One path segment whatever the address holds ("/", "+", "@", spaces). A segment of only
     // dots cannot be sent as such (it would name a parent path), and is no e-mail address.
-    if (email == QLatin1String(".") || email == QLatin1String("..")) return;
+    if (email == QLatin1String(".") || email == QLatin1String("..")) {
+        if (!onFailed) return;
+        const QPointer<const QObject> guard(context);
+        QMetaObject::invokeMethod(
+            this,
+            [guard, guarded = context != nullptr, onFailed = std::move(onFailed)] {
+                if (!guarded || guard)
+                    onFailed({ExchangeFailure::Kind::NoAnswer, QStringLiteral("no such address")});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     post(QStringLiteral("/unbind/") + encoded(email), {{"varno", "ass"}}, std::move(callback),
-         context);
+         context, std::move(onFailed));
 }
 
-void CloudApi::deviceMembers(Callback callback, const QObject* context) {
-    get(QStringLiteral("/device/members"), std::move(callback), context);
+void CloudApi::deviceMembers(Callback callback, const QObject* context, Failed onFailed) {
+    get(QStringLiteral("/device/members"), std::move(callback), context, std::move(onFailed));
 }
 
-void CloudApi::getSensorList(Callback callback, const QObject* context) {
-    get(QStringLiteral("/getSensorList"), std::move(callback), context);
+void CloudApi::getSensorList(Callback callback, const QObject* context, Failed onFailed) {
+    get(QStringLiteral("/getSensorList"), std::move(callback), context, std::move(onFailed));
 }
 
 void CloudApi::updateSensorNickname(int num, const QString& nickname, Callback callback,
-                                    const QObject* context) {
+                                    const QObject* context, Failed onFailed) {
     post(QStringLiteral("/updateSensorNickname"), {{"num", num}, {"nickname", nickname}},
-         std::move(callback), context);
+         std::move(callback), context, std::move(onFailed));
 }
 
-void CloudApi::getPushNotificationConfig(Callback callback, const QObject* context) {
-    get(QStringLiteral("/getPushNotificationConfig"), std::move(callback), context);
+void CloudApi::getPushNotificationConfig(Callback callback, const QObject* context,
+                                         Failed onFailed) {
+    get(QStringLiteral("/getPushNotificationConfig"), std::move(callback), context,
+        std::move(onFailed));
 }
 
 void CloudApi::updateDeviceRepeat(bool isPushNotificationRepeat, Callback callback,
-                                  const QObject* context) {
+                                  const QObject* context, Failed onFailed) {
     post(QStringLiteral("/updateDevice"), {{"isPushNotificationRepeat", isPushNotificationRepeat}},
-         std::move(callback), context);
+         std::move(callback), context, std::move(onFailed));
 }
 
 void CloudApi::updateDeviceTimes(int pushNotificationTimes, int pushNotificationInterval,
-                                 Callback callback, const QObject* context) {
+                                 Callback callback, const QObject* context, Failed onFailed) {
     post(QStringLiteral("/updateDevice"),
          {{"pushNotificationTimes", pushNotificationTimes},
           {"pushNotificationInterval", pushNotificationInterval}},
-         std::move(callback), context);
+         std::move(callback), context, std::move(onFailed));
 }
 
 void CloudApi::appVer(TextCallback callback, const QObject* context) {

@@ -21,12 +21,15 @@ struct CloudSettings {
 
 // One call per account service endpoint and relay web page. Each builds exactly the members the
 // server expects and hands the answer to the callback (see UrlRequest for when it runs): the
-// account service's parsed once as a ServiceAnswer, the relay web pages' as their text.
+// account service's parsed once as a ServiceAnswer, the relay web pages' as their text. A screen
+// that must undo or say something when no answer comes gives onFailed; without it a failed
+// exchange calls nothing back.
 class CloudApi : public QObject {
     Q_OBJECT
 public:
     using Callback = std::function<void(const ServiceAnswer& answer)>;
     using TextCallback = UrlRequest::Callback;
+    using Failed = UrlRequest::Failed;
     static constexpr qint64 kMaxQrPictureBytes = 2 * 1024 * 1024;
     static constexpr int kMaxQrNameLength = 100;
 
@@ -38,33 +41,40 @@ public:
 
     // Account service.
     void login(const QString& email, const QString& password, const QString& apnsId,
-               const QString& gcmId, Callback callback, const QObject* context = nullptr);
+               const QString& gcmId, Callback callback, const QObject* context = nullptr,
+               Failed onFailed = {});
     void loginWithCode(const QString& email, const QString& verification_code, Callback callback,
-                       const QObject* context = nullptr);
+                       const QObject* context = nullptr, Failed onFailed = {});
     void registerAccount(const QString& email, const QString& password, const QString& locale,
-                         Callback callback, const QObject* context = nullptr);
+                         Callback callback, const QObject* context = nullptr, Failed onFailed = {});
     void verificationCode(const QString& email, const QString& locale, Callback callback,
-                          const QObject* context = nullptr);
-    void setPassword(const QString& password, Callback callback, const QObject* context = nullptr);
-    void checkLogin(Callback callback, const QObject* context = nullptr);
-    void pushnote(int page, Callback callback, const QObject* context = nullptr);
-    void pushnoteUnread(Callback callback, const QObject* context = nullptr);
-    void getQrCode(Callback callback, const QObject* context = nullptr);
+                          const QObject* context = nullptr, Failed onFailed = {});
+    void setPassword(const QString& password, Callback callback, const QObject* context = nullptr,
+                     Failed onFailed = {});
+    void checkLogin(Callback callback, const QObject* context = nullptr, Failed onFailed = {});
+    void pushnote(int page, Callback callback, const QObject* context = nullptr,
+                  Failed onFailed = {});
+    void pushnoteUnread(Callback callback, const QObject* context = nullptr, Failed onFailed = {});
+    void getQrCode(Callback callback, const QObject* context = nullptr, Failed onFailed = {});
     void registerMaster(const QString& deviceID, Callback callback,
-                        const QObject* context = nullptr);
-    void registerMember(const QString& qrcode, Callback callback, const QObject* context = nullptr);
-    void unbindSelf(Callback callback, const QObject* context = nullptr);
-    // Sends nothing (and calls nothing back) for "." and "..", which no path can carry.
-    void unbindMember(const QString& email, Callback callback, const QObject* context = nullptr);
-    void deviceMembers(Callback callback, const QObject* context = nullptr);
-    void getSensorList(Callback callback, const QObject* context = nullptr);
+                        const QObject* context = nullptr, Failed onFailed = {});
+    void registerMember(const QString& qrcode, Callback callback, const QObject* context = nullptr,
+                        Failed onFailed = {});
+    void unbindSelf(Callback callback, const QObject* context = nullptr, Failed onFailed = {});
+    // Sends nothing for "." and "..", which no path can carry: only onFailed is called.
+    void unbindMember(const QString& email, Callback callback, const QObject* context = nullptr,
+                      Failed onFailed = {});
+    void deviceMembers(Callback callback, const QObject* context = nullptr, Failed onFailed = {});
+    void getSensorList(Callback callback, const QObject* context = nullptr, Failed onFailed = {});
     void updateSensorNickname(int num, const QString& nickname, Callback callback,
-                              const QObject* context = nullptr);
-    void getPushNotificationConfig(Callback callback, const QObject* context = nullptr);
+                              const QObject* context = nullptr, Failed onFailed = {});
+    void getPushNotificationConfig(Callback callback, const QObject* context = nullptr,
+                                   Failed onFailed = {});
     void updateDeviceRepeat(bool isPushNotificationRepeat, Callback callback,
-                            const QObject* context = nullptr);
+                            const QObject* context = nullptr, Failed onFailed = {});
     void updateDeviceTimes(int pushNotificationTimes, int pushNotificationInterval,
-                           Callback callback, const QObject* context = nullptr);
+                           Callback callback, const QObject* context = nullptr,
+                           Failed onFailed = {});
 
     // Relay web server.
     void appVer(TextCallback callback, const QObject* context = nullptr);
@@ -86,8 +96,8 @@ public:
 private:
     QUrl api(const QString& path) const;
     void post(const QString& path, const QJsonObject& table, Callback callback,
-              const QObject* context);
-    void get(const QString& path, Callback callback, const QObject* context);
+              const QObject* context, Failed onFailed);
+    void get(const QString& path, Callback callback, const QObject* context, Failed onFailed);
 
     HttpTransport& m_transport;
     UrlRequest m_request;

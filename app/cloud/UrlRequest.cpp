@@ -29,20 +29,29 @@ bool UrlRequest::isCookieOrigin(const QUrl& url) const {
     return false;
 }
 
+UrlRequest::Pending UrlRequest::pending(Callback callback, const QObject* context, Failed failed) {
+    return {std::move(callback), context, context != nullptr, std::move(failed)};
+}
+
 void UrlRequest::post_back(const QJsonObject& table, const QUrl& url, Callback callback,
-                           const QObject* context) {
+                           const QObject* context, Failed failed) {
     send("POST", url, QJsonDocument(table).toJson(QJsonDocument::Compact),
-         {std::move(callback), context, context != nullptr}, 0);
+         pending(std::move(callback), context, std::move(failed)), 0);
 }
 
 void UrlRequest::put_back(const QJsonObject& table, const QUrl& url, Callback callback,
-                          const QObject* context) {
+                          const QObject* context, Failed failed) {
     send("PUT", url, QJsonDocument(table).toJson(QJsonDocument::Compact),
-         {std::move(callback), context, context != nullptr}, 0);
+         pending(std::move(callback), context, std::move(failed)), 0);
 }
 
-void UrlRequest::get_back(const QUrl& url, Callback callback, const QObject* context) {
-    send("GET", url, {}, {std::move(callback), context, context != nullptr}, 0);
+void UrlRequest::get_back(const QUrl& url, Callback callback, const QObject* context,
+                          Failed failed) {
+    send("GET", url, {}, pending(std::move(callback), context, std::move(failed)), 0);
+}
+
+void UrlRequest::fail(const Pending& pending, ExchangeFailure::Kind kind, const QString& detail) {
+    if (pending.failed && pending.wanted()) pending.failed({kind, detail});
 }
 
 void UrlRequest::send(const QByteArray& method, const QUrl& url, const QByteArray& body,
@@ -54,10 +63,22 @@ void UrlRequest::send(const QByteArray& method, const QUrl& url, const QByteArra
     if (method != "GET")
         headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     QPointer<UrlRequest> self(this);
-    m_transport.request(method, url, headers, body,
-                        [self, url, pending = std::move(pending), hops](HttpResponse response) {
-                            if (self) self->answered(url, response, pending, hops);
-                        });
+    // Only a caller that asked to hear of failures keeps its callbacks alive for the failure.
+    HttpTransport::Failed failed;
+    if (pending.failed)
+        failed = [self, pending](const QString& why) {
+            if (!self) return;
+            fail(pending,
+                 why == HttpTransport::kTimedOut ? ExchangeFailure::Kind::TimedOut
+                                                 : ExchangeFailure::Kind::NoAnswer,
+                 why);
+        };
+    m_transport.request(
+        method, url, headers, body,
+        [self, url, pending = std::move(pending), hops](HttpResponse response) {
+            if (self) self->answered(url, response, pending, hops);
+        },
+        std::move(failed));
 }
 
 void UrlRequest::answered(const QUrl& url, const HttpResponse& response, Pending pending,
@@ -69,12 +90,14 @@ void UrlRequest::answered(const QUrl& url, const HttpResponse& response, Pending
 
     const QList<QByteArray> locations = response.values("location");
     if (!locations.isEmpty()) {
-        if (hops >= kMaxRedirects) return;
+        if (hops >= kMaxRedirects)
+            return fail(pending, ExchangeFailure::Kind::TooManyRedirects,
+                        QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
         const QUrl next = url.resolved(QUrl(QString::fromUtf8(locations.last())));
         send("GET", next, {}, std::move(pending), hops + 1);
         return;
     }
-    if (pending.guarded && !pending.context) return;
+    if (!pending.wanted()) return;
     if (pending.callback) pending.callback(QString::fromUtf8(response.body));
 }
 

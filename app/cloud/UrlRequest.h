@@ -14,14 +14,26 @@
 
 namespace vigil {
 
+// Why an exchange brought no answer at all (an answer of any HTTP status is an answer).
+struct ExchangeFailure {
+    enum class Kind {
+        NoAnswer,         // refused, reset, unknown host, cut short, too large, not an HTTP address
+        TimedOut,         // no whole answer within the transport's time limit
+        TooManyRedirects, // more than UrlRequest::kMaxRedirects hops
+    };
+    Kind kind = Kind::NoAnswer;
+    QString detail; // the transport's words, for a log
+};
+
 // `_urlRequest`: JSON requests to the account service and the relay's web pages, with the one
-// session cookie. Answers go to the callback as text whatever their HTTP status; an exchange that
-// fails below HTTP calls nothing back. A callback given a context object is dropped when that
-// object is gone by the time the answer arrives.
+// session cookie. Answers go to the callback as text whatever their HTTP status. An exchange that
+// brings no answer calls `failed` if the caller gave one, else nothing. A caller given a context
+// object hears nothing, answer or failure, once that object is gone.
 class UrlRequest : public QObject {
     Q_OBJECT
 public:
     using Callback = std::function<void(const QString& answer)>;
+    using Failed = std::function<void(const ExchangeFailure& failure)>;
     static constexpr int kMaxRedirects = 10;
 
     explicit UrlRequest(HttpTransport& transport, QObject* parent = nullptr);
@@ -32,10 +44,11 @@ public:
     static bool sameOrigin(const QUrl& a, const QUrl& b);
 
     void post_back(const QJsonObject& table, const QUrl& url, Callback callback,
-                   const QObject* context = nullptr);
+                   const QObject* context = nullptr, Failed failed = {});
     void put_back(const QJsonObject& table, const QUrl& url, Callback callback,
-                  const QObject* context = nullptr);
-    void get_back(const QUrl& url, Callback callback, const QObject* context = nullptr);
+                  const QObject* context = nullptr, Failed failed = {});
+    void get_back(const QUrl& url, Callback callback, const QObject* context = nullptr,
+                  Failed failed = {});
 
     // The JSON value of text; nothing when text is not one JSON value (the empty text is not).
     static std::optional<QJsonValue> decode_back(const QString& text);
@@ -50,10 +63,15 @@ private:
         Callback callback;
         QPointer<const QObject> context;
         bool guarded = false;
+        Failed failed;
+        // The caller still wants to hear: no context was given, or it is still there.
+        bool wanted() const { return !guarded || context; }
     };
+    static Pending pending(Callback callback, const QObject* context, Failed failed);
     void send(const QByteArray& method, const QUrl& url, const QByteArray& body, Pending pending,
               int hops);
     void answered(const QUrl& url, const HttpResponse& response, Pending pending, int hops);
+    static void fail(const Pending& pending, ExchangeFailure::Kind kind, const QString& detail);
 
     HttpTransport& m_transport;
     QList<QUrl> m_origins;

@@ -65,17 +65,28 @@ void Dispatcher::SocCallBack(const QString& line, const QString& /*second*/) {
     const QString me = m_host.myID();
     if (me.isEmpty() || me.size() < 15 || field(m, 17, 31) != me.left(15)) return;
 
+    if (!fromTrustedSource(m, m_host.myDeviceID())) return;
+
     const QString command = field(m, 33, 34);
     if (m_host.myOnlyRead() == 0 && !isOneOf(command, {"51", "31", "32"}) &&
         field(m, 1, 16) != kBroadcast)
         m_host.setCodeTime(60);
     m_host.heardFrom(field(m, 1, 16));
+    m_host.answerArrived(m);
     setValueFunc(m);
 }
 
+bool Dispatcher::fromTrustedSource(const QString& m, const QString& boundPanel) {
+    const QString source = field(m, 1, 16);
+    if (source.compare(kBroadcast, Qt::CaseInsensitive) == 0) return true;
+    if (boundPanel.size() == 16 && source.compare(boundPanel, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString code = field(m, 33, 36);
+    return code == QLatin1String("5E00") || code == QLatin1String("5F02");
+}
+
 void Dispatcher::setValueFunc(const QString& m) {
-    m_host.cancelResponseTimeouts();
-    m_host.endlessSpin(QStringLiteral("gg"));
+    // Drawing a stored answer again ends no wait: only the panel's own answer does (above).
     // A text that is not hex (a damaged snapshot) still ends the wait but changes nothing.
     if (codec::isHex(m)) applyRules(m);
     // The login check goes out once the screen has what the panel said: its answer comes back
@@ -275,7 +286,11 @@ void Dispatcher::applyRules(const QString& m) {
         } else {
             m_host.settingTimerCancel();
             if (page == page::mainMenu) {
-                setValueFunc(m_host.snapshot(snapshot::mainMenu));
+                // The areas as the bound panel last reported them; the screen draws none else.
+                const QString stored = m_host.snapshot(snapshot::mainMenu);
+                if (stored.startsWith(m_host.myDeviceID(), Qt::CaseInsensitive) &&
+                    !m_host.myDeviceID().isEmpty())
+                    setValueFunc(stored);
                 m_host.alert("inArmHome"_tk);
             } else if (page != page::sign_login) {
                 m_host.goTo(page::mainMenu);

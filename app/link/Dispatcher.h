@@ -31,6 +31,7 @@ public:
     virtual ~DispatchHost() = default;
     virtual QString nowPage() const = 0;
     virtual QString myID() const = 0;
+    virtual QString myDeviceID() const = 0; // `_myDeviceID`: the bound panel
     virtual int myOnlyRead() const = 0;
     virtual void setMyOnlyRead(int value) = 0;
     virtual void setCodeTime(int seconds) = 0;
@@ -42,9 +43,10 @@ public:
     virtual QString snapshot(const QString& member) const = 0;
     virtual void storeSnapshot(const QString& member, const QString& message) = 0;
 
-    virtual void checkLogin() = 0;                  // `func_checklogin`
-    virtual void cancelResponseTimeouts() = 0;      // tag `transTag_code_time`
-    virtual void endlessSpin(const QString& e) = 0; // `endless_spin`
+    virtual void checkLogin() = 0; // `func_checklogin`
+    // A frame from the bound panel or the relay reached this user: the waits it answers end, and
+    // the busy indicator goes once none is left.
+    virtual void answerArrived(const QString& m) = 0;
     virtual void settingTimerCancel() = 0;
     virtual void alert(TextKey key, std::function<void()> onOk = {}) = 0;
     virtual void alertText(const QString& text, std::function<void()> onOk = {}) = 0;
@@ -67,6 +69,11 @@ public:
     void SocCallBack(const QString& line, const QString& second = QString());
     // Dispatches one message text.
     void setValueFunc(const QString& m);
+
+    // Whether a frame from `source` may change what the screens show: the bound panel's and the
+    // relay's own; a stranger's only where it is a ping or a master's removal notice, which the
+    // relay checks itself.
+    static bool fromTrustedSource(const QString& m, const QString& boundPanel);
 
     // Fields of a message text by hex position, 1-based and inclusive; past the end reads "".
     static QString field(const QString& m, int from, int to);

@@ -2,18 +2,19 @@
 
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <optional>
 
 namespace vigil {
 
 MySocket::MySocket(Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_scheduler(scheduler) {}
 
+MySocket::~MySocket() {
+    m_scheduler.cancel(kRetireTag);
+}
+
 void MySocket::connect(const QString& host, quint16 port, Callback callback) {
-    if (m_connection) {
-        m_connection->disconnect(this);
-        m_connection->shutdown();
-        m_connection->deleteLater();
-    }
+    if (m_connection) retire(m_connection);
     if (m_frameId) m_scheduler.cancelId(m_frameId);
     m_frameId = 0;
     m_callback = std::move(callback);
@@ -24,11 +25,47 @@ void MySocket::connect(const QString& host, quint16 port, Callback callback) {
     m_connection->open(host, port);
 }
 
+void MySocket::retire(LineConnection* connection) {
+    connection->disconnect(this);
+    if (connection->isClosed()) {
+        connection->shutdown();
+        connection->deleteLater();
+        return;
+    }
+    m_retired.push_back(connection);
+    QObject::connect(connection, &LineConnection::readable, this,
+                     [this, connection] { drain(connection); });
+    m_scheduler.after(kRetireMs, kRetireTag, [this, connection] { dropRetired(connection); });
+}
+
+void MySocket::drain(LineConnection* connection) {
+    while (auto line = connection->takeLine())
+        if (m_carried.size() < 64) m_carried.push_back(*line); // bounded: a flood is dropped
+    if (connection->isClosed()) dropRetired(connection);
+    if (!m_carried.empty()) wantPoll();
+}
+
+void MySocket::dropRetired(LineConnection* connection) {
+    const auto it = std::find(m_retired.begin(), m_retired.end(), connection);
+    if (it == m_retired.end()) return;
+    m_retired.erase(it);
+    connection->disconnect(this);
+    connection->shutdown();
+    connection->deleteLater();
+}
+
+bool MySocket::hasLine() const {
+    return !m_carried.empty() || (m_connection && m_connection->hasLine());
+}
+
 void MySocket::close() {
     if (m_frameId) m_scheduler.cancelId(m_frameId);
     m_frameId = 0;
     m_polling = false;
     m_callback = {};
+    m_carried.clear();
+    while (!m_retired.empty())
+        dropRetired(m_retired.back());
     if (!m_connection) return;
     m_connection->disconnect(this);
     m_connection->shutdown();
@@ -63,7 +100,7 @@ void MySocket::wantPoll() {
         if (m_lastFrame != before) Q_EMIT handedOnAtOnce();
         // The callback may have closed or replaced the connection, or this was the only line.
         if (!m_polling || !m_connection) return;
-        if (!m_connection->hasLine() && !m_connection->isClosed()) return;
+        if (!hasLine() && !m_connection->isClosed()) return;
     }
     if (m_frameId && m_scheduler.isPending(m_frameId)) return;
     m_frameId = m_scheduler.everyFrame(kPollTag, [this] {
@@ -75,9 +112,16 @@ void MySocket::wantPoll() {
 void MySocket::poll() {
     if (!m_connection || !m_polling || m_inPoll) return;
     const QScopedValueRollback polling(m_inPoll, true);
-    if (auto line = m_connection->takeLine()) {
+    std::optional<QByteArray> line;
+    if (!m_carried.empty()) {
+        line = m_carried.front();
+        m_carried.pop_front();
+    } else {
+        line = m_connection->takeLine();
+    }
+    if (line) {
         m_lastFrame = frameOf(m_scheduler.nowMs());
-        if (!m_connection->hasLine() && !m_connection->isClosed() && m_frameId) {
+        if (!hasLine() && !m_connection->isClosed() && m_frameId) {
             // Nothing else waits: give the frame clock back until the next line arrives.
             m_scheduler.cancelId(m_frameId);
             m_frameId = 0;

@@ -4,7 +4,9 @@
 #include "Scheduler.h"
 
 #include <QObject>
+#include <deque>
 #include <functional>
+#include <vector>
 
 namespace vigil {
 
@@ -19,10 +21,15 @@ public:
     // Called with (line, "") for a received line, or with ("status", "closed").
     using Callback = std::function<void(const QString& first, const QString& second)>;
     static inline const QString kPollTag = QStringLiteral("mySocket_poll");
+    static inline const QString kRetireTag = QStringLiteral("mySocket_retire");
+    // How long a replaced connection is still read: an answer already on its way arrives there.
+    static constexpr int kRetireMs = 10000;
 
     explicit MySocket(Scheduler& scheduler, QObject* parent = nullptr);
+    ~MySocket() override;
 
-    // Replaces the current connection (unread lines are lost) and its callback; starts polling.
+    // Replaces the current connection and its callback; starts polling. The replaced connection
+    // is read for kRetireMs more, its lines handed on before the new one's; its end says nothing.
     void connect(const QString& host, quint16 port, Callback callback);
     // Writes the text unchanged with no line end; a dead connection loses it silently.
     void send(const QString& text);
@@ -42,6 +49,10 @@ Q_SIGNALS:
 
 private:
     void wantPoll();
+    void retire(LineConnection* connection);
+    void drain(LineConnection* connection);
+    void dropRetired(LineConnection* connection);
+    bool hasLine() const;
     // The displayed frame that time t falls in: frames end on the frame clock's grid.
     static qint64 frameOf(qint64 t);
     bool handedThisFrame() const { return m_lastFrame == frameOf(m_scheduler.nowMs()); }
@@ -49,6 +60,8 @@ private:
     Scheduler& m_scheduler;
     LineConnection* m_connection = nullptr;
     Callback m_callback;
+    std::vector<LineConnection*> m_retired;
+    std::deque<QByteArray> m_carried; // lines read from a retired connection, not handed on yet
     bool m_polling = false;
     Scheduler::Id m_frameId = 0;
     int m_connections = 0;

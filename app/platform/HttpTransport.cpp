@@ -80,9 +80,7 @@ void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& met
     socket->setReadBufferSize(kSocketBuffer);
     ex->wire = httpRequestBytes(method, url, headers, body);
 
-    ex->deadline = m_scheduler.after(m_timeoutMs, kDeadlineTag, [this, id] {
-        end(id, QStringLiteral("no answer within the time limit"));
-    });
+    ex->deadline = m_scheduler.after(m_timeoutMs, kDeadlineTag, [this, id] { end(id, kTimedOut); });
 
     auto send = [this, id] {
         const auto it = m_active.constFind(id);

@@ -42,6 +42,8 @@ public:
     static constexpr int kDefaultTimeoutMs = 30000;
     // Every exchange's deadline carries this tag; each is cancelled by its own id.
     static inline const QString kDeadlineTag = QStringLiteral("httpDeadline");
+    // What `failed` is told when the deadline ended the exchange.
+    static inline const QString kTimedOut = QStringLiteral("no answer within the time limit");
 
     using Done = std::function<void(HttpResponse)>;
     using Failed = std::function<void(const QString& why)>;

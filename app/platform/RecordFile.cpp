@@ -28,17 +28,50 @@ int depthOf(const QJsonValue& v, int depth) {
 }
 } // namespace
 
-std::optional<QJsonObject> RecordFile::load() const {
+RecordFile::Contents RecordFile::read() const {
+    // A dangling link counts as missing: there are no bytes to keep.
+    if (!QFileInfo::exists(m_path)) return {Status::Missing, {}};
+    const Contents unreadable{Status::Unreadable, {}};
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBytes) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBytes) return unreadable;
     const QByteArray bytes = f.read(kMaxBytes + 1);
-    if (bytes.size() > kMaxBytes) return std::nullopt;
+    if (bytes.size() > kMaxBytes) return unreadable;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonObject o = doc.object();
-    if (depthOf(o, 0) > kMaxDepth) return std::nullopt;
-    return o;
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return unreadable;
+    QJsonObject o = doc.object();
+    if (depthOf(o, 0) > kMaxDepth) return unreadable;
+    return {Status::Read, std::move(o)};
+}
+
+std::optional<QJsonObject> RecordFile::load() const {
+    Contents c = read();
+    if (c.status != Status::Read) return std::nullopt;
+    return std::move(c.object);
+}
+
+QString RecordFile::setAside(const QDateTime& when) {
+    m_error.clear();
+    const QFileInfo info(m_path);
+    const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
+    // The C locale: the name is the same whatever the phone's language.
+    const QString copy =
+        info.dir().filePath(prefix + when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    // Renamed, not copied: a file at the size cap takes no space twice, and a link is moved as
+    // the link, never followed.
+    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(copy).constData()) !=
+        0) {
+        m_error = QStringLiteral("cannot move %1 aside").arg(m_path);
+        return {};
+    }
+    // Only after the new copy exists, so a failed move never costs the earlier one.
+    const QStringList earlier = info.dir().entryList({prefix + QLatin1Char('*')},
+                                                     QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : earlier) {
+        const QString path = info.dir().filePath(name);
+        if (path != copy) QFile::remove(path);
+    }
+    return copy;
 }
 
 bool RecordFile::save(const QJsonObject& object) {

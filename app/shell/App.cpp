@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace vigil {
 
@@ -30,6 +31,7 @@ App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStor
       m_credentials(credentials), m_push(push), m_record(m_settings.dataDir, credentials),
       m_soc(m_scheduler), m_dispatcher(*this), m_http(m_scheduler), m_cloud(m_http),
       m_screens(*this, m_scheduler), m_busy(m_scheduler, m_state.mainMenuWaiting) {
+    m_waits.onIdle([this] { m_busy.endless_spin(QStringLiteral("gg")); });
     m_cloud.setSettings({m_settings.api.toString(QUrl::StripTrailingSlash),
                          m_settings.web.toString(QUrl::StripTrailingSlash)});
     m_record.onSaveFailed([this](const QString& why) {
@@ -51,6 +53,7 @@ App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStor
 }
 
 App::~App() {
+    m_waits.endAll();
     m_scheduler.cancel(kResponseTag);
 }
 
@@ -63,12 +66,12 @@ void App::start(std::function<void()> ready) {
     m_state._serverVer.clear();
     // 3: the record.
     m_record.load([this, ready = std::move(ready)](Record::LoadResult result) {
-        if (result == Record::LoadResult::Absent) {
-            m_record.resetToDefaults();
-            saveRecord();
-        } else if (result == Record::LoadResult::LoadedWithoutAccounts) {
-            saveRecord();
+        if (result == Record::LoadResult::Unreadable) {
+            // Kept beside the new record, and said once: the next start reads the new one.
+            m_record.keepUnreadable(m_platform.localTime());
+            m_alerts.show(text("message"_tk), text("record_unreadable"_tk), {text("ok"_tk)});
         }
+        if (result != Record::LoadResult::Loaded) saveRecord();
         // 4-5: language and shared state.
         m_state._l = m_record.myLanguage == 0 ? 1 : m_record.myLanguage;
         m_state._myPlatform = m_platform.name();
@@ -130,13 +133,27 @@ void App::setLanguage(int l) {
 // ---------------------------------------------------------------- link
 
 void App::manageTime() {
+    m_scheduler.cancel(kReconnectTag);
     m_soc.connect(m_settings.relayHost, m_settings.relayPort,
                   [this](const QString& a, const QString& b) {
                       if (b == QLatin1String("closed") || a == QLatin1String("msg:success 0"))
                           m_contact.lost();
+                      if (b == QLatin1String("closed")) linkClosed();
                       m_dispatcher.SocCallBack(a, b);
                   });
     loginFuncAuto();
+    if (!m_state._myID.isEmpty()) Q_EMIT linkReopened();
+}
+
+void App::linkClosed() {
+    // Nobody signed in: nothing to keep open until the next sign-in opens the link.
+    if (m_state._myID.isEmpty()) return;
+    const int pause = m_reconnectMs;
+    m_reconnectMs = std::min(m_reconnectMs * 2, int(kLastReconnectMs));
+    m_scheduler.cancel(kReconnectTag);
+    m_scheduler.after(pause, kReconnectTag, [this] {
+        if (!m_state._myID.isEmpty()) manageTime();
+    });
 }
 
 void App::loginFuncAuto() {
@@ -166,6 +183,8 @@ void App::noteQuestion(const QString& message) {
 }
 
 void App::heardFrom(const QString& source) {
+    // The link carries frames again: the next loss starts with the shortest pause.
+    m_reconnectMs = kFirstReconnectMs;
     m_contact.heard(source, m_state._myDeviceID);
 }
 
@@ -173,18 +192,30 @@ QString App::panelMessage(const QString& codeAndData) const {
     return m_state._myID + m_state._myDeviceID + codeAndData;
 }
 
-QString App::askPanel(const QString& codeAndData, int turns, int timeoutMs,
-                      std::function<void()> onTimeout) {
+App::Asked App::askPanel(const QString& codeAndData, const QStringList& answers, int turns,
+                         int timeoutMs, std::function<void()> onTimeout) {
     const QString message = panelMessage(codeAndData);
-    const QString frame =
+    Asked asked;
+    asked.frame =
         codec::encodeFunc(message, [this](int a, int b) { return m_platform.random(a, b); });
-    if (!frame.isEmpty()) {
-        m_soc.send(frame);
+    if (!asked.frame.isEmpty()) {
+        m_soc.send(asked.frame);
         noteQuestion(message);
     }
     m_busy._spin_spin_spin(turns);
-    if (onTimeout) m_scheduler.after(timeoutMs, kResponseTag, std::move(onTimeout));
-    return frame;
+    asked.wait = m_waits.open(m_state._myDeviceID, answers);
+    if (onTimeout)
+        m_waits.after(asked.wait, timeoutMs, AnswerWaits::Deadline::Last, std::move(onTimeout));
+    return asked;
+}
+
+void App::answerArrived(const QString& m) {
+    // With no wait open, any message ends the busy turns (a read's); an open wait keeps them
+    // until its own answer or its deadline (onIdle).
+    if (m_waits.count() == 0)
+        m_busy.endless_spin(QStringLiteral("gg"));
+    else
+        m_waits.answer(m);
 }
 
 void App::standardTimeout(const QString& snapshotMember) {
@@ -201,11 +232,7 @@ QString App::snapshot(const QString& member) const {
 }
 
 void App::storeSnapshot(const QString& member, const QString& message) {
-    QString* slot = m_record.snapshot(member);
-    // A screen redrawing from its snapshot stores the same text again: nothing to write.
-    if (!slot || *slot == message) return;
-    *slot = message;
-    saveRecord();
+    if (m_store.confirm(member, message)) saveRecord();
 }
 
 // ---------------------------------------------------------------- installer countdown
@@ -263,7 +290,9 @@ void App::signOut() {
     m_state._myID.clear();
     m_state._myPW.clear();
     m_state.loginInInIn = 0;
+    m_waits.endAll();
     m_scheduler.cancel(kResponseTag);
+    m_scheduler.cancel(kReconnectTag);
     m_busy.hide();
     m_cloud.urlRequest().forgetCookie();
     m_soc.close();

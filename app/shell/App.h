@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Alerts.h"
+#include "AnswerWaits.h"
 #include "AppState.h"
 #include "BusyIndicator.h"
 #include "CloudApi.h"
@@ -12,6 +13,7 @@
 #include "MySocket.h"
 #include "Names.h"
 #include "PanelContact.h"
+#include "PanelStore.h"
 #include "PlatformInfo.h"
 #include "QrScanner.h"
 #include "Record.h"
@@ -90,13 +92,29 @@ public:
     // --- the link
     void manageTime();
     void loginFuncAuto();
+    // The pause before the next reopen after the link closed by itself: it grows from the first
+    // to the last, and starts again once a frame arrives.
+    static constexpr int kFirstReconnectMs = 1000;
+    static constexpr int kLastReconnectMs = 30000;
+    static inline const QString kReconnectTag = QStringLiteral("linkReconnect");
+    int reconnectMs() const { return m_reconnectMs; }
     void sendMessage(const QString& text) override; // encodeFunc, then Soc.send
     // `_myID` + `_myDeviceID` + code and data.
     QString panelMessage(const QString& codeAndData) const;
-    // Sends a question to the panel, shows the busy indicator for `turns` and starts a response
-    // timeout; any dispatched message ends the wait. Returns the frame that was sent.
-    QString askPanel(const QString& codeAndData, int turns, int timeoutMs,
-                     std::function<void()> onTimeout);
+    // A question sent with askPanel: the frame as written, and the wait for its answer.
+    struct Asked {
+        QString frame;
+        AnswerWaits::Id wait = 0;
+    };
+    // Sends a question to the panel, shows the busy indicator for `turns` and waits for one of
+    // `answers` (codes such as "7801", results such as "AC01AE") from the bound panel; nothing
+    // else ends the wait. onTimeout runs when none came within timeoutMs (0: the caller adds its
+    // own deadlines to the wait); the busy indicator goes with the last wait.
+    Asked askPanel(const QString& codeAndData, const QStringList& answers, int turns, int timeoutMs,
+                   std::function<void()> onTimeout);
+    AnswerWaits& waits() { return m_waits; }
+    // What the panels confirmed, by settings group.
+    PanelStore& store() { return m_store; }
     // What most screens do when the panel does not answer: reopen the link, redraw from the
     // snapshot, tell the user.
     void standardTimeout(const QString& snapshotMember);
@@ -122,6 +140,7 @@ public:
     // --- DispatchHost
     QString nowPage() const override { return m_state._nowPage; }
     QString myID() const override { return m_state._myID; }
+    QString myDeviceID() const override { return m_state._myDeviceID; }
     int myOnlyRead() const override { return m_state._myOnlyRead; }
     void setMyOnlyRead(int value) override { m_state._myOnlyRead = value; }
     void setCodeTime(int seconds) override { m_state.codeTime_sss = seconds; }
@@ -131,14 +150,16 @@ public:
     QString snapshot(const QString& member) const override;
     void storeSnapshot(const QString& member, const QString& message) override;
     void checkLogin() override { func_checklogin(); }
-    void cancelResponseTimeouts() override { m_scheduler.cancel(kResponseTag); }
-    void endlessSpin(const QString& e) override { m_busy.endless_spin(e); }
+    void answerArrived(const QString& m) override;
     void settingTimerCancel() override { settingTimer_cancel(); }
     void goTo(const QString& page, Transition transition = Transition::None) override;
     void heardFrom(const QString& source) override;
 
 Q_SIGNALS:
     void languageChanged();
+    // The link was opened again for a signed-in user (by itself, or after a timeout): screens
+    // ask again what they show.
+    void linkReopened();
 
 private:
     void onPushToken(const QString& token);
@@ -146,6 +167,7 @@ private:
     void countdownTick();
     void showFirstScreen();
     void noteQuestion(const QString& message);
+    void linkClosed();
 
     Settings m_settings;
     Scheduler m_scheduler;
@@ -164,8 +186,11 @@ private:
     BusyIndicator m_busy;
     Alerts m_alerts;
     PanelContact m_contact{m_scheduler};
+    PanelStore m_store{m_record, m_scheduler};
+    AnswerWaits m_waits{m_scheduler, kResponseTag};
     std::function<void(QString)> m_countdownLabel;
     bool m_reportingSaveFailure = false;
+    int m_reconnectMs = kFirstReconnectMs;
     std::unique_ptr<QrScanner> m_scanner = std::make_unique<QrScanner>();
     std::unique_ptr<FileSaver> m_saver = std::make_unique<FileSaver>();
 };

@@ -2,6 +2,7 @@
 
 #include "codec.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QJsonArray>
 #include <memory>
@@ -118,18 +119,27 @@ QJsonObject Record::toJson() const {
 }
 
 void Record::load(std::function<void(LoadResult)> done) {
-    const auto stored = m_file.load();
+    const RecordFile::Contents stored = m_file.read();
     LoadResult result = LoadResult::Absent;
-    if (stored) {
-        fromJson(*stored);
-        result = stored->value(QLatin1String("myUser")).isArray()
+    if (stored.status == RecordFile::Status::Read) {
+        fromJson(stored.object);
+        result = stored.object.value(QLatin1String("myUser")).isArray()
                      ? LoadResult::Loaded
                      : LoadResult::LoadedWithoutAccounts;
     } else {
         resetToDefaults();
+        if (stored.status == RecordFile::Status::Unreadable) result = LoadResult::Unreadable;
     }
     m_stored.clear();
-    if (result == LoadResult::Absent) {
+    if (result == LoadResult::Unreadable) {
+        // The accounts' passwords stay in the store: the unreadable file is kept and may be put
+        // back, and a later record that lists one of those addresses writes its entry anew. The
+        // remembered password is another matter: it belongs to an address the new record does
+        // not have, and left there it would come back at the next start beside whatever address
+        // is signed in by then.
+        m_credentials.remove(kPasswordKey);
+    }
+    if (result == LoadResult::Absent || result == LoadResult::Unreadable) {
         if (done) done(result);
         return;
     }
@@ -150,6 +160,13 @@ void Record::load(std::function<void(LoadResult)> done) {
             if (--*left == 0 && *finish) (*finish)(result);
         });
     }
+}
+
+bool Record::keepUnreadable(const QDateTime& localTime) {
+    if (!m_file.setAside(localTime).isEmpty()) return true;
+    qWarning().noquote() << "vigil: the unreadable record could not be kept:"
+                         << m_file.errorString();
+    return false;
 }
 
 QHash<QString, QString> Record::secrets() const {

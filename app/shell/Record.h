@@ -38,10 +38,15 @@ public:
 
     Record(QString directory, CredentialStore& credentials);
 
-    enum class LoadResult { Loaded, LoadedWithoutAccounts, Absent };
-    // Reads the file (missing, damaged or hostile: Absent, members at their defaults), then the
-    // passwords; done runs once every password has been read.
+    // Absent: no file yet. Unreadable: a file that is not a record we can read (damaged or
+    // hostile); it is still there until keepUnreadable() moves it. Both leave every member at its
+    // default. A readable file keeps each member that is valid, whatever the others hold.
+    enum class LoadResult { Loaded, LoadedWithoutAccounts, Absent, Unreadable };
+    // Reads the file, then the passwords; done runs once every password has been read.
     void load(std::function<void(LoadResult)> done);
+    // Moves an unreadable file aside, named with this local time, so that the defaults written
+    // next do not destroy it; one such copy is kept. False when it could not be moved.
+    bool keepUnreadable(const QDateTime& localTime);
     // Writes the whole record; false when the file could not be written (the old one is kept).
     bool save();
     QString lastError() const { return m_error; }

@@ -123,52 +123,71 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ the panel's clock drift
 
+    // The panel's clock shows the wall time of the zone it keeps; the phone's zone plays no
+    // part. TZ is UTC here, so every phone time names its zone.
     void drift_data() {
         QTest::addColumn<QDateTime>("phone");
         QTest::addColumn<bool>("fromRelay");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("line"); // "" for none
         QTest::addColumn<bool>("off");
-        const QDateTime at153214(QDate(2026, 12, 23), QTime(15, 32, 14, 900));
-        const auto panel = [](const QString& digits) { return "0008" + digits + "85"; };
-        QTest::newRow("behind") << at153214 << false << panel("20261223153009")
-                                << "Panel clock 2 min 5 s behind" << true;
-        QTest::newRow("ahead") << at153214 << false << panel("20261223153259")
-                               << "Panel clock 45 s ahead" << true;
-        QTest::newRow("whole minutes")
-            << at153214 << false << panel("20261223153514") << "Panel clock 3 min ahead" << true;
-        QTest::newRow("2 s behind is on time")
-            << at153214 << false << panel("20261223153212") << "Panel clock on time" << false;
+        const auto at = [](const QDate& d, const QTime& t, int hoursEast) {
+            return QDateTime(d, t, Qt::OffsetFromUTC, hoursEast * 3600);
+        };
+        const QDate day(2026, 12, 23);
+        // 15:32:14.9 UTC, as the phone shows it in its zone.
+        const QDateTime utc = at(day, QTime(15, 32, 14, 900), 0);
+        const QDateTime taipei(day, QTime(23, 32, 14, 900), QTimeZone("Asia/Taipei"));
+        const QDateTime newYork = at(day, QTime(10, 32, 14, 900), -5);
+        const auto clock = [](const QString& digits, const QString& zone) {
+            return "0008" + digits + zone;
+        };
+        QTest::newRow("UTC phone, panel set to UTC-5")
+            << utc << false << clock("20261223103214", "85") << "Panel clock on time" << false;
+        QTest::newRow("UTC phone, panel at UTC-5 behind")
+            << utc << false << clock("20261223103009", "85") << "Panel clock 2 min 5 s behind"
+            << true;
+        QTest::newRow("Taipei phone, panel at UTC+8 ahead")
+            << taipei << false << clock("20261223233259", "08") << "Panel clock 45 s ahead" << true;
+        QTest::newRow("UTC-5 phone, panel at UTC+8")
+            << newYork << false << clock("20261223233514", "08") << "Panel clock 3 min ahead"
+            << true;
+        QTest::newRow("Taipei phone, panel at UTC: 2 s behind is on time")
+            << taipei << false << clock("20261223153212", "00") << "Panel clock on time" << false;
         QTest::newRow("2 s ahead is on time")
-            << at153214 << false << panel("20261223153216") << "Panel clock on time" << false;
+            << utc << false << clock("20261223153216", "00") << "Panel clock on time" << false;
         QTest::newRow("3 s is not")
-            << at153214 << false << panel("20261223153211") << "Panel clock 3 s behind" << true;
-        QTest::newRow("hours to the minute")
-            << at153214 << false << panel("20261223073216") << "Panel clock 8 h behind" << true;
-        QTest::newRow("hours and minutes") << at153214 << false << panel("20261223170214")
+            << utc << false << clock("20261223153211", "00") << "Panel clock 3 s behind" << true;
+        QTest::newRow("UTC-5 phone, panel at UTC+12")
+            << newYork << false << clock("20261224033214", "0C") << "Panel clock on time" << false;
+        // The phone's wall time sent to a panel that keeps UTC-5: what the panel then shows.
+        QTest::newRow("Taipei wall time in a UTC-5 panel")
+            << taipei << false << clock("20261223233214", "85") << "Panel clock 13 h ahead" << true;
+        QTest::newRow("hours and minutes") << utc << false << clock("20261223220214", "05")
                                            << "Panel clock 1 h 30 min ahead" << true;
-        QTest::newRow("days") << at153214 << false << panel("20261220112214")
+        QTest::newRow("days") << newYork << false << clock("20261220062214", "85")
                               << "Panel clock 3 d 4 h behind" << true;
-        QTest::newRow("a year") << at153214 << false << panel("20251223153214")
+        QTest::newRow("a year") << utc << false << clock("20251223153214", "00")
                                 << "Panel clock 365 d behind" << true;
-        QTest::newRow("over new year")
-            << QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)) << false << panel("20261231235950")
+        QTest::newRow("over new year, in two zones")
+            << at(QDate(2027, 1, 1), QTime(8, 0, 5), 8) << false << clock("20261231185950", "85")
             << "Panel clock 15 s behind" << true;
-        // The panel keeps the wall time where it stands; so does the phone, whatever its zone.
-        QTest::newRow("a phone in Taipei")
-            << QDateTime(QDate(2026, 12, 23), QTime(15, 30, 9), QTimeZone("Asia/Taipei")) << false
-            << panel("20261223153009") << "Panel clock on time" << false;
-        QTest::newRow("the answer to a phone-time send")
-            << at153214 << false << "000720261223153214"
-            << "Panel clock on time" << false;
-        QTest::newRow("month 13") << at153214 << false << panel("20261323153214") << "" << false;
-        QTest::newRow("23:60") << at153214 << false << panel("20261223236014") << "" << false;
-        QTest::newRow("not digits") << at153214 << false << panel("2026122315321A") << "" << false;
-        QTest::newRow("too short") << at153214 << false << "0007202612231532"
-                                   << "" << false;
+        // Without the panel's zone there is no telling how far off it is.
+        QTest::newRow("no zone set")
+            << utc << false << clock("20261223153214", "FF") << "" << false;
+        QTest::newRow("Auto is no zone")
+            << utc << false << clock("20261223153214", "80") << "" << false;
+        QTest::newRow("not a zone byte")
+            << utc << false << clock("20261223153214", "3A") << "" << false;
+        QTest::newRow("a date alone, before any clock report")
+            << utc << false << "000720261223153214"
+            << "" << false;
+        QTest::newRow("month 13") << utc << false << clock("20261323153214", "00") << "" << false;
+        QTest::newRow("23:60") << utc << false << clock("20261223236014", "00") << "" << false;
+        QTest::newRow("not digits") << utc << false << clock("2026122315321A", "00") << "" << false;
         // The relay keeps UTC: its clock says nothing about the panel's.
         QTest::newRow("the relay's clock")
-            << at153214 << true << panel("20261223153009") << "" << false;
+            << utc << true << clock("20261223153214", "00") << "" << false;
     }
     void drift() {
         QFETCH(QDateTime, phone);
@@ -176,6 +195,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, line);
         QFETCH(bool, off);
+        QVERIFY(phone.isValid());
         ClockRig r;
         r.t.platform.now = phone;
         QCOMPARE(r.page()->drift(), QString()); // nothing before the panel answers
@@ -190,33 +210,46 @@ private Q_SLOTS:
         setting_page_2* page = r.page();
         const auto drift = [&] { return page->drift().replace(QChar::Nbsp, ' '); };
         QSignalSpy changed(page, &setting_page_2::driftChanged);
-        r.t.platform.now = QDateTime(QDate(2026, 12, 23), QTime(15, 32, 14));
+        // A phone in Taipei, 15:32:14 UTC; the panel keeps UTC-5.
+        r.t.platform.now =
+            QDateTime(QDate(2026, 12, 23), QTime(23, 32, 14), Qt::OffsetFromUTC, 8 * 3600);
         r.t.advance(1000);
         QCOMPARE(r.next(), QStringList{toPanel("8000")});
-        r.fromPanel("00082026122315300985");
+        r.fromPanel("00082026122310300985");
         QVERIFY(r.until([&] { return !page->drift().isEmpty(); }));
         QCOMPARE(drift(), QString("Panel clock 2 min 5 s behind"));
         QCOMPARE(r.next(), QStringList{toPanel("810103")});
-        // Phone time sent: the panel answers with its clock, now the phone's.
+        // Phone time sent: the panel takes Taipei's wall time, and keeps its zone.
         page->tapPhoneTime();
         page->sendReleased();
-        QCOMPARE(r.next(), QStringList{toPanel("000720261223153214")});
-        QCOMPARE(drift(), QString("Panel clock 2 min 5 s behind")); // the phone's own time
+        QCOMPARE(r.next(), QStringList{toPanel("000720261223233214")});
+        QCOMPARE(drift(), QString("Panel clock 2 min 5 s behind")); // until the panel answers
         r.t.platform.now = r.t.platform.now.addSecs(1);
-        r.fromPanel("000720261223153214");
+        r.fromPanel("000720261223233214");
+        QVERIFY(r.until([&] { return drift() == "Panel clock 13 h ahead"; }));
+        // Set from the relay in the phone's zone, it is on time.
+        r.fromPanel("00082026122323321508");
         QVERIFY(r.until([&] { return drift() == "Panel clock on time"; }));
         QVERIFY(!page->clockOff());
         // Two minutes later the same answer is two minutes behind.
         r.t.platform.now = r.t.platform.now.addSecs(120);
-        r.fromPanel("00082026122315321485");
-        QVERIFY(r.until([&] { return drift() == "Panel clock 2 min 1 s behind"; }));
-        // An answer that is no date leaves no line, rather than one about a nonsense date.
-        r.fromPanel("00082026122315329985");
+        r.fromPanel("00082026122323321508");
+        QVERIFY(r.until([&] { return drift() == "Panel clock 2 min behind"; }));
+        // An answer that is no date leaves no line, rather than one about a nonsense date; a
+        // panel that has lost its zone leaves none either.
+        r.fromPanel("00082026122323329908");
         QVERIFY(r.until([&] { return page->drift().isEmpty(); }));
-        QCOMPARE(changed.size(), 4);
+        r.fromPanel("00082026122323341508");
+        QVERIFY(r.until([&] { return drift() == "Panel clock on time"; }));
+        r.fromPanel("000820261223233415FF");
+        QVERIFY(r.until([&] { return page->drift().isEmpty(); }));
+        r.fromPanel("000720261223233415");
+        QVERIFY(r.quiet());
+        QCOMPARE(page->drift(), QString());
+        QCOMPARE(changed.size(), 7);
         // In the user's language.
         r.t->setLanguage(4);
-        r.fromPanel("00082026122315300985");
+        r.fromPanel("00082026122323300908");
         QVERIFY(r.until([&] { return !page->drift().isEmpty(); }));
         // The amount stays on one line.
         QCOMPARE(page->drift(),

@@ -387,8 +387,7 @@ private Q_SLOTS:
         for (const RowItem* r : list->rowItems())
             QCOMPARE(static_cast<const EventRow*>(r)->alarm(), r->id() == "row2");
         // What the view lists is what is shown.
-        QQmlListProperty<RowItem> rows = list->rows();
-        QCOMPARE(int(rows.count(&rows)), shown.size());
+        QCOMPARE(list->rows()->rowCount(), shown.size());
     }
 
     void exportThroughTheSaver() {

@@ -144,7 +144,9 @@ private Q_SLOTS:
         // One countdown for the family, not one tick per page made.
         QCOMPARE(p1->familyCountdown(), QString("60"));
         QCOMPARE(z.app().state().codeTime_sss, 59);
-        QCOMPARE(label(p1, 1), QString("Z1S1"));
+        // Nothing stored from this panel: not read yet, until its report.
+        QCOMPARE(label(p1, 1), "Z1S1  " + z.app().text("not_read_yet"_tk));
+        QVERIFY(flag(p1, 1, "unread") && flag(p1, 1, "plus"));
         QVERIFY(z.nicksArrive(1));
 
         z.app().state()._nick_FF[10] = "Back door";
@@ -324,6 +326,87 @@ private Q_SLOTS:
         QVERIFY(z.relay.waitForConnections(connections + 1));
         // The stored report is drawn again: the slot is still taken.
         QVERIFY(flag(p, 1, "mark"));
+    }
+
+    // An enrolment the panel never answers ends with its timeout, whatever the record holds: the
+    // page shows this panel's last report, or that it has none, and lets the installer go on.
+    void enrolmentTimeout_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stored"); // "default", "other" (another panel's), "own"
+        QTest::newRow("PN7214 zone 1, install default") << "PN7214" << 1 << 7 << "default";
+        QTest::newRow("PN7214 zone 3, another panel's report") << "PN7214" << 3 << 2 << "other";
+        QTest::newRow("PN7214 zone 5, this panel's report") << "PN7214" << 5 << 30 << "own";
+        QTest::newRow("RL940, install default") << "RL940" << 0 << 40 << "default";
+        QTest::newRow("RL940, another panel's report") << "RL940" << 0 << 12 << "other";
+        QTest::newRow("RL940, this panel's report") << "RL940" << 0 << 12 << "own";
+    }
+    void enrolmentTimeout() {
+        QFETCH(QString, family);
+        QFETCH(int, zone);
+        QFETCH(int, row);
+        QFETCH(QString, stored);
+        Zones z(family);
+        z.grant();
+        const auto slotOf = [&](int r) { return zone == 0 ? r : 8 * (zone - 1) + r; };
+        // The page's first row holds a door in the stored report; the other panel's has the
+        // enrolled slot taken as well, and its table is what the app last heard.
+        const QString kOther = QStringLiteral("02C1B2C3D4E5F603");
+        if (stored == "default") {
+            z.app().record().writeDefaultSnapshots(kMe);
+        } else if (stored == "other") {
+            z.app().record().mySave_page_1 =
+                kOther + kMe + types({{slotOf(1), "23"}, {slotOf(row), "21"}});
+            z.app().state()._zone_FF[slotOf(1) - 1] = "23";
+            z.app().state()._zone_FF[slotOf(row) - 1] = "21";
+        } else {
+            z.app().record().mySave_page_1 = kHome + kMe + types({{slotOf(1), "23"}});
+        }
+        z.app().goTo("setting_page_1");
+        if (zone > 1) z.screen<setting_page_1_zone>()->goTab(zone);
+        auto* p = z.screen<setting_page_1_zone>();
+        QCOMPARE(p->zone(), zone);
+        const bool own = stored == "own";
+        const QString unread = "  " + z.app().text("not_read_yet"_tk);
+        const QString first =
+            p->rowLabel(1) + (own ? "  " + z.app().text("sensor_door"_tk) : unread);
+        QCOMPARE(label(p, 1), first);
+        QCOMPARE(label(p, row), p->rowLabel(row) + (own ? QString() : unread));
+        QVERIFY(flag(p, row, "plus"));
+
+        const int connections = z.relay.connections;
+        const int n = z.mark();
+        p->pressRow(row);
+        p->release();
+        QCOMPARE(p->confirmFirst(), z.app().text("add"_tk));
+        p->yes();
+        QCOMPARE(z.sentSince(n), QStringList{"6003" + p->zoneByte() + zones::rowByte(row) + "01"});
+        QVERIFY(p->learning());
+        z.t.advance(2990);
+        QVERIFY(p->learning());
+        z.t.advance(20);
+        // Learn mode is over: no bar, no cross, the page takes touches again.
+        QVERIFY(!p->learning());
+        QVERIFY(!p->inert());
+        QVERIFY(!flag(p, row, "learning") && !flag(p, row, "crossed"));
+        QVERIFY(!z.app().busy().isVisible());
+        QCOMPARE(label(p, 1), first);
+        QCOMPARE(flag(p, 1, "mark"), own);
+        QCOMPARE(flag(p, 1, "unread"), !own);
+        QCOMPARE(label(p, row), p->rowLabel(row) + (own ? QString() : unread));
+        QVERIFY(flag(p, row, "plus") && !flag(p, row, "mark"));
+        QCOMPARE(z.alert(), z.app().text("response_time_out"_tk));
+        QCOMPARE(z.app().alerts().title(),
+                 zone == 1 ? QString("Message") : z.app().text("message"_tk));
+        QVERIFY(z.relay.waitForConnections(connections + 1));
+        z.dismiss();
+        if (zone != 0) {
+            p->goTab(zone == 1 ? 2 : 1);
+            QCOMPARE(z.screen<setting_page_1_zone>()->zone(), zone == 1 ? 2 : 1);
+        }
+        z.screen<setting_page_1_zone>()->back();
+        QCOMPARE(z.page(), QString("setting_menu"));
     }
 
     void touches_data() {

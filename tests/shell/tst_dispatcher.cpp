@@ -205,9 +205,9 @@ private Q_SLOTS:
                                          << "code_error" << page::code_check << "";
         QTest::newRow("20 refused in settings") << page::setting_page_3 << "AC01AE" << QStringList{}
                                                 << "code_time_out" << page::mainMenu << "";
+        // The install default names no panel: the areas are not drawn from it.
         QTest::newRow("20 area refused")
-            << page::mainMenu << "AC01AE" << QStringList{"setValueFunc_mM_type(03,03,03,03)"}
-            << "inArmHome" << page::mainMenu << "";
+            << page::mainMenu << "AC01AE" << QStringList{} << "inArmHome" << page::mainMenu << "";
         QTest::newRow("20 refused on sign-in")
             << page::sign_login << "AC01AE" << QStringList{} << "" << page::sign_login << "";
         QTest::newRow("21 installer code refused")
@@ -368,18 +368,70 @@ private Q_SLOTS:
         QCOMPARE(r.relay.messages.last(), kMe + "00000000000000AB550166");
     }
 
-    void anyMessageEndsTheWait() {
+    void onlyItsOwnAnswerEndsTheWait_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("ends");
+        const auto line = [](const QString& codeAndData, const QString& source = kPanel) {
+            return codec::encodeFunc(source + kMe + codeAndData, 0x33);
+        };
+        QTest::newRow("the answer") << line("780103") << true;
+        QTest::newRow("refused") << line("AC01AE") << true;
+        QTest::newRow("another code") << line("180101") << false;
+        QTest::newRow("the relay's ping") << line("5E00", Dispatcher::kBroadcast) << false;
+        QTest::newRow("the answer from another panel")
+            << line("780103", "01B1B2C3D4E5F602") << false;
+        QTest::newRow("no frame") << QString("msg:success 0") << false;
+    }
+    void onlyItsOwnAnswerEndsTheWait() {
+        QFETCH(QString, line);
+        QFETCH(bool, ends);
         Rig r;
-        r.on(page::device_page_5);
+        r.on(page::setting_page_9);
         bool timedOut = false;
-        r.t->askPanel("FC00", 3, 3000, [&] { timedOut = true; });
+        r.t->askPanel("780103", {"7801", "AC01AE"}, 5, 3000, [&] { timedOut = true; });
         QVERIFY(r.t->busy().isVisible());
         r.t.clock.advance(1500);
-        r.t->dispatcher().setValueFunc(
-            r.t->snapshot("mySave_page_mM")); // a snapshot redraw counts too
-        QVERIFY(!r.t->busy().isVisible());
-        r.t.clock.advance(5000);
+        // Drawing a stored answer again never ends a wait.
+        r.t->dispatcher().setValueFunc(r.t->snapshot("mySave_page_9"));
+        r.t->dispatcher().SocCallBack(line);
+        QCOMPARE(r.t->waits().count() == 0, ends);
+        r.t.clock.advance(1499);
         QVERIFY(!timedOut);
+        QCOMPARE(r.t->busy().isVisible(), !ends);
+        r.t.clock.advance(1);
+        QCOMPARE(timedOut, !ends);
+        // The deadline takes the busy indicator away with it.
+        QVERIFY(!r.t->busy().isVisible());
+    }
+
+    void refusedAreaRedrawsWhatTheBoundPanelReported() {
+        Rig r;
+        r.on(page::mainMenu);
+        r.t->dispatcher().SocCallBack(r.line("6307FF0300030003"));
+        r.calls.clear();
+        r.t->dispatcher().SocCallBack(r.line("AC01AE"));
+        QCOMPARE(r.calls, QStringList{"setValueFunc_mM_type(03,00,03,00)"});
+    }
+
+    void onlyTheBoundPanelMovesTheScreens_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("codeAndData");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the bound panel")
+            << kPanel << "310103" << QStringList{"setValueFunc_mM(3,)"};
+        QTest::newRow("a stranger's state report") << "0123456789ABCDEF"
+                                                   << "310103" << QStringList{};
+        QTest::newRow("a stranger's areas") << "01B1B2C3D4E5F602"
+                                            << "6307FF0000000000" << QStringList{};
+    }
+    void onlyTheBoundPanelMovesTheScreens() {
+        QFETCH(QString, source);
+        QFETCH(QString, codeAndData);
+        QFETCH(QStringList, expected);
+        Rig r;
+        r.on(page::mainMenu);
+        r.t->dispatcher().SocCallBack(r.line(codeAndData, source));
+        QCOMPARE(r.calls, expected);
     }
 };
 

@@ -384,7 +384,7 @@ private Q_SLOTS:
         t->record().writeDefaultSnapshots("1A2B3C4D5E6F7081");
         t->manageTime();
         QVERIFY(relay.waitForMessages(1));
-        t->askPanel("F800", 3, 3000, [&] { t->standardTimeout("mySave_page_9"); });
+        t->askPanel("F800", {"7801"}, 3, 3000, [&] { t->standardTimeout("mySave_page_9"); });
         QVERIFY(relay.waitForMessages(2));
         QCOMPARE(relay.messages.last(), QString("1A2B3C4D5E6F708101A1B2C3D4E5F601F800"));
         t.clock.advance(2999);

@@ -48,8 +48,12 @@ void codeChange::ok(const QString& current, const QString& fresh, const QString&
         return;
     }
     App* a = &app();
-    a->askPanel(command() + QStringLiteral("06") + filled(current) + filled(fresh), kTurns,
-                kTimeoutMs, [a] {
+    // Accepted, refused, a new code the panel will not take, or the state report of a panel
+    // that is not disarmed.
+    a->askPanel(command() + QStringLiteral("06") + filled(current) + filled(fresh),
+                {QStringLiteral("AC01AC"), QStringLiteral("AC01AE"), QStringLiteral("AC01AB"),
+                 QStringLiteral("3101")},
+                kTurns, kTimeoutMs, [a] {
                     // No snapshot to redraw: reopen the link and tell the user.
                     a->manageTime();
                     a->alert("response_time_out"_tk);

@@ -4,39 +4,57 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
+#include <utility>
 
 namespace vigil {
+
+namespace {
+const QString kRetryTag = QStringLiteral("eventList_retry");
+} // namespace
 
 eventList::eventList(App& app) : Screen(app) {}
 
 void eventList::create() {
     app().state()._nowPage = name();
-    ask();
+    ask(true);
 }
 
-void eventList::ask() {
+void eventList::hide() {
+    // Nothing is asked for by a list nobody sees.
+    cancelRetry();
+}
+
+void eventList::ask(bool spin) {
+    cancelRetry();
     m_asking = true;
-    const int page = m_page;
     const quint64 serial = ++m_askSerial;
     app().cloud().pushnote(
-        page, [this, page](const ServiceAnswer& answer) { onAnswer(page, answer); }, this);
-    app().busy()._spin_spin_spin(1);
-    // A failed exchange calls nothing back: once its busy turn is over without an answer, the
-    // user may leave, and a later drag may ask again.
-    later(kTurnMs, QStringLiteral("eventList_turn"), [this, serial] {
-        if (serial != m_askSerial || !m_asking) return;
-        m_asking = false;
-        if (!m_firstTurnOver) {
+        m_page, [this, serial](const ServiceAnswer& answer) { onAnswer(serial, answer); }, this,
+        [this, serial](const ExchangeFailure&) {
+            if (serial == m_askSerial && app().screens().current() == this) failed(true);
+        });
+    if (spin) app().busy()._spin_spin_spin(1);
+    // After one busy turn the user may leave, whether or not the first page has come.
+    if (!m_firstTurnOver)
+        later(kTurnMs, QStringLiteral("eventList_turn"), [this] {
+            if (m_firstTurnOver) return;
+            const bool wasEnabled = backEnabled();
             m_firstTurnOver = true;
-            Q_EMIT backEnabledChanged();
-        }
-    });
+            if (!wasEnabled) Q_EMIT backEnabledChanged();
+        });
+    Q_EMIT listChanged();
 }
 
 void eventList::dragPastEnd() {
     // One request at a time: a second drag would fetch the same page and repeat its rows.
     if (m_lastPage || m_asking) return;
-    ask();
+    ask(true);
+}
+
+void eventList::retry() {
+    if (m_asking) return;
+    ask(true);
 }
 
 void eventList::back() {
@@ -44,25 +62,54 @@ void eventList::back() {
     app().goTo(page::mainMenu, Transition::SlideRight);
 }
 
-void eventList::onAnswer(int page, const ServiceAnswer& answer) {
-    if (app().screens().current() != this) return;
-    if (page == m_page) m_asking = false;
+void eventList::setLoaded() {
+    if (m_loaded) return;
     const bool wasEnabled = backEnabled();
     m_loaded = true;
     if (!wasEnabled) Q_EMIT backEnabledChanged();
-    // A late answer for a page already shown (asked again after a lost turn) adds nothing.
-    if (page != m_page) return;
+}
+
+void eventList::cancelRetry() {
+    if (m_retryId) app().scheduler().cancelId(std::exchange(m_retryId, 0));
+}
+
+void eventList::failed(bool again) {
+    m_asking = false;
+    m_failed = true;
+    // An answer or a failure ends the wait for the back arrow as well.
+    setLoaded();
+    cancelRetry();
+    if (again) {
+        m_retryId = later(m_retryMs, kRetryTag, [this] {
+            m_retryId = 0;
+            if (app().screens().current() == this && !m_asking) ask(false);
+        });
+        m_retryMs = std::min(2 * m_retryMs, kRetryMaxMs);
+    }
+    Q_EMIT listChanged();
+}
+
+void eventList::onAnswer(quint64 serial, const ServiceAnswer& answer) {
+    if (app().screens().current() != this || serial != m_askSerial) return;
 
     const QJsonValue data = answer.value(QLatin1String("data"));
     if (!data.isArray()) {
-        // Not a page (e.g. the sign-in has gone): the same page is asked for at the next drag.
-        if (answer.code() == 401) app().func_checklogin();
+        // Not a page. A lost sign-in is the login check's to handle; anything else (the
+        // service's error page, a refusal) is asked again after a pause.
+        const bool signedOut = answer.code() == 401;
+        if (signedOut) app().func_checklogin();
+        failed(!signedOut);
         return;
     }
+    m_asking = false;
+    m_failed = false;
+    m_retryMs = kRetryFirstMs;
+    setLoaded();
     ++m_page;
     m_pageSeen = true;
     if (answer.value(QLatin1String("isLastPage")).toBool()) m_lastPage = true;
     const QJsonArray entries = data.toArray();
+    QList<RowItem*> shown;
     for (const QJsonValue& entry : entries) {
         if (m_rows.size() >= kMaxRows) {
             m_lastPage = true;
@@ -77,8 +124,11 @@ void eventList::onAnswer(int page, const ServiceAnswer& answer) {
             .setMarked(note.value(QLatin1String("read")).toBool())
             .setTouchable(false);
         m_rows << row;
+        if (wanted(row)) shown << row;
     }
-    applyFilter();
+    // Appended, not redrawn: the rows already shown stay where the user has them.
+    m_shown.append(shown);
+    Q_EMIT listChanged();
 }
 
 // ---------------------------------------------------------------- filter, search, export
@@ -102,18 +152,19 @@ void eventList::setSearch(const QString& text) {
     applyFilter();
 }
 
+bool eventList::wanted(const EventRow* row) const {
+    if (m_filter == QLatin1String("alarms") && row->kind() != events::Kind::Alarm) return false;
+    if (m_filter == QLatin1String("arming") && row->kind() != events::Kind::Arming) return false;
+    if (m_filter == QLatin1String("other") && row->kind() != events::Kind::Other) return false;
+    return m_search.isEmpty() || row->message().contains(m_search, Qt::CaseInsensitive);
+}
+
 void eventList::applyFilter() {
-    const auto wanted = [this](const EventRow* row) {
-        if (m_filter == QLatin1String("alarms") && row->kind() != events::Kind::Alarm) return false;
-        if (m_filter == QLatin1String("arming") && row->kind() != events::Kind::Arming)
-            return false;
-        if (m_filter == QLatin1String("other") && row->kind() != events::Kind::Other) return false;
-        return m_search.isEmpty() || row->message().contains(m_search, Qt::CaseInsensitive);
-    };
-    m_shown.clear();
+    QList<RowItem*> shown;
     for (RowItem* r : std::as_const(m_rows))
-        if (wanted(static_cast<EventRow*>(r))) m_shown << r;
-    Q_EMIT rowsChanged();
+        if (wanted(static_cast<EventRow*>(r))) shown << r;
+    m_shown.replace(shown);
+    Q_EMIT listChanged();
 }
 
 void eventList::exportCsv() {

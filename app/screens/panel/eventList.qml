@@ -117,99 +117,160 @@ Rectangle {
             }
         }
 
-        ListView {
-            id: list
+        // The rows, or what stands in their place: the wait, no note at all, none that matches,
+        // or a page that did not come.
+        Item {
+            id: listArea
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            topMargin: Theme.grid
-            bottomMargin: Theme.grid
-            spacing: Theme.grid
-            boundsBehavior: Flickable.DragOverBounds
-            model: root.screen.rows
+            // With rows shown the failure lies under them; alone it is in the middle.
+            readonly property bool failureBelow: root.screen.loadFailed && list.count > 0
 
-            // Dragged beyond the bottom end: the next page, if there is one.
-            onVerticalOvershootChanged: {
-                if (list.dragging && list.verticalOvershoot > Theme.touch)
-                    root.screen.dragPastEnd();
-            }
+            ListView {
+                id: list
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: listArea.failureBelow ? failure.top : parent.bottom
+                clip: true
+                topMargin: Theme.grid
+                bottomMargin: Theme.grid
+                spacing: Theme.grid
+                boundsBehavior: Flickable.DragOverBounds
+                model: root.screen.rows
 
-            delegate: Rectangle {
-                id: row
-
-                required property EventRow modelData
-
-                objectName: modelData.id
-                width: ListView.view.width - 2 * Theme.margin
-                x: Theme.margin
-                implicitHeight: Math.max(Theme.touch + Theme.grid, lines.implicitHeight + 2 * Theme.grid)
-                radius: Theme.radius
-                // Read notes are outlined, unread ones filled; alarms in the danger colour, filled in
-                // its deep shade so that white text keeps its contrast.
-                readonly property color tone: row.modelData.alarm ? Theme.danger : Theme.accent
-                color: row.modelData.marked ? "transparent" : row.modelData.alarm ? Theme.dangerFill : Theme.accent
-                border.width: row.modelData.alarm ? 2 : 1
-                border.color: row.tone
-
-                Image {
-                    id: alarmMark
-                    anchors.right: parent.right
-                    anchors.rightMargin: Theme.margin
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: row.modelData.alarm ? Theme.touch / 2 : 0
-                    height: width
-                    sourceSize.width: Theme.touch / 2
-                    sourceSize.height: Theme.touch / 2
-                    visible: row.modelData.alarm
-                    source: "qrc:/Vigil/pic/warning.svg"
+                // Dragged beyond the bottom end: the next page, if there is one.
+                onVerticalOvershootChanged: {
+                    if (list.dragging && list.verticalOvershoot > Theme.touch)
+                        root.screen.dragPastEnd();
                 }
 
-                ColumnLayout {
-                    id: lines
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.leftMargin: Theme.margin
-                    anchors.rightMargin: Theme.margin + (row.modelData.alarm ? alarmMark.width + Theme.grid : 0)
-                    spacing: Theme.grid / 2
+                delegate: Rectangle {
+                    id: row
 
-                    VText {
-                        Layout.fillWidth: true
-                        text: row.modelData.text
-                        color: row.modelData.marked ? row.tone : Theme.accentText
-                        font.pixelSize: Theme.captionSize
-                        elide: Text.ElideRight
+                    required property EventRow note
+
+                    objectName: note.id
+                    width: ListView.view.width - 2 * Theme.margin
+                    x: Theme.margin
+                    implicitHeight: Math.max(Theme.touch + Theme.grid, lines.implicitHeight + 2 * Theme.grid)
+                    radius: Theme.radius
+                    // Read notes are outlined, unread ones filled; alarms in the danger colour, filled in
+                    // its deep shade so that white text keeps its contrast.
+                    readonly property color tone: row.note.alarm ? Theme.danger : Theme.accent
+                    color: row.note.marked ? "transparent" : row.note.alarm ? Theme.dangerFill : Theme.accent
+                    border.width: row.note.alarm ? 2 : 1
+                    border.color: row.tone
+
+                    Image {
+                        id: alarmMark
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.margin
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: row.note.alarm ? Theme.touch / 2 : 0
+                        height: width
+                        sourceSize.width: Theme.touch / 2
+                        sourceSize.height: Theme.touch / 2
+                        visible: row.note.alarm
+                        source: "qrc:/Vigil/pic/warning.svg"
                     }
 
-                    VText {
-                        Layout.fillWidth: true
-                        text: row.modelData.detail
-                        color: row.modelData.marked ? row.tone : Theme.accentText
-                        font.pixelSize: Theme.bodySize
-                        font.bold: !row.modelData.marked
-                        // A long event wraps; the row grows with it.
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 4
-                        elide: Text.ElideRight
+                    ColumnLayout {
+                        id: lines
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.leftMargin: Theme.margin
+                        anchors.rightMargin: Theme.margin + (row.note.alarm ? alarmMark.width + Theme.grid : 0)
+                        spacing: Theme.grid / 2
+
+                        VText {
+                            Layout.fillWidth: true
+                            text: row.note.text
+                            color: row.note.marked ? row.tone : Theme.accentText
+                            font.pixelSize: Theme.captionSize
+                            elide: Text.ElideRight
+                        }
+
+                        VText {
+                            Layout.fillWidth: true
+                            text: row.note.detail
+                            color: row.note.marked ? row.tone : Theme.accentText
+                            font.pixelSize: Theme.bodySize
+                            font.bold: !row.note.marked
+                            // A long event wraps; the row grows with it.
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 4
+                            elide: Text.ElideRight
+                        }
                     }
+                }
+            }
+
+            VText {
+                objectName: "waiting"
+                anchors.centerIn: parent
+                width: parent.width - 4 * Theme.margin
+                visible: root.screen.waiting
+                horizontalAlignment: Text.AlignHCenter
+                text: root.screen.t("waiting")
+                color: Theme.textDim
+                wrapMode: Text.Wrap
+            }
+
+            VText {
+                objectName: "empty"
+                anchors.centerIn: parent
+                width: parent.width - 4 * Theme.margin
+                visible: root.screen.empty
+                horizontalAlignment: Text.AlignHCenter
+                text: root.screen.t("eventList_empty")
+                color: Theme.textDim
+                wrapMode: Text.Wrap
+            }
+
+            VText {
+                objectName: "noMatch"
+                anchors.centerIn: parent
+                width: parent.width - 4 * Theme.margin
+                visible: root.screen.noMatch
+                horizontalAlignment: Text.AlignHCenter
+                text: root.screen.t("eventList_noMatch")
+                color: Theme.textDim
+                wrapMode: Text.Wrap
+            }
+
+            Column {
+                id: failure
+                x: Theme.margin
+                y: listArea.failureBelow ? parent.height - failure.height - Theme.grid : (parent.height - failure.height) / 2
+                width: parent.width - 2 * Theme.margin
+                spacing: Theme.grid
+                visible: root.screen.loadFailed
+
+                VText {
+                    objectName: "loadFailed"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.screen.t("eventList_loadFailed")
+                    color: Theme.textDim
+                    wrapMode: Text.Wrap
+                }
+
+                VButton {
+                    objectName: "eventRetry"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    primary: false
+                    text: root.screen.t("retry")
+                    onClicked: root.screen.retry()
                 }
             }
         }
     }
 
-    // No note yet: said in the middle of the screen rather than left black.
-    Text {
-        objectName: "empty"
-        anchors.centerIn: parent
-        width: parent.width - 4 * Theme.margin
-        visible: root.screen.empty
-        horizontalAlignment: Text.AlignHCenter
-        text: root.screen.t("eventList_empty")
-        textFormat: Text.PlainText
-        color: Theme.textDim
-        font.pixelSize: Theme.bodySize
-        wrapMode: Text.Wrap
-        elide: Text.ElideRight
+    // A screen reader hears the wait and the failure as they come.
+    VAnnounce {
+        text: root.screen.loadFailed ? root.screen.t("eventList_loadFailed") : root.screen.waiting ? root.screen.t("waiting") : ""
     }
 
     Loader {

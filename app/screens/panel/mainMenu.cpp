@@ -48,16 +48,37 @@ QStringList mainMenu::areaLabels() const {
 
 QStringList mainMenu::areaTexts() const {
     QStringList texts;
-    for (bool on : m_areas)
-        texts << app().text(on ? "mainMenu_area_on"_tk : "mainMenu_area_off"_tk);
+    for (int i = 0; i < 4; ++i) {
+        if (!m_areasKnown)
+            texts << app().text("not_read_yet"_tk);
+        else if (m_areaPending == i + 1)
+            texts << app().text("change_pending"_tk);
+        else
+            texts << app().text(m_areas[i] ? "mainMenu_area_on"_tk : "mainMenu_area_off"_tk);
+    }
     return texts;
 }
 
 QStringList mainMenu::areaStates() const {
     QStringList states;
-    for (bool on : m_areas)
-        states << (on ? QStringLiteral("On") : QStringLiteral("Off"));
+    for (int i = 0; i < 4; ++i) {
+        if (!m_areasKnown)
+            states << QStringLiteral("Unknown");
+        else if (m_areaPending == i + 1)
+            states << QStringLiteral("Pending");
+        else
+            states << (m_areas[i] ? QStringLiteral("On") : QStringLiteral("Off"));
+    }
     return states;
+}
+
+void mainMenu::redrawAreas() {
+    m_areaPending = 0;
+    m_areasKnown = false;
+    // Only the areas this panel reported: the install default and another panel's say nothing.
+    if (const auto stored = app().store().confirmed(snapshot::mainMenu, app().state()._myDeviceID))
+        app().dispatcher().setValueFunc(*stored);
+    Q_EMIT areasChanged();
 }
 
 bool mainMenu::areasUsable() const {
@@ -103,7 +124,7 @@ void mainMenu::create() {
     });
 
     askUnread();
-    app().dispatcher().setValueFunc(app().record().mySave_page_mM);
+    redrawAreas();
 
     // First the state, then the areas; the busy indicator stays up until the second question
     // has gone out.
@@ -119,7 +140,13 @@ void mainMenu::create() {
         }
     });
     app().busy()._spin_spin_spin(3);
-    later(kOpenTimeoutMs, App::kResponseTag, [this] { showUnreachable(); });
+    // Either answer from the panel shows that it is there.
+    AnswerWaits& waits = app().waits();
+    const AnswerWaits::Id opening = waits.open(
+        s._myDeviceID, {QStringLiteral("3101"), QStringLiteral("3102"), QStringLiteral("6307")});
+    waits.after(opening, kOpenTimeoutMs, AnswerWaits::Deadline::Last, [self] {
+        if (self) self->showUnreachable();
+    });
     m_lastHeard->start();
 }
 
@@ -190,14 +217,21 @@ void mainMenu::disarm() {
 }
 
 void mainMenu::command(const QString& codeAndData) {
-    // Both delays carry the response tag, so the first dispatched frame ends both.
-    const QString frame = app().askPanel(codeAndData, 5, 0, {});
-    later(kControlTimeoutMs, App::kResponseTag, [this] { showUnreachable(); });
-    later(kResendMs, App::kResponseTag, [this, frame] {
-        if (app().screens().current() != this) return;
-        app().manageTime();
+    // A state report, or the refusal of a control the panel will not take, ends both delays;
+    // a ping or another panel's frame does not.
+    const App::Asked asked = app().askPanel(
+        codeAndData, {QStringLiteral("3101"), QStringLiteral("3102"), QStringLiteral("AC01AE")}, 5,
+        0, {});
+    const QPointer<mainMenu> self(this);
+    AnswerWaits& waits = app().waits();
+    waits.after(asked.wait, kResendMs, AnswerWaits::Deadline::Step, [self, frame = asked.frame] {
+        if (!self || self->app().screens().current() != self) return;
+        self->app().manageTime();
         // The very same frame text: same offset, same checksum.
-        if (!frame.isEmpty()) app().Soc().send(frame);
+        if (!frame.isEmpty()) self->app().Soc().send(frame);
+    });
+    waits.after(asked.wait, kControlTimeoutMs, AnswerWaits::Deadline::Last, [self] {
+        if (self) self->showUnreachable();
     });
 }
 
@@ -209,16 +243,25 @@ void mainMenu::toggleArea(int i) {
         app().alert("inArmHome"_tk);
         return;
     }
-    app().busy()._spin_spin_spin(3);
-    later(3000, App::kResponseTag, [this] {
-        if (app().screens().current() != this) return;
-        app().standardTimeout(snapshot::mainMenu);
+    if (!m_areasKnown || m_areaPending) return; // nothing to turn from, or one on its way
+    const bool on = !m_areas[i - 1];
+    const QPointer<mainMenu> self(this);
+    const App::Asked asked = app().askPanel(
+        QStringLiteral("63020%1%2").arg(i).arg(on ? QStringLiteral("03") : QStringLiteral("00")),
+        {QStringLiteral("6307"), QStringLiteral("AC01AE")}, 3, 3000, [self] {
+            if (!self) return;
+            self->redrawAreas();
+            if (self->app().screens().current() != self) return;
+            self->app().manageTime();
+            self->app().alert("response_time_out"_tk);
+        });
+    // Refused (the panel left the home state): back to what it last reported.
+    app().waits().whenAnswered(asked.wait, [self](const QString& m) {
+        if (self && Dispatcher::field(m, 33, 38) == QLatin1String("AC01AE")) self->redrawAreas();
     });
-    bool& on = m_areas[i - 1];
-    on = !on;
+    m_areas[i - 1] = on;
+    m_areaPending = i;
     Q_EMIT areasChanged();
-    app().sendMessage(app().panelMessage(
-        QStringLiteral("63020%1%2").arg(i).arg(on ? QStringLiteral("03") : QStringLiteral("00"))));
 }
 
 // ---------------------------------------------------------------- tab bar
@@ -293,6 +336,8 @@ void mainMenu::setValueFunc_mM_type(const QStringList& areas) {
     if (!hasAreas()) return;
     for (int i = 0; i < 4; ++i)
         m_areas[i] = areas.value(i) == QLatin1String("03");
+    m_areasKnown = true;
+    m_areaPending = 0;
     Q_EMIT areasChanged();
 }
 

@@ -100,6 +100,8 @@ private:
     void command(const QString& codeAndData);
     void askThenGo(const QString& page);
     void showUnreachable();
+    // Draws the areas this panel last reported, or none.
+    void redrawAreas();
     void askUnread();
     void setStatus(const QString& text, bool red, int state);
     void startBlink(int state, double count);
@@ -115,6 +117,9 @@ private:
     int m_blinkMs = 1000;
     bool m_panicDark = false;
     bool m_areas[4] = {true, true, true, true};
+    // The panel reported the areas (in this run or in the stored answer); an area on its way.
+    bool m_areasKnown = false;
+    int m_areaPending = 0;
     bool m_unread = false;
     int m_blinkCycles = 0;
     // This screen set `mainMenuWaiting` and has not cleared it yet.

@@ -24,6 +24,21 @@ Rectangle {
             onBack: root.screen.back()
         }
 
+        VText {
+            objectName: "pushState"
+            Layout.fillWidth: true
+            visible: root.screen.stateText !== ""
+            leftPadding: Theme.margin
+            rightPadding: Theme.margin
+            topPadding: Theme.grid
+            wrapMode: Text.Wrap
+            color: Theme.textDim
+            font.pixelSize: Theme.captionSize
+            text: root.screen.stateText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
         Text {
             objectName: "countLabel"
             Layout.fillWidth: true
@@ -44,6 +59,7 @@ Rectangle {
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly
+            opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.countPercent
             onBegan: root.screen.sliderBegan(0)
             onChangedTo: p => root.screen.sliderMoved(0, p)
@@ -92,6 +108,7 @@ Rectangle {
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly
+            opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.intervalPercent
             onBegan: root.screen.sliderBegan(1)
             onChangedTo: p => root.screen.sliderMoved(1, p)

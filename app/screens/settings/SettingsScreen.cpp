@@ -35,11 +35,10 @@ void SettingsScreen::hook(const QString& name, std::function<void(const QStringL
 }
 
 void SettingsScreen::redraw(const QString& snapshotMember) {
-    const QString stored = app().snapshot(snapshotMember);
-    // Positions 1-16 of a message text are its source: the panel that answered.
-    const QString deviceID = app().state()._myDeviceID;
-    if (stored.isEmpty() || deviceID.isEmpty() || !stored.startsWith(deviceID)) return;
-    app().dispatcher().setValueFunc(stored);
+    // Only what the panel now bound confirmed; another panel's answer or the install default
+    // draws nothing.
+    if (const auto stored = app().store().confirmed(snapshotMember, app().state()._myDeviceID))
+        app().dispatcher().setValueFunc(*stored);
 }
 
 void SettingsScreen::redraw(const QStringList& snapshotMembers) {
@@ -47,7 +46,69 @@ void SettingsScreen::redraw(const QStringList& snapshotMembers) {
         redraw(member);
 }
 
+QStringList SettingsScreen::answersTo(const QString& codeAndData) {
+    const QString command = codeAndData.left(2).toUpper();
+    static const struct {
+        const char* command;
+        std::initializer_list<const char*> answers;
+    } kRoutes[] = {
+        {"00", {"0007", "0008"}},     // the clock
+        {"01", {"0103"}},             // exit delay
+        {"02", {"0103"}},             // entry delay
+        {"03", {"0103"}},             // alarm time
+        {"10", {"1031"}},             // a phone number
+        {"18", {"1801"}},             // siren mode
+        {"19", {"1901"}},             // ring time
+        {"1C", {"1C02"}},             // record, stop
+        {"1D", {"AC01AC", "AC01AF"}}, // delete a voice message
+        {"9C", {"9C02"}},             // play
+        {"30", {"300A", "300D"}},     // an option
+        {"60", {"6141", "AC01AC"}},   // enrol (learn mode accepted) or remove a sensor
+        {"62", {"6242"}},             // a sensor's action
+        {"68", {"6806"}},             // an input's contact type
+        {"78", {"7801"}},             // the panel's language
+    };
+    QStringList answers;
+    for (const auto& r : kRoutes)
+        if (command == QLatin1String(r.command))
+            for (const char* a : r.answers)
+                answers << QLatin1String(a);
+    // Installer access has ended: the panel refuses every write.
+    answers << QStringLiteral("AC01AE");
+    return answers;
+}
+
+void SettingsScreen::declareSettings(const QStringList& settings) {
+    for (const QString& s : settings)
+        if (!m_unread.contains(s)) m_unread << s;
+    Q_EMIT lookChanged();
+}
+
+void SettingsScreen::confirmSetting(const QString& setting) {
+    const bool was = m_unread.removeAll(setting) + m_pending.removeAll(setting) > 0;
+    if (was) Q_EMIT lookChanged();
+}
+
+void SettingsScreen::expired(const QStringList& settings) {
+    bool changed = false;
+    for (const QString& s : settings)
+        changed = m_pending.removeAll(s) > 0 || changed;
+    bool unread = false;
+    for (const QString& s : settings) {
+        if (!m_unread.contains(s)) continue;
+        showUnread(s);
+        unread = true;
+    }
+    if (changed || unread) Q_EMIT lookChanged();
+    // Nothing the panel reported to go back to: ask it once more.
+    if (unread && !m_askedAgain && !m_readQuestion.isEmpty()) {
+        m_askedAgain = true;
+        send(m_readQuestion);
+    }
+}
+
 void SettingsScreen::read(const QString& codeAndData, int delayMs) {
+    m_readQuestion = codeAndData;
     auto ask = [this, codeAndData] {
         send(codeAndData);
         app().busy()._spin_spin_spin(1);
@@ -65,20 +126,30 @@ bool SettingsScreen::mayWrite() {
 }
 
 void SettingsScreen::write(const QString& codeAndData, int turns, Expiry expiry,
-                           const QStringList& replay) {
-    write(codeAndData, turns, [this, expiry, replay] {
-        if (expiry == Expiry::ReopenReplayAlert) app().manageTime();
-        if (expiry != Expiry::AlertOnly) redraw(replay);
-        app().alert("response_time_out"_tk);
-    });
+                           const QStringList& replay, const QStringList& settings) {
+    write(
+        codeAndData, turns,
+        [this, expiry, replay] {
+            if (expiry == Expiry::ReopenReplayAlert) app().manageTime();
+            if (expiry != Expiry::AlertOnly) redraw(replay);
+            app().alert("response_time_out"_tk);
+        },
+        settings);
 }
 
-void SettingsScreen::write(const QString& codeAndData, int turns, std::function<void()> onExpiry) {
+void SettingsScreen::write(const QString& codeAndData, int turns, std::function<void()> onExpiry,
+                           const QStringList& settings) {
+    for (const QString& s : settings)
+        if (!m_pending.contains(s)) m_pending << s;
+    if (!settings.isEmpty()) Q_EMIT lookChanged();
     // The timeout belongs to this screen: once it is gone, its expiry does nothing.
-    app().askPanel(codeAndData, turns, kWriteTimeoutMs,
-                   [self = QPointer<SettingsScreen>(this), onExpiry = std::move(onExpiry)] {
-                       if (self) onExpiry();
-                   });
+    app().askPanel(
+        codeAndData, answersTo(codeAndData), turns, kWriteTimeoutMs,
+        [self = QPointer<SettingsScreen>(this), onExpiry = std::move(onExpiry), settings] {
+            if (!self) return;
+            onExpiry();
+            if (self) self->expired(settings);
+        });
 }
 
 void SettingsScreen::send(const QString& codeAndData) {

@@ -42,8 +42,10 @@ void code_check::ok(const QString& code) {
     // Only digits reach the wire: anything else would not be a hex message.
     const QString digits = keep(code);
     App* a = &app();
-    a->askPanel(QStringLiteral("F003") + filled(digits), kTurns, kTimeoutMs,
-                [a, self = QPointer<code_check>(this)] {
+    // Accepted, refused, or the state report of a panel that is not disarmed.
+    a->askPanel(QStringLiteral("F003") + filled(digits),
+                {QStringLiteral("AC01AC"), QStringLiteral("AC01AE"), QStringLiteral("3101")},
+                kTurns, kTimeoutMs, [a, self = QPointer<code_check>(this)] {
                     if (!self) return;
                     // Nothing to redraw: reopen the link, tell the user, back to the main menu.
                     a->manageTime();

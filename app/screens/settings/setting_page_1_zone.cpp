@@ -5,8 +5,9 @@
 namespace vigil {
 
 namespace {
-const QStringList kRoles{QStringLiteral("label"), QStringLiteral("mark"), QStringLiteral("plus"),
-                         QStringLiteral("crossed"), QStringLiteral("learning")};
+const QStringList kRoles{QStringLiteral("label"),    QStringLiteral("mark"),
+                         QStringLiteral("plus"),     QStringLiteral("crossed"),
+                         QStringLiteral("learning"), QStringLiteral("unread")};
 
 int rowsOf(int zone) {
     return zone == 0 ? zones::kSlots : zone == 5 ? 32 : 8;
@@ -36,23 +37,39 @@ void setting_page_1_zone::setUp() {
     hook(hook::setValueFunc_s1_nick, [this](const QStringList&) { zones::getNick(app(), this); });
 }
 
+bool setting_page_1_zone::slotsConfirmed() const {
+    const QString deviceID = app().state()._myDeviceID;
+    // Positions 1-16 of the stored report are the panel that sent it.
+    return !deviceID.isEmpty() &&
+           app().snapshot(snapshot::zones).startsWith(deviceID, Qt::CaseInsensitive);
+}
+
+QString setting_page_1_zone::codeOf(int row) const {
+    if (!slotsConfirmed()) return QStringLiteral("00");
+    return app().state()._zone_FF.value(slotOf(row) - 1, QStringLiteral("00"));
+}
+
 void setting_page_1_zone::redrawRows() {
     const bool wasLearning = m_learning;
     m_learning = false;
     const AppState& s = app().state();
+    const bool known = slotsConfirmed();
     for (int row = 1; row <= rowCount(); ++row) {
-        const int slot = slotOf(row);
-        const QString code = s._zone_FF.value(slot - 1, QStringLiteral("00"));
+        const QString code = codeOf(row);
         const bool taken = zones::occupied(code);
         const QString key = zones::typeKey(code);
-        // A type the app does not know shows as taken, under the bare row label.
-        const QString label = zones::slotLabel(
-            rowLabel(row), code, key.isEmpty() ? QString() : t(key), s._nick_FF.value(slot - 1));
+        // A type the app does not know shows as taken, under the bare row label. A slot not read
+        // yet still offers the enrolment: the panel answers a taken slot with its report.
+        const QString label =
+            known ? zones::slotLabel(rowLabel(row), code, key.isEmpty() ? QString() : t(key),
+                                     s._nick_FF.value(slotOf(row) - 1))
+                  : rowLabel(row) + QStringLiteral("  ") + t(QStringLiteral("not_read_yet"));
         rows()->set(row, {{QStringLiteral("label"), label},
                           {QStringLiteral("mark"), taken},
                           {QStringLiteral("plus"), !taken},
                           {QStringLiteral("crossed"), false},
-                          {QStringLiteral("learning"), false}});
+                          {QStringLiteral("learning"), false},
+                          {QStringLiteral("unread"), !known}});
     }
     if (wasLearning) Q_EMIT stateChanged();
 }
@@ -72,8 +89,7 @@ void setting_page_1_zone::release() {
         return;
     }
     m_selectedRow = row;
-    const QString code = app().state()._zone_FF.value(slotOf(row) - 1);
-    m_pending = zones::occupied(code) ? QStringLiteral("02") : QStringLiteral("01");
+    m_pending = zones::occupied(codeOf(row)) ? QStringLiteral("02") : QStringLiteral("01");
     openConfirm(
         t(m_pending == QLatin1String("01") ? QStringLiteral("add") : QStringLiteral("remove")),
         t(QStringLiteral("sensor")) + QLatin1Char(' ') + rowLabel(row) + QStringLiteral(" ?"));
@@ -107,7 +123,13 @@ void setting_page_1_zone::yes() {
                               : QStringLiteral("6003") + zoneByte() + zones::rowByte(row) + op;
     write(frame, 5, [this] {
         app().manageTime();
+        // This panel's last report ends learn mode through the page hooks. Without one (the
+        // install default, another panel's report) nothing would: the page would wait for a
+        // sensor that the panel may never have been told to learn.
         redraw(snapshot::zones);
+        if (m_learning) redrawRows();
+        // Nothing is awaited any more: the tabs and the back arrow take touches at once.
+        app().busy().hide();
         timeoutAlert();
     });
     if (op == QLatin1String("01")) {

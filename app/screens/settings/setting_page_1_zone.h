@@ -32,6 +32,9 @@ public:
 
     // The page hook: draws the rows from the slot tables and ends learn mode.
     void redrawRows();
+    // The slot table is the bound panel's own report. The install default and another panel's
+    // report say nothing about this panel: its slots then look not read yet.
+    bool slotsConfirmed() const;
 
 protected:
     setting_page_1_zone(App& app, int zone);
@@ -42,6 +45,8 @@ private:
     void stopLearn();
     void drawLearn();
     void timeoutAlert();
+    // A row's type code as this panel reported it; "00" while it reported none.
+    QString codeOf(int row) const;
 
     bool m_learning = false;
     int m_learningRow = 0;

@@ -43,6 +43,8 @@ Rectangle {
                 required property bool plus
                 required property bool crossed
                 required property bool learning
+                // Not read from this panel yet: the label says so, dimmed.
+                required property bool unread
                 required property ZoneTypePage page
 
                 width: slotRow.ListView.view ? slotRow.ListView.view.width : 0
@@ -62,7 +64,7 @@ Rectangle {
                     text: slotRow.label
                     textFormat: Text.PlainText
                     // Dark on the orange learning bar, where light text would not stand out.
-                    color: slotRow.learning ? Theme.background : Theme.text
+                    color: slotRow.learning ? Theme.background : slotRow.unread ? Theme.textDim : Theme.text
                     font.pixelSize: Theme.bodySize
                 }
 

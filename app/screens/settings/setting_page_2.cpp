@@ -52,6 +52,7 @@ QVariantList setting_page_2::percents() const {
 
 void setting_page_2::setUp() {
     m_nowUTC = QStringLiteral("80");
+    m_panelZone.clear();
     setSource(None);
     m_waiting = false;
     m_setTimeValue = {QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0000"),
@@ -179,8 +180,12 @@ void setting_page_2::onAnswer(const QStringList& args) {
         }
         send(QStringLiteral("810103"));
         showDateTime(value.left(14));
-        // The relay keeps UTC: only the panel's own clock says how far off the panel is.
-        if (args.value(2) != kBroadcast) showDrift(value.left(14));
+        // The relay keeps UTC: only the panel's own clock says how far off the panel is, in
+        // the zone the panel says it keeps.
+        if (args.value(2) != kBroadcast) {
+            m_panelZone = value.mid(14, 2);
+            showDrift(value.left(14));
+        }
         if (const auto label = zoneLabelOf(value.mid(14, 2))) {
             m_textUTC = *label;
             Q_EMIT labelsChanged();
@@ -234,8 +239,9 @@ void setting_page_2::showDateTime(const QString& digits) {
 }
 
 void setting_page_2::showDrift(const QString& digits) {
-    // Taken as the answer arrives: the panel read its clock a moment ago.
-    const auto drift = driftSeconds(digits, app().platform().localTime());
+    // Taken as the answer arrives: the panel read its clock a moment ago. A date alone ("0007")
+    // is read in the zone of the panel's last clock report; before one there is no line.
+    const auto drift = driftSeconds(digits, m_panelZone, app().platform().localTime());
     if (drift == m_drift) return;
     m_drift = drift;
     Q_EMIT driftChanged();
@@ -332,14 +338,34 @@ QDateTime setting_page_2::realDateTime(const QString& digits) {
     return QDateTime(date, time, Qt::UTC);
 }
 
-std::optional<qint64> setting_page_2::driftSeconds(const QString& digits, const QDateTime& phone) {
-    const QDateTime panel = realDateTime(digits);
-    if (!panel.isValid() || !phone.isValid()) return std::nullopt;
-    // The panel keeps local wall time and knows nothing of summer time: compare what the two
-    // clocks show, not the instants, and the phone's to the whole second as the panel's.
-    const QTime shown = phone.time();
-    const QDateTime own(phone.date(), QTime(shown.hour(), shown.minute(), shown.second()), Qt::UTC);
-    return own.secsTo(panel);
+std::optional<int> setting_page_2::zoneHoursOf(const QString& zoneByte) {
+    if (zoneByte.size() != 2) return std::nullopt;
+    bool ok = false;
+    const int hours = zoneByte.mid(1).toInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    if (zoneByte[0] == QLatin1Char('0')) return hours;
+    // "80" is the app's Auto, never a zone a panel keeps.
+    if (zoneByte[0] == QLatin1Char('8') && hours > 0) return -hours;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> setting_page_2::panelInstant(const QString& digits,
+                                                      const QString& zoneByte) {
+    const QDateTime wall = realDateTime(digits);
+    const auto hours = zoneHoursOf(zoneByte);
+    if (!wall.isValid() || !hours) return std::nullopt;
+    // The panel's wall clock runs its zone's hours ahead of UTC (behind, west of it). The zone
+    // is a fixed offset: the panel knows nothing of summer time.
+    return wall.addSecs(-qint64(*hours) * 3600);
+}
+
+std::optional<qint64> setting_page_2::driftSeconds(const QString& digits, const QString& zoneByte,
+                                                   const QDateTime& now) {
+    const auto panel = panelInstant(digits, zoneByte);
+    if (!panel || !now.isValid()) return std::nullopt;
+    // Moments, not wall times, so the phone's own zone plays no part; the phone's to the whole
+    // second, as the panel's.
+    return panel->toSecsSinceEpoch() - now.toSecsSinceEpoch();
 }
 
 QString setting_page_2::driftText(const App& app, qint64 seconds) {

@@ -31,8 +31,8 @@ class setting_page_2 : public vigil::SettingsScreen {
     // Seconds, and where each delay's slider stands, in the order exit, entry, alarm time.
     Q_PROPERTY(QVariantList delays READ delays NOTIFY delaysChanged)
     Q_PROPERTY(QVariantList percents READ percents NOTIFY delaysChanged)
-    // How far the panel's clock stands from the phone's, "" until a panel clock answer that is a
-    // real date and time; clockOff: far enough to be worth a Send.
+    // How far the panel's clock stands from the true time, "" until the panel has reported a real
+    // date and time and its zone; clockOff: far enough to be worth a Send.
     Q_PROPERTY(QString drift READ drift NOTIFY driftChanged)
     Q_PROPERTY(bool clockOff READ clockOff NOTIFY driftChanged)
 public:
@@ -91,9 +91,16 @@ public:
     static QDateTime realDateTime(const QString& digits);
     // The zone label for a zone byte from the panel; nothing for "FF" or a byte that is none.
     static std::optional<QString> zoneLabelOf(const QString& zoneByte);
-    // Seconds the panel's wall clock (14 digits) is ahead of the phone's local wall clock,
-    // negative when behind; nothing when the digits are no real date and time.
-    static std::optional<qint64> driftSeconds(const QString& digits, const QDateTime& phone);
+    // The whole hours east of UTC of a zone byte the panel reports; nothing for "FF", "80" and
+    // bytes that are no zone.
+    static std::optional<int> zoneHoursOf(const QString& zoneByte);
+    // The moment the panel's clock shows: its wall time (14 digits) read in its zone; nothing
+    // when the digits are no real date and time or the zone is none.
+    static std::optional<QDateTime> panelInstant(const QString& digits, const QString& zoneByte);
+    // Seconds the panel's clock is ahead of `now` (any zone), negative when behind; nothing
+    // when panelInstant() has nothing.
+    static std::optional<qint64> driftSeconds(const QString& digits, const QString& zoneByte,
+                                              const QDateTime& now);
     // The drift line in the app's language: "Panel clock 2 min 5 s behind", "... on time".
     static QString driftText(const App& app, qint64 seconds);
 
@@ -125,6 +132,8 @@ private:
     QStringList m_setTimeValue;
     QString m_timeStrReady;
     std::optional<qint64> m_drift;
+    // The zone byte of the panel's last clock report on this screen, "" before one.
+    QString m_panelZone;
     std::array<int, 3> m_delays{30, 30, 30};
     std::array<int, 3> m_confirmed{30, 30, 30};
     std::array<int, 3> m_percent{12, 12, 12};

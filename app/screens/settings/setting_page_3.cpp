@@ -42,7 +42,22 @@ std::optional<QString> serviceError(const ServiceAnswer& answer) {
 
 // ---------------------------------------------------------------- shared by both option screens
 
-OptionsScreen::OptionsScreen(App& app) : SettingsScreen(app, page::setting_page_3) {}
+OptionsScreen::OptionsScreen(App& app) : SettingsScreen(app, page::setting_page_3) {
+    connect(this, &SettingsScreen::lookChanged, this, &OptionsScreen::syncLooks);
+}
+
+void OptionsScreen::syncLooks() {
+    for (OptionRow* r : m_rows) {
+        if (r->number().isEmpty()) continue;
+        if (r->unknown() != isUnread(r->id())) r->setUnknown(isUnread(r->id()));
+        if (r->pending() != isPending(r->id())) r->setPending(isPending(r->id()));
+    }
+}
+
+void OptionsScreen::showUnread(const QString& setting) {
+    // Nothing this panel reported to go back to: the switch shows no state.
+    if (OptionRow* r = row(setting)) r->setOn(false);
+}
 
 QString OptionsScreen::title() const {
     return app().text("setting_menu_list_3_title"_tk);
@@ -64,7 +79,15 @@ OptionRow* OptionsScreen::row(const QString& id) const {
 OptionRow* OptionsScreen::addRow(const QString& text, const QString& number, int position) {
     const QString id = number.isEmpty() ? kPushId : QStringLiteral("opt") + number;
     auto* r = new OptionRow(id, text, number, position, readOnly(), this);
+    r->unknownText = app().text("not_read_yet"_tk);
+    r->pendingText = app().text("change_pending"_tk);
     m_rows << r;
+    if (!number.isEmpty()) {
+        declareSettings({id});
+    } else {
+        // The service's switch is not read yet until the service answers.
+        r->setUnknown(true);
+    }
     return r;
 }
 
@@ -77,6 +100,7 @@ OptionRow* OptionsScreen::onOption(const QStringList& args) {
         const bool on = args.value(1) == QLatin1String("1");
         r->confirmed = on;
         r->setOn(on);
+        confirmSetting(r->id());
         return r;
     }
     return nullptr;
@@ -85,14 +109,16 @@ OptionRow* OptionsScreen::onOption(const QStringList& args) {
 void OptionsScreen::writeOption(OptionRow* row, bool on) {
     write(QStringLiteral("3002") + row->number() +
               (on ? QStringLiteral("01") : QStringLiteral("02")),
-          kTurns, [this] {
+          kTurns,
+          [this] {
               app().manageTime();
-              // Back to what the panel last confirmed, also before its first answer.
+              // Back to what the panel last confirmed; a switch it never reported shows none.
               for (OptionRow* r : m_rows)
-                  if (!r->number().isEmpty()) r->setOn(r->confirmed);
+                  if (!r->number().isEmpty() && !isUnread(r->id())) r->setOn(r->confirmed);
               redraw(snapshot::options);
               app().alert("response_time_out"_tk);
-          });
+          },
+          {row->id()});
 }
 
 // ---------------------------------------------------------------- setting_page_3
@@ -164,35 +190,66 @@ void setting_page_3::setUp() {
     read(QStringLiteral("B001FF"), kReadDelayMs);
 
     if (keys.isEmpty()) return;
+    readPush();
+}
+
+void setting_page_3::readPush() {
+    auto again = [self = QPointer<setting_page_3>(this)] {
+        // One more question after a failed read; then the switch stays not read yet.
+        if (!self || self->m_pushAskedAgain) return;
+        self->m_pushAskedAgain = true;
+        self->later(kServiceReadAgainMs, QString(), [s = self.data()] { s->readPush(); });
+    };
     app().cloud().getPushNotificationConfig(
-        [self = QPointer<setting_page_3>(this)](const ServiceAnswer& answer) {
+        [self = QPointer<setting_page_3>(this), again](const ServiceAnswer& answer) {
             if (!self || self->app().state()._nowPage != page::setting_page_3) return;
-            if (!answer.isObject()) return;
-            const QJsonValue repeat = answer.value("isPushNotificationRepeat");
-            if (!repeat.isBool()) return;
-            if (OptionRow* push = self->row(kPushId)) {
-                push->confirmed = repeat.toBool();
-                push->setOn(repeat.toBool());
+            const QJsonValue repeat =
+                answer.isObject() ? answer.value("isPushNotificationRepeat") : QJsonValue();
+            OptionRow* push = self->row(kPushId);
+            if (!push) return;
+            if (!repeat.isBool()) {
+                again();
+                return;
             }
+            // A change on its way keeps its look until its own answer.
+            if (push->pending()) return;
+            push->confirmed = repeat.toBool();
+            push->setOn(repeat.toBool());
+            push->setUnknown(false);
         },
-        this);
+        this, [again](const ExchangeFailure&) { again(); });
 }
 
 void setting_page_3::onPushToggled(OptionRow* row, bool on) {
+    row->setPending(true);
+    auto undo = [self = QPointer<setting_page_3>(this), row](const QString& why) {
+        if (!self) return;
+        row->setPending(false);
+        row->setOn(row->confirmed);
+        self->app().alertText(why);
+    };
     app().cloud().updateDeviceRepeat(
         on,
-        [self = QPointer<setting_page_3>(this), row, on](const ServiceAnswer& answer) {
+        [self = QPointer<setting_page_3>(this), row, on, undo](const ServiceAnswer& answer) {
             if (!self) return;
+            if (!answer.isObject()) {
+                undo(self->app().text("service_change_failed"_tk));
+                return;
+            }
             if (const auto error = serviceError(answer)) {
-                row->setOn(row->confirmed);
-                self->app().alertText(*error);
+                undo(*error);
                 return;
             }
             row->confirmed = on;
+            row->setPending(false);
+            row->setOn(on);
             if (on && self->app().screens().current() == self)
                 self->app().goTo(page::setting_page_3_timePick_push, Transition::SlideLeft);
         },
-        this);
+        this,
+        [self = QPointer<setting_page_3>(this), undo](const ExchangeFailure&) {
+            if (self) undo(self->app().text("service_change_failed"_tk));
+        });
 }
 
 // ---------------------------------------------------------------- the alarm follow-up
@@ -224,33 +281,62 @@ void setting_page_3_timePick_push::back() {
     app().goTo(page::setting_page_3, Transition::SlideRight);
 }
 
+bool setting_page_3_timePick_push::sending() const {
+    return m_writes->sending;
+}
+
+QString setting_page_3_timePick_push::stateText() const {
+    if (!m_loaded) return app().text("not_read_yet"_tk);
+    return sending() ? app().text("change_pending"_tk) : QString();
+}
+
 QString setting_page_3_timePick_push::countLabel() const {
     const QString key = app().text("setting_menu_list_3_new_5_many"_tk);
-    return m_shown ? key + QStringLiteral(": ") + QString::number(m_count) : key;
+    return m_loaded ? key + QStringLiteral(": ") + QString::number(m_count) : key;
 }
 
 QString setting_page_3_timePick_push::intervalLabel() const {
     const QString key = app().text("setting_menu_list_3_new_5_time"_tk);
-    if (!m_shown) return key;
+    if (!m_loaded) return key;
     return key + QStringLiteral(": ") + QString::number(m_interval) + QLatin1Char(' ') +
            app().text("setting_menu_list_3_min"_tk);
 }
 
 void setting_page_3_timePick_push::setUp() {
+    readConfig();
+}
+
+void setting_page_3_timePick_push::readConfig() {
+    auto again = [self = QPointer<setting_page_3_timePick_push>(this)] {
+        // One more question after a failed read; then the sliders stay not read yet.
+        if (!self || self->m_askedAgain) return;
+        self->m_askedAgain = true;
+        self->later(kReadAgainMs, QString(), [s = self.data()] { s->readConfig(); });
+    };
     app().cloud().getPushNotificationConfig(
-        [self = QPointer<setting_page_3_timePick_push>(this)](const ServiceAnswer& answer) {
-            if (!self || !answer.isObject()) return;
-            const QJsonValue times = answer.value("pushNotificationTimes");
-            const QJsonValue interval = answer.value("pushNotificationInterval");
+        [self = QPointer<setting_page_3_timePick_push>(this), again](const ServiceAnswer& answer) {
+            if (!self) return;
+            const QJsonValue times =
+                answer.isObject() ? answer.value("pushNotificationTimes") : QJsonValue();
+            const QJsonValue interval =
+                answer.isObject() ? answer.value("pushNotificationInterval") : QJsonValue();
             // Without both numbers there is nothing to show, and nothing may be written.
-            if (!times.isDouble() || !interval.isDouble()) return;
+            if (!times.isDouble() || !interval.isDouble()) {
+                again();
+                return;
+            }
+            const int count = int(std::clamp(times.toDouble(), 1.0, 10.0));
+            const int minutes = int(std::clamp(interval.toDouble(), 3.0, 10.0));
+            self->m_writes->savedCount = count;
+            self->m_writes->savedInterval = minutes;
             self->m_loaded = true;
-            self->take(int(std::clamp(times.toDouble(), 1.0, 10.0)),
-                       int(std::clamp(interval.toDouble(), 3.0, 10.0)));
-            self->m_savedCount = self->m_count;
-            self->m_savedInterval = self->m_interval;
+            // A change on its way keeps its look until its own answer.
+            if (!self->sending() && !self->m_touched)
+                self->take(count, minutes);
+            else
+                Q_EMIT self->changed();
         },
-        this);
+        this, [again](const ExchangeFailure&) { again(); });
 }
 
 void setting_page_3_timePick_push::take(int count, int interval) {
@@ -258,7 +344,6 @@ void setting_page_3_timePick_push::take(int count, int interval) {
     m_interval = interval;
     m_countPercent = count * 10;
     m_intervalPercent = (interval - 3) * 14;
-    m_shown = true;
     Q_EMIT changed();
 }
 
@@ -275,7 +360,6 @@ void setting_page_3_timePick_push::sliderMoved(int slider, int percent) {
         m_interval = intervalAt(percent);
         m_intervalPercent = std::clamp(percent, 0, 100);
     }
-    m_shown = true;
     Q_EMIT changed();
 }
 
@@ -283,21 +367,52 @@ void setting_page_3_timePick_push::sliderEnded(int) {
     if (!m_touched) return;
     m_touched = false;
     if (readOnly()) return;
-    const int count = m_count, interval = m_interval;
-    app().cloud().updateDeviceTimes(
+    if (m_count == m_writes->savedCount && m_interval == m_writes->savedInterval &&
+        !m_writes->sending)
+        return;
+    if (m_writes->sending) {
+        // One at a time: the latest release goes out when the one on its way is answered.
+        m_writes->next = std::make_pair(m_count, m_interval);
+        return;
+    }
+    sendTimes(app(), m_writes, this, m_count, m_interval);
+    Q_EMIT changed();
+}
+
+void setting_page_3_timePick_push::sendTimes(App& app, const std::shared_ptr<Writes>& writes,
+                                             QPointer<setting_page_3_timePick_push> screen,
+                                             int count, int interval) {
+    writes->sending = true;
+    // Ends one write: confirmed or not, then the next release if one waits.
+    auto settle = [&app, writes, screen](std::optional<QString> failure, int count, int interval) {
+        writes->sending = false;
+        if (failure) {
+            // What the service confirmed stands; a release that waited is dropped with it.
+            writes->next.reset();
+            if (screen) screen->take(writes->savedCount, writes->savedInterval);
+            app.alertText(*failure);
+            return;
+        }
+        writes->savedCount = count;
+        writes->savedInterval = interval;
+        if (writes->next) {
+            const auto [c, i] = *writes->next;
+            writes->next.reset();
+            sendTimes(app, writes, screen, c, i);
+            return;
+        }
+        if (screen) screen->take(count, interval);
+    };
+    app.cloud().updateDeviceTimes(
         count, interval,
-        [self = QPointer<setting_page_3_timePick_push>(this), count,
-         interval](const ServiceAnswer& a) {
-            if (!self) return;
-            if (const auto error = serviceError(a)) {
-                self->take(self->m_savedCount, self->m_savedInterval);
-                self->app().alertText(*error);
-                return;
-            }
-            self->m_savedCount = count;
-            self->m_savedInterval = interval;
+        [&app, settle, count, interval](const ServiceAnswer& a) {
+            if (!a.isObject()) return settle(app.text("service_change_failed"_tk), count, interval);
+            settle(serviceError(a), count, interval);
         },
-        this);
+        nullptr,
+        [&app, settle, count, interval](const ExchangeFailure&) {
+            settle(app.text("service_change_failed"_tk), count, interval);
+        });
 }
 
 } // namespace vigil

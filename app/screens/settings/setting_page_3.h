@@ -3,6 +3,8 @@
 #include "SettingsScreen.h"
 
 #include <QVariantList>
+#include <memory>
+#include <optional>
 
 namespace vigil {
 
@@ -16,6 +18,12 @@ class OptionRow : public QObject {
     Q_PROPERTY(bool on READ on NOTIFY changed)
     // Under read-only access a cover over the switch takes its touches.
     Q_PROPERTY(bool covered READ covered CONSTANT)
+    // Nothing reported yet: the switch shows no state and takes no change.
+    Q_PROPERTY(bool unknown READ unknown NOTIFY changed)
+    // A change on its way: the switch shows it dimmed until it is confirmed or undone.
+    Q_PROPERTY(bool pending READ pending NOTIFY changed)
+    // What a screen reader and the caption say of the state: "" when it is confirmed.
+    Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
 public:
     OptionRow(QString id, QString text, QString number, int position, bool covered, QObject* parent)
         : QObject(parent), m_id(std::move(id)), m_text(std::move(text)),
@@ -29,6 +37,20 @@ public:
     int position() const { return m_position; }
     bool on() const { return m_on; }
     bool covered() const { return m_covered; }
+    bool unknown() const { return m_unknown; }
+    bool pending() const { return m_pending; }
+    QString stateText() const {
+        return m_pending ? pendingText : m_unknown ? unknownText : QString();
+    }
+    QString unknownText, pendingText; // in the screen's language
+    void setUnknown(bool unknown) {
+        m_unknown = unknown;
+        Q_EMIT changed();
+    }
+    void setPending(bool pending) {
+        m_pending = pending;
+        Q_EMIT changed();
+    }
     // Always tells the view, so that a switch the user moved is put back even to the same state.
     void setOn(bool on) {
         m_on = on;
@@ -38,8 +60,13 @@ public:
     std::function<void(bool)> onToggled;
     std::function<void()> onCovered;
 
-    // The switch was flipped by a tap (write access).
+    // The switch was flipped by a tap (write access). With no confirmed state to turn from, or a
+    // change still on its way, the switch is put back and nothing is sent.
     Q_INVOKABLE void toggle(bool on) {
+        if (m_unknown || m_pending) {
+            setOn(m_on);
+            return;
+        }
         m_on = on;
         if (onToggled) onToggled(on);
     }
@@ -58,6 +85,8 @@ private:
     int m_position;
     bool m_covered;
     bool m_on = true;
+    bool m_unknown = false;
+    bool m_pending = false;
 };
 
 // What the options screen and its alarm follow-up share: rows of switches that follow the
@@ -86,8 +115,12 @@ protected:
     OptionRow* onOption(const QStringList& args);
     // Sends a switch's new state with the response timeout.
     void writeOption(OptionRow* row, bool on);
+    void showUnread(const QString& setting) override;
 
 private:
+    // The panel options' rows take their unknown and pending looks from the screen's lists.
+    void syncLooks();
+
     QList<OptionRow*> m_rows;
 };
 
@@ -97,6 +130,8 @@ class setting_page_3 : public vigil::OptionsScreen {
     Q_OBJECT
 public:
     static constexpr int kReadDelayMs = 800;
+    // A read of the service's settings that brought nothing is asked once more after this.
+    static constexpr int kServiceReadAgainMs = 2000;
 
     explicit setting_page_3(App& app);
 
@@ -109,9 +144,11 @@ protected:
     void setUp() override;
 
 private:
+    void readPush();
     void onPushToggled(OptionRow* row, bool on);
 
     bool m_alarmFollowUp = false;
+    bool m_pushAskedAgain = false;
 };
 
 // The three options that belong to the alarm option; they follow the answers while shown.
@@ -125,7 +162,10 @@ protected:
     void setUp() override;
 };
 
-// How often and how far apart a push notification is repeated, on the account service.
+// How often and how far apart a push notification is repeated, on the account service. The values
+// shown are the service's: not read yet until it reports them, a released change shown as on its
+// way until the service confirms it, and put back (with an alert) when it does not. Leaving writes
+// nothing; a change already released is still sent, and its failure still said, after leaving.
 class setting_page_3_timePick_push : public vigil::SettingsScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(PushRepeatScreen)
@@ -136,7 +176,14 @@ class setting_page_3_timePick_push : public vigil::SettingsScreen {
     Q_PROPERTY(int intervalPercent READ intervalPercent NOTIFY changed)
     // The service's settings have been read: only then is anything written.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    // A released change is on its way to the service.
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    // What the sliders' values are not: "" when they are the service's, else not read yet or
+    // on their way.
+    Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
 public:
+    static constexpr int kReadAgainMs = setting_page_3::kServiceReadAgainMs;
+
     explicit setting_page_3_timePick_push(App& app);
     QUrl qmlUrl() const override {
         return QUrl(QStringLiteral("qrc:/Vigil/screens/PushRepeat.qml"));
@@ -148,6 +195,8 @@ public:
     int countPercent() const { return m_countPercent; }
     int intervalPercent() const { return m_intervalPercent; }
     bool loaded() const { return m_loaded; }
+    bool sending() const;
+    QString stateText() const;
     int count() const { return m_count; }
     int interval() const { return m_interval; }
 
@@ -166,13 +215,23 @@ protected:
     void setUp() override;
 
 private:
+    // The writes of this screen, one at a time; kept by the writes' callbacks as well, so that
+    // they outlive the screen.
+    struct Writes {
+        int savedCount = 10, savedInterval = 3; // what the service last confirmed
+        bool sending = false;
+        std::optional<std::pair<int, int>> next; // released while another was on its way
+    };
+    void readConfig();
     void take(int count, int interval);
+    static void sendTimes(App& app, const std::shared_ptr<Writes>& writes,
+                          QPointer<setting_page_3_timePick_push> screen, int count, int interval);
 
+    std::shared_ptr<Writes> m_writes = std::make_shared<Writes>();
     int m_count = 10, m_interval = 3;
-    int m_savedCount = 10, m_savedInterval = 3;
     int m_countPercent = 66, m_intervalPercent = 66;
-    bool m_shown = false; // a value has been shown: the labels carry it
     bool m_loaded = false;
+    bool m_askedAgain = false;
     bool m_touched = false;
 };
 

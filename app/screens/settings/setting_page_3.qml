@@ -65,12 +65,13 @@ Rectangle {
                             anchors.right: toggle.left
                             anchors.rightMargin: Theme.grid
                             anchors.verticalCenter: parent.verticalCenter
-                            text: row.modelData.text
+                            text: row.modelData.stateText === "" ? row.modelData.text
+                                  : row.modelData.text + "\n" + row.modelData.stateText
                             textFormat: Text.PlainText
                             color: Theme.text
                             font.pixelSize: Theme.bodySize
                             wrapMode: Text.Wrap
-                            maximumLineCount: 2
+                            maximumLineCount: 3
                             elide: Text.ElideRight
                         }
 
@@ -89,7 +90,9 @@ Rectangle {
                             implicitWidth: toggle.implicitIndicatorWidth + toggle.spacing + toggle.leftPadding + toggle.rightPadding
                             padding: 6
                             spacing: 6
-                            checked: row.modelData.on
+                            checked: row.modelData.on && !row.modelData.unknown
+                            opacity: row.modelData.pending || row.modelData.unknown ? Theme.pendingOpacity : 1
+                            Accessible.description: row.modelData.stateText
                             onToggled: row.modelData.toggle(toggle.checked)
                             Accessible.name: row.modelData.text
                             // Space is the switch's own; covered (read-only), a key says why as a

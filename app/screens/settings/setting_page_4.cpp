@@ -22,13 +22,40 @@ setting_page_4::setting_page_4(App& app) : SettingsScreen(app) {
 }
 
 void setting_page_4::showNumber(int slot, const QString& number) {
-    if (m_numbers[slot - 1] == number) return;
-    m_numbers[slot - 1] = number;
-    m_rows[slot - 1]->setText(number);
-    Q_EMIT numbersChanged();
+    if (m_numbers[slot - 1] != number) {
+        m_numbers[slot - 1] = number;
+        Q_EMIT numbersChanged();
+    }
+    drawRow(slot);
+}
+
+void setting_page_4::drawRow(int slot) {
+    const QString id = m_rows[slot - 1]->id();
+    QString text = m_numbers[slot - 1];
+    if (isUnread(id))
+        text = app().text("not_read_yet"_tk);
+    else if (isPending(id))
+        text += QStringLiteral(" · ") + app().text("change_pending"_tk);
+    m_rows[slot - 1]->setText(text);
+}
+
+void setting_page_4::showUnread(const QString& setting) {
+    for (int slot = 1; slot <= kSlots; ++slot)
+        if (m_rows[slot - 1]->id() == setting) showNumber(slot, QString());
 }
 
 void setting_page_4::setUp() {
+    QStringList rows;
+    for (const RowItem* row : m_rows)
+        rows << row->id();
+    declareSettings(rows);
+    // Each row's words follow its look: not read yet, on its way, or the panel's number.
+    connect(this, &SettingsScreen::lookChanged, this, [this] {
+        for (int slot = 1; slot <= kSlots; ++slot)
+            drawRow(slot);
+    });
+    for (int slot = 1; slot <= kSlots; ++slot)
+        drawRow(slot);
     hook(hook::setValueFunc_s4,
          [this](const QStringList& args) { setValueFunc_s4(args.value(0), args.value(1)); });
     redraw(snapshot::phones);
@@ -45,6 +72,7 @@ void setting_page_4::setValueFunc_s4(const QString& slot, const QString& number)
     if (k < 1 || k > kSlots) return;
     QString shown = number;
     shown.remove(QLatin1Char('F'));
+    confirmSetting(m_rows[k - 1]->id());
     showNumber(k, shown);
 }
 
@@ -92,9 +120,11 @@ void setting_page_4::editorOk(const QString& text) {
     if (slot == 0) return;
     const QString number = keep(text);
     setEditing(0);
+    // The panel answers a number it takes with its six numbers; until then the row says the
+    // change is on its way, and without an answer it goes back to the stored number.
+    write(QStringLiteral("10090%1").arg(slot) + wireOf(number), kTurns, Expiry::ReopenReplayAlert,
+          {snapshot::phones}, {m_rows[slot - 1]->id()});
     showNumber(slot, number);
-    // No busy indicator and no timeout: the next answer or visit shows what the panel holds.
-    send(QStringLiteral("10090%1").arg(slot) + wireOf(number));
 }
 
 void setting_page_4::editorCancel() {

@@ -23,6 +23,7 @@ public:
     static constexpr int kSlots = 6;
     static constexpr int kMaxDial = 16;
     static constexpr int kReadDelayMs = 500;
+    static constexpr int kTurns = 5;
 
     explicit setting_page_4(App& app);
 
@@ -48,12 +49,14 @@ Q_SIGNALS:
 
 protected:
     void setUp() override;
+    void showUnread(const QString& setting) override;
 
 private:
     void setValueFunc_s4(const QString& slot, const QString& number);
     void setEditing(int slot);
 
     void showNumber(int slot, const QString& number);
+    void drawRow(int slot);
 
     QStringList m_numbers = QStringList(kSlots, QString());
     QList<RowItem*> m_rows;

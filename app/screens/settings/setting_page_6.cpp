@@ -4,6 +4,11 @@
 
 namespace vigil {
 
+namespace {
+const QString kMode = QStringLiteral("mode");
+const QString kRingTime = QStringLiteral("ringTime");
+} // namespace
+
 setting_page_6::setting_page_6(App& app) : SettingsScreen(app) {}
 
 int setting_page_6::ringTimeOf(int percent) {
@@ -18,7 +23,9 @@ int setting_page_6::percentOf(int ringTime) {
 void setting_page_6::setUp() {
     hook(hook::setValueFunc_s6,
          [this](const QStringList& args) { setValueFunc_s6(args.value(0), args.value(1)); });
-    setValueFunc_s6(QStringLiteral("1"), QStringLiteral("02"));
+    declareSettings({kMode, kRingTime});
+    // No mode is shown before the panel reports one; the ring time is asked at once.
+    send(QStringLiteral("9900"));
     redraw(QStringList{snapshot::sirenMode, snapshot::sirenTime});
     read(QStringLiteral("9800"), kReadDelayMs);
 }
@@ -29,6 +36,7 @@ void setting_page_6::setValueFunc_s6(const QString& kind, const QString& value) 
         send(QStringLiteral("9900"));
         if (value == QLatin1String("01") || value == QLatin1String("02")) {
             m_mode = value;
+            confirmSetting(kMode);
             Q_EMIT changed();
         }
     } else if (kind == QLatin1String("2")) {
@@ -37,7 +45,9 @@ void setting_page_6::setValueFunc_s6(const QString& kind, const QString& value) 
         if (!ok) return;
         // The panel's value is what a release without movement keeps.
         m_held = std::clamp(seconds, 1, 15);
+        m_confirmedRing = seconds;
         showRingTime(seconds);
+        confirmSetting(kRingTime);
     }
 }
 
@@ -50,8 +60,17 @@ void setting_page_6::showRingTime(int seconds) {
 void setting_page_6::chooseMode(const QString& mode) {
     if (mode != QLatin1String("01") && mode != QLatin1String("02")) return;
     if (!mayWrite()) return;
-    write(QStringLiteral("1801") + mode, kTurns, Expiry::ReopenReplayAlert, {snapshot::sirenMode});
+    if (isPending(kMode)) return; // one change at a time: the first one's answer decides
+    write(QStringLiteral("1801") + mode, kTurns, Expiry::ReopenReplayAlert, {snapshot::sirenMode},
+          {kMode});
     m_mode = mode;
+    Q_EMIT changed();
+}
+
+void setting_page_6::showUnread(const QString& setting) {
+    if (setting == kMode) m_mode.clear();
+    // The slider goes back to where it rested before the panel said anything.
+    if (setting == kRingTime) showRingTime(m_confirmedRing);
     Q_EMIT changed();
 }
 
@@ -74,7 +93,7 @@ void setting_page_6::slideEnded() {
         return;
     }
     write(QStringLiteral("19010") + QString::number(m_held, 16).toUpper(), kTurns,
-          Expiry::ReplayAlert, {snapshot::sirenTime});
+          Expiry::ReplayAlert, {snapshot::sirenTime}, {kRingTime});
     // The slider rests where the value it sent shows.
     showRingTime(m_held);
 }

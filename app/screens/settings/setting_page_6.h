@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 protected:
     void setUp() override;
+    void showUnread(const QString& setting) override;
 
 private:
     void setValueFunc_s6(const QString& kind, const QString& value);
@@ -50,6 +51,7 @@ private:
     int m_percent = percentOf(10);
     // What a release sends: the last value reached by moving or confirmed by the panel.
     int m_held = 10;
+    int m_confirmedRing = 10; // where the slider rests while the panel has said nothing
 };
 
 } // namespace vigil

@@ -27,6 +27,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: Theme.margin
             text: root.screen.t("setting_menu_list_6_mode")
+                  + (root.screen.listed(root.screen.unread, "mode") ? " · " + root.screen.t("not_read_yet")
+                     : root.screen.listed(root.screen.pending, "mode") ? " · " + root.screen.t("change_pending") : "")
             color: Theme.textDim
             font.pixelSize: Theme.captionSize
             font.bold: true
@@ -55,8 +57,12 @@ Rectangle {
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             Layout.topMargin: Theme.grid * 3
-            text: root.screen.t("setting_menu_list_6_ring_time") + ": " + root.screen.ringTime
-            color: Theme.text
+            readonly property bool unread: root.screen.listed(root.screen.unread, "ringTime")
+            readonly property bool pending: root.screen.listed(root.screen.pending, "ringTime")
+            text: root.screen.t("setting_menu_list_6_ring_time") + ": "
+                  + (unread ? root.screen.t("not_read_yet")
+                            : root.screen.ringTime + (pending ? " · " + root.screen.t("change_pending") : ""))
+            color: unread || pending ? Theme.textDim : Theme.text
             font.pixelSize: Theme.bodySize
             wrapMode: Text.Wrap
         }

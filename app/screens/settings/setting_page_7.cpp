@@ -11,6 +11,11 @@ const char* const kLabels[] = {"setting_menu_list_7_help", "setting_menu_list_7_
                                "setting_menu_list_7_arm"};
 } // namespace
 
+QString ContactRow::stateText() const {
+    if (pending()) return m_screen->app().text("change_pending"_tk);
+    return unknown() ? m_screen->app().text("not_read_yet"_tk) : QString();
+}
+
 setting_page_7::setting_page_7(App& app) : SettingsScreen(app) {
     const int rows = app.state()._myDeviceType == QLatin1String("PN7214") ? 5 : 3;
     for (int r = 1; r <= rows; ++r) {
@@ -41,6 +46,10 @@ MySwitch* setting_page_7::switchAt(int row) const {
 }
 
 void setting_page_7::setUp() {
+    QStringList rows;
+    for (const ContactRow* row : m_rows)
+        rows << row->id();
+    declareSettings(rows);
     hook(hook::setValueFunc_s7,
          [this](const QStringList& args) { setValueFunc_s7(args.value(0), args.value(1)); });
     redraw(snapshot::contacts);
@@ -48,8 +57,13 @@ void setting_page_7::setUp() {
 }
 
 void setting_page_7::setValueFunc_s7(const QString& input, const QString& value) {
-    for (int r = 1; r <= rowCount(); ++r)
-        if (inputOf(r) == input) switchAt(r)->setState(value != QLatin1String("01"));
+    // A report cut short says nothing of the inputs it does not reach.
+    if (value != QLatin1String("01") && value != QLatin1String("02")) return;
+    for (int r = 1; r <= rowCount(); ++r) {
+        if (inputOf(r) != input) continue;
+        switchAt(r)->setState(value != QLatin1String("01"));
+        confirmSetting(m_rows[r - 1]->id());
+    }
 }
 
 void setting_page_7::turned(int row, int state) {
@@ -59,7 +73,7 @@ void setting_page_7::turned(int row, int state) {
         return;
     }
     write(QStringLiteral("6802") + inputOf(row) + (state == 1 ? "02" : "01"), kTurns,
-          Expiry::ReopenReplayAlert, {snapshot::contacts});
+          Expiry::ReopenReplayAlert, {snapshot::contacts}, {m_rows[row - 1]->id()});
 }
 
 } // namespace vigil

@@ -19,11 +19,22 @@ class ContactRow : public vigil::RowItem {
     QML_UNCREATABLE("a screen makes its rows")
     Q_PROPERTY(vigil::MySwitch* toggle READ toggle CONSTANT)
     Q_PROPERTY(bool shielded READ shielded NOTIFY changed)
+    // Not reported by the panel yet, or a change on its way; and what a screen reader says of it.
+    Q_PROPERTY(bool unknown READ unknown NOTIFY changed)
+    Q_PROPERTY(bool pending READ pending NOTIFY changed)
+    Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
 public:
-    ContactRow(QString id, MySwitch* toggle, std::function<bool()> shielded, QObject* parent)
-        : RowItem(std::move(id), parent), m_toggle(toggle), m_shielded(std::move(shielded)) {}
+    ContactRow(QString id, MySwitch* toggle, std::function<bool()> shielded,
+               const SettingsScreen* screen)
+        : RowItem(std::move(id), const_cast<SettingsScreen*>(screen)), m_toggle(toggle),
+          m_shielded(std::move(shielded)), m_screen(screen) {
+        connect(screen, &SettingsScreen::lookChanged, this, &RowItem::changed);
+    }
     MySwitch* toggle() const { return m_toggle; }
     bool shielded() const { return m_shielded(); }
+    bool unknown() const { return m_screen->isUnread(id()); }
+    bool pending() const { return m_screen->isPending(id()); }
+    QString stateText() const;
     // A touch began on the shield.
     Q_INVOKABLE void shieldTouched() {
         if (onShield) onShield();
@@ -33,6 +44,7 @@ public:
 private:
     MySwitch* m_toggle;
     std::function<bool()> m_shielded;
+    const SettingsScreen* m_screen;
 };
 
 // The contact type of the panel's inputs: one row an input, each with the app's own switch.

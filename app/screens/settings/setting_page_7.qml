@@ -23,6 +23,11 @@ Rectangle {
             onBack: root.screen.back()
         }
 
+        SettingState {
+            Layout.fillWidth: true
+            screen: root.screen
+        }
+
         Repeater {
             model: root.screen.rows
 
@@ -66,6 +71,9 @@ Rectangle {
                     // Read-only access: the switch is shielded; a touch on it says why.
                     shielded: row.modelData.shielded
                     onShieldTouched: row.modelData.shieldTouched()
+                    unknown: row.modelData.unknown
+                    pending: row.modelData.pending
+                    stateText: row.modelData.stateText
                 }
 
                 Rectangle {

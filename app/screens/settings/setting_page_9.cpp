@@ -4,6 +4,10 @@
 
 namespace vigil {
 
+namespace {
+const QString kLanguage = QStringLiteral("language");
+}
+
 setting_page_9::setting_page_9(App& app) : SettingsScreen(app) {
     const QStringList names = app.languageNames();
     for (int k = 1; k <= 6; ++k) {
@@ -15,6 +19,7 @@ setting_page_9::setting_page_9(App& app) : SettingsScreen(app) {
 }
 
 void setting_page_9::setUp() {
+    declareSettings({kLanguage});
     hook(hook::setValueFunc_s9,
          [this](const QStringList& args) { setValueFunc_s9(args.value(0)); });
     redraw(snapshot::language);
@@ -24,13 +29,20 @@ void setting_page_9::setUp() {
 void setting_page_9::setValueFunc_s9(const QString& data) {
     bool ok = false;
     const int n = data.toInt(&ok, 16);
-    if (ok && n >= 1 && n <= 6) mark(n);
+    if (!ok || n < 1 || n > 6) return;
+    mark(n);
+    confirmSetting(kLanguage);
+}
+
+void setting_page_9::showUnread(const QString&) {
+    mark(0);
 }
 
 void setting_page_9::choose(int k) {
     if (k < 1 || k > 6 || !mayWrite()) return;
-    write(QStringLiteral("78010%1").arg(k), kTurns, Expiry::ReopenReplayAlert,
-          {snapshot::language});
+    if (isPending(kLanguage)) return; // one change at a time: the first one's answer decides
+    write(QStringLiteral("78010%1").arg(k), kTurns, Expiry::ReopenReplayAlert, {snapshot::language},
+          {kLanguage});
     mark(k);
 }
 

@@ -14,7 +14,8 @@ class setting_page_9 : public vigil::SettingsScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingPage9Screen)
     QML_UNCREATABLE("made by the screen manager")
-    // lang1 ... lang6, each labelled in its own language; the panel's is ticked.
+    // lang1 ... lang6, each labelled in its own language; the panel's is ticked (none before it
+    // reports one).
     Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows CONSTANT)
     Q_PROPERTY(int marked READ marked NOTIFY markedChanged)
 public:
@@ -33,13 +34,14 @@ Q_SIGNALS:
 
 protected:
     void setUp() override;
+    void showUnread(const QString& setting) override;
 
 private:
     void setValueFunc_s9(const QString& data);
     void mark(int k);
 
     QList<RowItem*> m_rows;
-    int m_marked = 1;
+    int m_marked = 0; // 0: no language reported yet
 };
 
 } // namespace vigil

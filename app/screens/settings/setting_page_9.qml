@@ -23,6 +23,11 @@ Rectangle {
             onBack: root.screen.back()
         }
 
+        SettingState {
+            Layout.fillWidth: true
+            screen: root.screen
+        }
+
         Repeater {
             model: root.screen.rows
 

@@ -19,6 +19,8 @@ QtObject {
     readonly property color dangerFill: "#b3262f"
     readonly property color scrim: "#000000"
     readonly property real scrimOpacity: 0.5
+    // A control whose change is on its way to the panel.
+    readonly property real pendingOpacity: 0.45
     readonly property color switchOff: "#4a4f5a"
     readonly property color knob: "#ffffff"
     readonly property color link: "#8ab8ff"

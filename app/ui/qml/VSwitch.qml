@@ -12,6 +12,13 @@ Item {
     property string label
     // Read-only access: the switch is shielded, and a touch (or a key) on it says why.
     property bool shielded: false
+    // The panel has not reported this setting yet: the knob rests in the middle, and a touch
+    // changes nothing (there is no value to turn from).
+    property bool unknown: false
+    // A change on its way to the panel: dimmed, and a touch waits for its answer.
+    property bool pending: false
+    // What a screen reader adds: "Not read yet", "Sending…".
+    property string stateText
     // The window's focus ring lies inside while this shows it.
     readonly property bool ringShown: root.activeFocus
     readonly property real ringRadius: root.height / 2
@@ -20,7 +27,7 @@ Item {
     function activate() {
         if (root.shielded)
             root.shieldTouched();
-        else
+        else if (!root.unknown && !root.pending)
             root.control.tap();
     }
 
@@ -30,7 +37,8 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: root.label
     Accessible.checkable: true
-    Accessible.checked: root.checked
+    Accessible.checked: root.checked && !root.unknown
+    Accessible.description: root.unknown || root.pending ? root.stateText : ""
     Accessible.onPressAction: root.activate()
     Accessible.onToggleAction: root.activate()
     Keys.onSpacePressed: root.activate()
@@ -44,12 +52,13 @@ Item {
         height: root.control.height
         radius: height / 2
         color: Theme.accent
+        opacity: root.pending ? Theme.pendingOpacity : 1
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
             color: Theme.switchOff
-            opacity: root.control.target ? 0 : 1
+            opacity: root.control.target && !root.unknown ? 0 : 1
 
             Behavior on opacity {
                 NumberAnimation {
@@ -60,7 +69,10 @@ Item {
         }
 
         TapHandler {
-            onTapped: root.control.tap()
+            onTapped: {
+                if (!root.unknown && !root.pending)
+                    root.control.tap();
+            }
         }
     }
 
@@ -69,8 +81,9 @@ Item {
         height: width
         radius: width / 2
         y: (root.height - height) / 2
-        x: root.width / 2 + root.control.knobOffset - width / 2
+        x: root.width / 2 + (root.unknown ? 0 : root.control.knobOffset) - width / 2
         color: Theme.knob
+        opacity: root.pending ? Theme.pendingOpacity : 1
         border.color: Theme.outline
 
         Behavior on x {
