@@ -1,5 +1,7 @@
 #include "AnswerWaits.h"
 
+#include <utility>
+
 namespace vigil {
 
 AnswerWaits::~AnswerWaits() {
@@ -47,6 +49,7 @@ bool AnswerWaits::answer(const QString& m) {
     for (std::size_t i = 0; i < m_waits.size();) {
         if (m_waits[i].panel == source && answers(m, m_waits[i].answers)) {
             if (m_waits[i].answered) answered.push_back(std::move(m_waits[i].answered));
+            if (m_waits[i].drawn) m_drawn.push_back(std::move(m_waits[i].drawn));
             erase(i);
             ended = true;
         } else {
@@ -58,6 +61,17 @@ bool AnswerWaits::answer(const QString& m) {
         fn(m);
     if (ended && m_waits.empty() && m_idle) m_idle();
     return ended;
+}
+
+void AnswerWaits::whenDrawn(Id id, std::function<void()> fn) {
+    for (Wait& w : m_waits)
+        if (w.id == id) w.drawn = std::move(fn);
+}
+
+void AnswerWaits::drawn() {
+    auto pending = std::exchange(m_drawn, {});
+    for (const auto& fn : pending)
+        fn();
 }
 
 void AnswerWaits::end(Id id) {

@@ -33,6 +33,11 @@ public:
     // fn runs with the answer's message text when the wait ends by its answer (before the
     // answer is dispatched).
     void whenAnswered(Id id, std::function<void(const QString&)> fn);
+    // fn runs when the wait has ended by its answer, once that answer has been dispatched (its
+    // values drawn): for what the answer should have confirmed but did not.
+    void whenDrawn(Id id, std::function<void()> fn);
+    // The answer last handed to answer() has been dispatched: runs its whenDrawn callbacks.
+    void drawn();
     // A frame's message text reached this user: ends every wait it answers; true if one ended.
     bool answer(const QString& m);
     void end(Id id);
@@ -53,6 +58,7 @@ private:
         QStringList answers;
         std::vector<Scheduler::Id> deadlines;
         std::function<void(const QString&)> answered;
+        std::function<void()> drawn;
     };
     void erase(std::size_t index);
 
@@ -61,6 +67,7 @@ private:
     std::vector<Wait> m_waits;
     Id m_next = 1;
     std::function<void()> m_idle;
+    std::vector<std::function<void()>> m_drawn;
 };
 
 } // namespace vigil

@@ -74,6 +74,7 @@ void Dispatcher::SocCallBack(const QString& line, const QString& /*second*/) {
     m_host.heardFrom(field(m, 1, 16));
     m_host.answerArrived(m);
     setValueFunc(m);
+    m_host.answerDispatched();
 }
 
 bool Dispatcher::fromTrustedSource(const QString& m, const QString& boundPanel) {

@@ -47,6 +47,8 @@ public:
     // A frame from the bound panel or the relay reached this user: the waits it answers end, and
     // the busy indicator goes once none is left.
     virtual void answerArrived(const QString& m) = 0;
+    // That frame has been dispatched: what it should have confirmed and did not goes back.
+    virtual void answerDispatched() {}
     virtual void settingTimerCancel() = 0;
     virtual void alert(TextKey key, std::function<void()> onOk = {}) = 0;
     virtual void alertText(const QString& text, std::function<void()> onOk = {}) = 0;

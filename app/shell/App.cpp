@@ -218,6 +218,10 @@ void App::answerArrived(const QString& m) {
         m_waits.answer(m);
 }
 
+void App::answerDispatched() {
+    m_waits.drawn();
+}
+
 void App::standardTimeout(const QString& snapshotMember) {
     manageTime();
     const QString stored = snapshot(snapshotMember);

@@ -151,6 +151,7 @@ public:
     void storeSnapshot(const QString& member, const QString& message) override;
     void checkLogin() override { func_checklogin(); }
     void answerArrived(const QString& m) override;
+    void answerDispatched() override;
     void settingTimerCancel() override { settingTimer_cancel(); }
     void goTo(const QString& page, Transition transition = Transition::None) override;
     void heardFrom(const QString& source) override;

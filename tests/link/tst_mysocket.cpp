@@ -93,9 +93,9 @@ private Q_SLOTS:
         QCOMPARE(r.scheduler.pendingCount(MySocket::kPollTag), 0);
     }
 
-    // Lines are handed on from inside the socket's own signal: a callback that opens a new
-    // connection there (and so replaces itself) gets nothing more from the old one, and the new
-    // one carries on.
+    // Lines are handed on from inside the socket's own signal: a callback may open a new
+    // connection there (and so replace itself). A late answer on the old one is still handed on,
+    // before the new one's lines; the old one closes after its grace, saying nothing.
     void callbackMayReplaceTheConnection() {
         Rig r;
         r.soc.connect(QStringLiteral("127.0.0.1"), r.relay.port(),
@@ -111,13 +111,19 @@ private Q_SLOTS:
         QTcpSocket* first = r.relay.last();
         r.relay.sendLine("reopen");
         QVERIFY(r.relay.waitForConnections(2));
-        QTRY_VERIFY_WITH_TIMEOUT(first->state() == QAbstractSocket::UnconnectedState, 5000);
-        r.relay.sendLine("fresh");
         QTRY_VERIFY_WITH_TIMEOUT((r.frame(), r.got.size() >= 2), 5000);
+        r.relay.sendLine("fresh");
+        QTRY_VERIFY_WITH_TIMEOUT((r.frame(), r.got.size() >= 3), 5000);
         for (int i = 0; i < 5; ++i)
             r.frame();
-        QCOMPARE(r.got, (QStringList{"reopen", "fresh"}));
+        QCOMPARE(r.got, (QStringList{"reopen", "stale", "fresh"}));
         QVERIFY(r.soc.isPolling());
+        QCOMPARE(first->state(), QAbstractSocket::ConnectedState);
+        r.clock.advance(MySocket::kRetireMs);
+        QTRY_VERIFY_WITH_TIMEOUT(first->state() == QAbstractSocket::UnconnectedState, 5000);
+        for (int i = 0; i < 5; ++i)
+            r.frame();
+        QCOMPARE(r.got.size(), 3); // the old one's close is not the link's
     }
 
     void idleLinkRegistersNoFramePoll() {
@@ -160,6 +166,7 @@ private Q_SLOTS:
         r.open();
         QTcpSocket* first = r.relay.last();
         r.open();
+        r.clock.advance(MySocket::kRetireMs);
         QTRY_VERIFY_WITH_TIMEOUT(first->state() == QAbstractSocket::UnconnectedState, 5000);
         r.soc.send("YYABZZ");
         QTRY_COMPARE_WITH_TIMEOUT(r.relay.frames.size(), 1, 5000);

@@ -250,8 +250,8 @@ private Q_SLOTS:
         QVERIFY(rig.app().state()._myID.isEmpty());
     }
 
-    // The sign-in wait shares the panel's response tag: any dispatched frame ends it early.
-    void panelFrameEndsTheWait() {
+    // A panel's frame is no answer of the account service: the sign-in wait goes on to its end.
+    void panelFrameDoesNotEndTheWait() {
         Rig rig;
         QVERIFY(rig.start());
         sim::SimFaults faults;
@@ -260,9 +260,10 @@ private Q_SLOTS:
         QVERIFY(rig.signIn("demo@vigil.test", "demo1234"));
         rig.t->clock.advance(2000);
         rig.app().dispatcher().setValueFunc(QString(32, '0') + "310101");
-        QVERIFY(!rig.app().busy().isVisible());
-        rig.t->clock.advance(10000);
-        QVERIFY(!rig.alerts().isOpen());
+        QVERIFY(rig.app().busy().isVisible());
+        rig.t->clock.advance(3000);
+        QVERIFY(rig.alerts().isOpen());
+        QCOMPARE(rig.alerts().text(), rig.text("server_time_out"_tk));
         QCOMPARE(rig.page(), page::sign_login);
     }
 

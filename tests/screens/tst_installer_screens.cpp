@@ -247,7 +247,9 @@ private slots:
         const int n = in.mark();
         in.go(page::setting_page_9);
         auto* page = in.screen<setting_page_9>();
-        QCOMPARE(page->marked(), 1);
+        // Nothing this panel reported yet: no language is marked.
+        QCOMPARE(page->marked(), 0);
+        QCOMPARE(page->unread(), QStringList{"language"});
         QCOMPARE(in.sentSince(n), QStringList{"F800"});
         // Answers: 1-6 move the mark, anything else leaves it.
         const std::pair<const char*, int> answers[] = {{"06", 6}, {"00", 6}, {"07", 6}, {"02", 2}};
@@ -280,7 +282,7 @@ private slots:
         const int n = in.mark();
         page->choose(5);
         QCOMPARE(in.alert(), in.t->text("read_only"_tk));
-        QCOMPARE(page->marked(), 1);
+        QCOMPARE(page->marked(), 0);
         QCOMPARE(in.sentSince(n), QStringList());
     }
 
@@ -289,7 +291,7 @@ private slots:
         Installer in;
         in.t->storeSnapshot(snapshot::language, kOther + kMe + "780105");
         in.go(page::setting_page_9);
-        QCOMPARE(in.screen<setting_page_9>()->marked(), 1);
+        QCOMPARE(in.screen<setting_page_9>()->marked(), 0);
         in.t->goTo(page::mainMenu);
         in.t->storeSnapshot(snapshot::language, panelAnswer("780105"));
         in.go(page::setting_page_9);
@@ -421,7 +423,7 @@ private slots:
         page->slideEnded();
         page->chooseMode("01");
         QCOMPARE(page->ringTime(), 10);
-        QCOMPARE(page->mode(), QString("02"));
+        QCOMPARE(page->mode(), QString()); // nothing read: no mode is shown, none written
         QCOMPARE(in.sentSince(n), QStringList());
     }
 
@@ -461,7 +463,7 @@ private slots:
         in.answer("1031FF" + QString(16, 'F') + slot2 + slot3 + QString(48, 'F'));
         QCOMPARE(page->numbers().value(1), QString("+886"));
         QCOMPARE(page->numbers().value(2), QString("123"));
-        // Edit slot 3: "*12#" goes out, with no wait for an answer.
+        // Edit slot 3: "*12#" goes out and shows as on its way until the panel's numbers answer.
         int before = in.mark();
         page->edit(3);
         QCOMPARE(page->editing(), 3);
@@ -469,7 +471,12 @@ private slots:
         QCOMPARE(page->editing(), 0);
         QCOMPARE(page->numbers().value(2), QString("*12#"));
         QCOMPARE(in.sentSince(before), QStringList{"100903A12BFFFFFFFFFFFF"});
+        QVERIFY(in.t->busy().isVisible());
+        QVERIFY(page->isPending("row3"));
+        in.answer("1031FF" + QString(16, 'F') + slot2 + "A12B" + QString(60, 'F'));
         QVERIFY(!in.t->busy().isVisible());
+        QVERIFY(!page->isPending("row3"));
+        QCOMPARE(page->numbers().value(2), QString("*12#"));
         // An empty number: sixteen F. Cancel sends nothing and keeps the row.
         before = in.mark();
         page->edit(1);

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(r.ui->run({{"cmd", "slide"}, {"id", "ringSlider"}, {"percent", 100}})
                     .value("ok")
                     .toBool());
-        QCOMPARE(r.ui->text("ringTime").right(4), QString(": 15"));
+        QVERIFY(r.ui->text("ringTime").contains(": 15")); // on its way until the panel answers
         // The write's busy indicator covers the screen, and a touch says so.
         const QJsonObject page = r.ui->run({{"cmd", "page"}});
         QVERIFY(page.value("busy").toBool());

@@ -30,7 +30,7 @@ struct OptionsRig : PlayedService, InstallerRig {
     QStringList ons() const {
         QStringList out;
         for (OptionRow* r : options()->optionRows())
-            out << (r->on() ? "on" : "off");
+            out << (r->unknown() ? "?" : r->on() ? "on" : "off");
         return out;
     }
 };
@@ -72,25 +72,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("ons");
         // Positions 1-9: speaker buzzer alarm remoteOut remoteType anti help chime windowDoor.
+        // "?": not reported (the service's push row is never answered here).
         QTest::newRow("T01, 300A")
             << "T01"
             << "300A"
                "FF"
                "010201010202010201"
-            << QStringList{"on", "on", "on", "off", "off", "off", "on", "on", "off", "on"};
+            << QStringList{"on", "on", "on", "off", "off", "off", "on", "on", "off", "?"};
         QTest::newRow("S01 has no anti and help")
             << "S01"
             << "300A"
                "FF"
                "010201010202010201"
-            << QStringList{"on", "on", "off", "off", "on", "on", "off", "on"};
+            << QStringList{"on", "on", "off", "off", "on", "on", "off", "?"};
         QTest::newRow("300D, values other than 01 and 02 change nothing")
             << "T05"
             << "300D"
                "FF"
                "02AA01010102020202"
                "010101"
-            << QStringList{"off", "off", "on", "off", "on", "off", "off", "on"};
+            << QStringList{"off", "off", "on", "off", "?", "off", "off", "?"};
     }
     void answersByPosition() {
         QFETCH(QString, type);
@@ -106,7 +107,16 @@ private Q_SLOTS:
     void switchesWrite() {
         OptionsRig r;
         r.open();
+        // Nothing reported yet: a switch has nothing to turn from, and nothing is sent.
+        QVERIFY(r.row("opt01")->unknown());
         r.row("opt01")->toggle(false);
+        QVERIFY(r.row("opt01")->unknown());
+        r.fromPanel("300AFF010101010102020201");
+        QVERIFY(r.until([&] { return !r.row("opt01")->unknown(); }));
+        r.t.advance(800);
+        r.next(); // B001FF
+        r.row("opt01")->toggle(false);
+        QVERIFY(r.row("opt01")->pending());
         QCOMPARE(r.next(), QStringList{toPanel("30020102")});
         QVERIFY(r.t->busy().isVisible());
         r.fromPanel("300AFF020101010102020201");
@@ -146,6 +156,8 @@ private Q_SLOTS:
         r.open();
         r.t.advance(800);
         r.next(); // B001FF
+        r.fromPanel("300AFF010101010102020201");
+        QVERIFY(r.until([&] { return !r.row("opt02")->unknown(); }));
         const qint64 at = r.t.clock.nowMs();
         r.row("opt02")->toggle(false);
         QCOMPARE(r.next(), QStringList{toPanel("30020202")});
@@ -161,15 +173,20 @@ private Q_SLOTS:
     void alarmFollowUp() {
         OptionsRig r;
         r.open("setting_page_3_timePick_alarm");
-        QCOMPARE(r.ons(), QStringList({"on", "on", "on"}));
+        QCOMPARE(r.ons(), QStringList({"?", "?", "?"}));
         r.t.advance(2000);
         QCOMPARE(r.sent(), QStringList()); // no read of its own
+        r.fromPanel("300DFF010101010102020201"
+                    "010101");
+        QVERIFY(r.until([&] { return r.ons() == QStringList({"on", "on", "on"}); }));
         r.row("opt07")->toggle(false);
         QCOMPARE(r.next(), QStringList{toPanel("30020702")});
-        // The short answer carries no positions 10-12.
+        // The short answer carries no positions 10-12: it confirms nothing, and the switch
+        // shows again what the panel last reported.
         r.fromPanel("300AFF010101010102020201");
         QVERIFY(r.until([&] { return !r.t->busy().isVisible(); }));
-        QCOMPARE(r.ons(), QStringList({"on", "off", "on"}));
+        QCOMPARE(r.ons(), QStringList({"on", "on", "on"}));
+        QVERIFY(!r.row("opt07")->pending());
         r.options()->back();
         QCOMPARE(r.t->screens().currentName(), QString("setting_page_3"));
     }
@@ -226,9 +243,9 @@ private Q_SLOTS:
             << true << QByteArray(R"({"code":200,"msg":"update successfully"})")
             << "setting_page_3_timePick_push"
             << "";
-        QTest::newRow("an answer that is not JSON opens it too")
-            << true << QByteArray("ok") << "setting_page_3_timePick_push"
-            << "";
+        QTest::newRow("an answer that is not JSON is no confirmation")
+            << true << QByteArray("ok") << "setting_page_3"
+            << "The change could not be saved. Please try again.";
         QTest::newRow("off stays") << false << QByteArray(R"({"code":200})") << "setting_page_3"
                                    << "";
         QTest::newRow("an error is shown and undone")
@@ -246,8 +263,9 @@ private Q_SLOTS:
         r.answers["/updateDevice"] = answer;
         r.open();
         OptionRow* push = r.row("push");
-        QVERIFY(r.arrives([&] { return push->on() != on; }));
+        QVERIFY(r.arrives([&] { return !push->unknown() && push->on() != on; }));
         push->toggle(on);
+        QVERIFY(push->pending());
         QVERIFY(r.arrives([&] { return r.requestsTo("/updateDevice") == 1; }));
         QCOMPARE(r.lastBody("/updateDevice"), QJsonObject({{"isPushNotificationRepeat", on}}));
         QVERIFY(r.arrives([&] { return r.t->screens().currentName() == page; }));

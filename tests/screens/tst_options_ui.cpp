@@ -70,6 +70,9 @@ private Q_SLOTS:
         QVERIFY(r.writeAccess());
         QVERIFY(r.show("setting_page_3", 2000));
         auto* options = qobject_cast<OptionsScreen*>(r.t()->screens().current());
+        // The switches show a state once the panel's answer to the read has come.
+        QVERIFY(r.until([&] { return !options->row("opt01")->unknown(); }));
+        r.ui->settle();
         const bool speaker = options->row("opt01")->on();
         QVERIFY(r.ui->tap("opt01"));
         QVERIFY(r.until([&] { return options->row("opt01")->on() != speaker; }, 500));

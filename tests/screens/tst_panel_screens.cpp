@@ -257,13 +257,25 @@ private Q_SLOTS:
         QCOMPARE(relay.frames[before + 2], sent);
         QVERIFY(!m->statusRed());
         QVERIFY(t->busy().isVisible());
+        // The reopened link brings the question of the state and the areas again, quietly.
+        t.advance(t0 + 4600 - t.clock.nowMs());
+        QVERIFY(relay.waitForMessages(before + 5));
+        QCOMPARE(relay.messages[before + 3], kMe + kHome + "B100");
+        QCOMPARE(relay.messages[before + 4], kMe + kHome + "E301FF");
         t.advance(t0 + 5000 - t.clock.nowMs());
         QVERIFY(m->statusRed());
         QVERIFY(!t->busy().isVisible());
         QCOMPARE(relay.connections, 4);
-        QVERIFY(relay.waitForMessages(before + 4));
+        QVERIFY(relay.waitForMessages(before + 6));
         QVERIFY(vigil::test::quiet(*t));
-        QCOMPARE(relay.frames.size(), before + 4); // the login of the reopened link only
+        QCOMPARE(relay.frames.size(), before + 6); // and the login of the reopened link
+        // A panel that stays away is asked again at most every 5 s, on the same link.
+        const int asked = relay.frames.size();
+        t.advance(10000);
+        QVERIFY(relay.waitForMessages(asked + 2));
+        QVERIFY(vigil::test::quiet(*t));
+        QCOMPARE(relay.connections, 4);
+        QVERIFY(relay.frames.size() - asked <= 4);
     }
 
     void answerEndsBothDelays() {
@@ -365,11 +377,12 @@ private Q_SLOTS:
         mainMenu* m = menuOf(t);
         QVERIFY(!m->hasAreas());
         t->dispatcher().setValueFunc(fromPanel("6307FF00000000000303"));
-        QCOMPARE(m->areaStates(), QStringList({"On", "On", "On", "On"}));
+        const QStringList before = m->areaStates();
         QCOMPARE(t->record().mySave_page_mM, fromPanel("6307FF00000000000303"));
         t->state()._myArm = 2;
         m->toggleArea(1);
-        QCOMPARE(m->areaStates(), QStringList({"On", "On", "On", "On"}));
+        QCOMPARE(m->areaStates(), before);
+        QVERIFY(!t->busy().isVisible()); // nothing asked
     }
 
     // ------------------------------------------------------------ main menu, with the simulator
@@ -450,7 +463,7 @@ private Q_SLOTS:
         // The app believes the panel is at home, the panel is not: it refuses.
         app.t->state()._myArm = 2;
         m->toggleArea(2);
-        QCOMPARE(m->areaStates(), QStringList({"On", "Off", "On", "On"}));
+        QCOMPARE(m->areaStates(), QStringList({"On", "Pending", "On", "On"}));
         QVERIFY(appUntil(app.t, [&] { return app.t->alerts().isOpen(); }));
         QCOMPARE(app.t->alerts().text(),
                  QString("Zones can only be switched while the panel is in Home mode."));
@@ -471,7 +484,7 @@ private Q_SLOTS:
         faults.delayMs = 60000;
         s.sim.setFaults(faults);
         m->toggleArea(1);
-        QCOMPARE(m->areaStates(), QStringList({"Off", "On", "Off", "On"}));
+        QCOMPARE(m->areaStates(), QStringList({"Pending", "On", "Off", "On"}));
         app.t.advance(3000);
         QCOMPARE(m->areaStates(), QStringList({"On", "On", "Off", "On"}));
         QCOMPARE(app.t->alerts().text(), app.t->text("response_time_out"_tk));
@@ -838,6 +851,7 @@ private Q_SLOTS:
         QCOMPARE(ui.text("status"), QString("Disarmed"));
         QCOMPARE(ui.text("unread"), QString("No unread events"));
         ui.t->dispatcher().setValueFunc(fromPanel("31020200"));
+        ui.t->dispatcher().setValueFunc(fromPanel("6307FF03030303030303"));
         const int before = relay.messages.size();
         QVERIFY(ui.tap("area3"));
         QVERIFY(relay.waitForMessages(before + 1));
@@ -883,9 +897,16 @@ private Q_SLOTS:
         ui.t.advance(3000);
         mainMenu* m = menuOf(ui.t);
         QVERIFY(QTest::qWaitFor([&] { return m->unread(); }, 5000));
-        if (!report.isEmpty()) ui.t->dispatcher().setValueFunc(fromPanel(report));
+        // A panel that reports shows its areas; one that never answered shows none as read.
+        if (!report.isEmpty()) {
+            ui.t->dispatcher().setValueFunc(fromPanel(report));
+            ui.t->dispatcher().setValueFunc(fromPanel("6307FF03000303030303"));
+        }
         QCOMPARE(m->statusRed(), report.isEmpty());
-        QCOMPARE(m->areaTexts(), QStringList(4, ui.t->text("mainMenu_area_on"_tk)));
+        const QString on = ui.t->text("mainMenu_area_on"_tk);
+        QCOMPARE(m->areaTexts(),
+                 report.isEmpty() ? QStringList(4, ui.t->text("not_read_yet"_tk))
+                                  : QStringList({on, ui.t->text("mainMenu_area_off"_tk), on, on}));
         QVERIFY(!ui.shoot("mainMenu_" + name).isEmpty());
         const QStringList problems = ui.layoutProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));

@@ -126,28 +126,60 @@ void mainMenu::create() {
     askUnread();
     redrawAreas();
 
+    ask(false);
+    // A link that comes back brings the panel's state back by itself.
+    connect(&app(), &App::linkReopened, this, &mainMenu::askAgain);
+    m_lastHeard->start();
+}
+
+void mainMenu::ask(bool quiet) {
+    m_lastAskMs = app().scheduler().nowMs();
+    const QPointer<mainMenu> self(this);
     // First the state, then the areas; the busy indicator stays up until the second question
     // has gone out.
     auto step = std::make_shared<int>(0);
-    app().scheduler().repeat(kAskMs, 2, kAskTag, [this, step, self] {
+    app().scheduler().cancel(kAskTag);
+    app().scheduler().repeat(kAskMs, 2, kAskTag, [this, step, self, quiet] {
         if (!self) return;
         if (++*step == 1) {
             app().sendMessage(app().panelMessage(QStringLiteral("B100")));
-            setWaiting(1);
+            if (!quiet) setWaiting(1);
         } else {
             app().sendMessage(app().panelMessage(QStringLiteral("E301FF")));
-            setWaiting(0);
+            if (!quiet) setWaiting(0);
         }
     });
-    app().busy()._spin_spin_spin(3);
+    if (!quiet) app().busy()._spin_spin_spin(3);
     // Either answer from the panel shows that it is there.
-    AnswerWaits& waits = app().waits();
-    const AnswerWaits::Id opening = waits.open(
-        s._myDeviceID, {QStringLiteral("3101"), QStringLiteral("3102"), QStringLiteral("6307")});
-    waits.after(opening, kOpenTimeoutMs, AnswerWaits::Deadline::Last, [self] {
+    const AnswerWaits::Id opening =
+        openWait({QStringLiteral("3101"), QStringLiteral("3102"), QStringLiteral("6307")});
+    app().waits().after(opening, kOpenTimeoutMs, AnswerWaits::Deadline::Last, [self] {
         if (self) self->showUnreachable();
     });
-    m_lastHeard->start();
+}
+
+void mainMenu::askAgain() {
+    if (app().screens().current() != this) return;
+    const qint64 since = app().scheduler().nowMs() - m_lastAskMs;
+    app().scheduler().cancel(kAskAgainTag);
+    if (since < kAskAgainMs) {
+        later(kAskAgainMs - since, kAskAgainTag, [this] { askAgain(); });
+        return;
+    }
+    ask(true);
+}
+
+AnswerWaits::Id mainMenu::openWait(const QStringList& answers) {
+    const AnswerWaits::Id id = app().waits().open(app().state()._myDeviceID, answers);
+    m_waitIds.removeIf([this](AnswerWaits::Id w) { return !app().waits().isOpen(w); });
+    m_waitIds << id;
+    return id;
+}
+
+void mainMenu::endWaits() {
+    const auto ids = std::exchange(m_waitIds, {});
+    for (AnswerWaits::Id id : ids)
+        app().waits().end(id);
 }
 
 void mainMenu::show() {
@@ -158,6 +190,9 @@ void mainMenu::show() {
 void mainMenu::hide() {
     app().scheduler().cancel(kBlinkTag);
     app().scheduler().cancel(kAskTag);
+    app().scheduler().cancel(kAskAgainTag);
+    // Its questions are the menu's own: an answer or a deadline after it is left means nothing.
+    endWaits();
     m_lastHeard->stop();
     // Leaving during one of the 800 ms waits must not hold the busy indicator open for ever.
     setWaiting(0);
@@ -178,7 +213,11 @@ void mainMenu::setStatus(const QString& text, bool red, int state) {
 
 void mainMenu::showUnreachable() {
     if (app().screens().current() != this) return;
-    app().manageTime();
+    // Asked again by itself in a while; the link is reopened only on the first failure, so
+    // that a panel that stays away is asked quietly rather than reconnected to again and again.
+    const bool first = m_shownState != 99;
+    later(kAskAgainMs, kAskAgainTag, [this] { askAgain(); });
+    if (first) app().manageTime();
     m_confirmed = true; // what it shows is what is known: the panel does not answer
     setStatus(app().text("can_not_connect_to_panel"_tk), true, 99);
 }
@@ -310,6 +349,8 @@ void mainMenu::setValueFunc_mM(const QString& s, const QString& count) {
     if (look) {
         app().state().reportedArm = state;
         app().state().reportedPanel = app().state()._myDeviceID;
+        // The panel has spoken since the link came back: no need to ask it again.
+        app().scheduler().cancel(kAskAgainTag);
     }
     if (look) {
         m_highlight.clear();

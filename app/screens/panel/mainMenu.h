@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerWaits.h"
 #include "LastHeardLine.h"
 #include "Screen.h"
 
@@ -45,6 +46,10 @@ public:
     static constexpr int kResendMs = 3000;
     static constexpr int kControlTimeoutMs = 5000;
     static constexpr int kOpenTimeoutMs = 3000;
+    // After the link reopens or a question goes unanswered the menu asks again by itself, at
+    // most once in this time while it shows.
+    static constexpr int kAskAgainMs = 5000;
+    static inline const QString kAskAgainTag = QStringLiteral("mainMenu_askAgain");
 
     explicit mainMenu(App& app);
     ~mainMenu() override;
@@ -100,6 +105,11 @@ private:
     void command(const QString& codeAndData);
     void askThenGo(const QString& page);
     void showUnreachable();
+    // Asks the state, then the areas, with the wait for either answer; quiet: no busy turns.
+    void ask(bool quiet);
+    void askAgain();
+    AnswerWaits::Id openWait(const QStringList& answers);
+    void endWaits();
     // Draws the areas this panel last reported, or none.
     void redrawAreas();
     void askUnread();
@@ -125,6 +135,9 @@ private:
     // This screen set `mainMenuWaiting` and has not cleared it yet.
     bool m_holdsWaiting = false;
     LastHeardLine* m_lastHeard;
+    // This screen's waits for the panel: they end when it is left.
+    QList<AnswerWaits::Id> m_waitIds;
+    qint64 m_lastAskMs = 0;
 };
 
 } // namespace vigil

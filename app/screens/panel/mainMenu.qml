@@ -203,6 +203,8 @@ Rectangle {
                 objectName: "area1"
                 label: root.screen.areaLabels[0]
                 on: root.screen.areaStates[0] === "On"
+                known: root.screen.areaStates[0] === "On" || root.screen.areaStates[0] === "Off"
+                pending: root.screen.areaStates[0] === "Pending"
                 stateText: root.screen.areaTexts[0]
                 usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(1)
@@ -211,6 +213,8 @@ Rectangle {
                 objectName: "area2"
                 label: root.screen.areaLabels[1]
                 on: root.screen.areaStates[1] === "On"
+                known: root.screen.areaStates[1] === "On" || root.screen.areaStates[1] === "Off"
+                pending: root.screen.areaStates[1] === "Pending"
                 stateText: root.screen.areaTexts[1]
                 usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(2)
@@ -219,6 +223,8 @@ Rectangle {
                 objectName: "area3"
                 label: root.screen.areaLabels[2]
                 on: root.screen.areaStates[2] === "On"
+                known: root.screen.areaStates[2] === "On" || root.screen.areaStates[2] === "Off"
+                pending: root.screen.areaStates[2] === "Pending"
                 stateText: root.screen.areaTexts[2]
                 usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(3)
@@ -227,6 +233,8 @@ Rectangle {
                 objectName: "area4"
                 label: root.screen.areaLabels[3]
                 on: root.screen.areaStates[3] === "On"
+                known: root.screen.areaStates[3] === "On" || root.screen.areaStates[3] === "Off"
+                pending: root.screen.areaStates[3] === "Pending"
                 stateText: root.screen.areaTexts[3]
                 usable: root.screen.areasUsable
                 onToggled: root.screen.toggleArea(4)
@@ -420,6 +428,9 @@ Rectangle {
 
         property string label
         property bool on: true
+        // Not reported by the panel yet, or a change on its way: the words say so, smaller.
+        property bool known: true
+        property bool pending: false
         property string stateText
         // Outside the home state the switches take no change: drawn quieter, still legible.
         property bool usable: true
@@ -456,11 +467,19 @@ Rectangle {
             VText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
+                // The same height in every cell, whatever the words and their size.
+                Layout.preferredHeight: 2 * Math.ceil(Theme.captionSize * 1.3)
+                verticalAlignment: Text.AlignVCenter
                 text: area.stateText
                 textFormat: Text.PlainText
-                color: area.on && area.usable ? Theme.home : Theme.text
-                font.pixelSize: Theme.bodySize
-                font.bold: true
+                color: !area.known ? Theme.textDim : area.on && area.usable ? Theme.home : Theme.text
+                opacity: area.pending ? Theme.pendingOpacity : 1
+                font.pixelSize: area.known ? Theme.bodySize : Theme.captionSize
+                font.bold: area.known
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.captionSize - 3
+                wrapMode: area.known ? Text.NoWrap : Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
         }

@@ -20,6 +20,13 @@ void SettingsScreen::create() {
     startCountdown();
     // Screens that stay in memory keep a label of their own; the main menu takes them all away.
     hook(hook::countdownLabels_remove, [this](const QStringList&) { clearCountdown(); });
+    // A link that comes back may bring what was lost on the old one: read once more.
+    connect(&app(), &App::linkReopened, this, [this] {
+        if (m_rereadAfterReopen || m_readQuestion.isEmpty()) return;
+        if (app().screens().current() != this) return;
+        m_rereadAfterReopen = true;
+        send(m_readQuestion);
+    });
     setUp();
 }
 
@@ -52,21 +59,21 @@ QStringList SettingsScreen::answersTo(const QString& codeAndData) {
         const char* command;
         std::initializer_list<const char*> answers;
     } kRoutes[] = {
-        {"00", {"0007", "0008"}},     // the clock
-        {"01", {"0103"}},             // exit delay
-        {"02", {"0103"}},             // entry delay
-        {"03", {"0103"}},             // alarm time
-        {"10", {"1031"}},             // a phone number
-        {"18", {"1801"}},             // siren mode
-        {"19", {"1901"}},             // ring time
-        {"1C", {"1C02"}},             // record, stop
-        {"1D", {"AC01AC", "AC01AF"}}, // delete a voice message
-        {"9C", {"9C02"}},             // play
-        {"30", {"300A", "300D"}},     // an option
-        {"60", {"6141", "AC01AC"}},   // enrol (learn mode accepted) or remove a sensor
-        {"62", {"6242"}},             // a sensor's action
-        {"68", {"6806"}},             // an input's contact type
-        {"78", {"7801"}},             // the panel's language
+        {"00", {"0007", "0008"}},             // the clock
+        {"01", {"0103"}},                     // exit delay
+        {"02", {"0103"}},                     // entry delay
+        {"03", {"0103"}},                     // alarm time
+        {"10", {"1031"}},                     // a phone number
+        {"18", {"1801"}},                     // siren mode
+        {"19", {"1901"}},                     // ring time
+        {"1C", {"1C02"}},                     // record, stop
+        {"1D", {"1C02", "AC01AC", "AC01AF"}}, // delete a voice message: its progress, its end
+        {"9C", {"9C02"}},                     // play
+        {"30", {"300A", "300D"}},             // an option
+        {"60", {"6141", "AC01AC"}},           // enrol (learn mode accepted) or remove a sensor
+        {"62", {"6242"}},                     // a sensor's action
+        {"68", {"6806"}},                     // an input's contact type
+        {"78", {"7801"}},                     // the panel's language
     };
     QStringList answers;
     for (const auto& r : kRoutes)
@@ -143,13 +150,26 @@ void SettingsScreen::write(const QString& codeAndData, int turns, std::function<
         if (!m_pending.contains(s)) m_pending << s;
     if (!settings.isEmpty()) Q_EMIT lookChanged();
     // The timeout belongs to this screen: once it is gone, its expiry does nothing.
-    app().askPanel(
+    const App::Asked asked = app().askPanel(
         codeAndData, answersTo(codeAndData), turns, kWriteTimeoutMs,
         [self = QPointer<SettingsScreen>(this), onExpiry = std::move(onExpiry), settings] {
             if (!self) return;
             onExpiry();
             if (self) self->expired(settings);
         });
+    if (settings.isEmpty()) return;
+    // An answer that came but did not report the setting (a refusal, a report cut short)
+    // confirms nothing: the setting goes back to what the panel last reported.
+    app().waits().whenDrawn(asked.wait, [self = QPointer<SettingsScreen>(this), settings] {
+        if (!self) return;
+        QStringList left;
+        for (const QString& s : settings)
+            if (self->isPending(s)) left << s;
+        if (left.isEmpty()) return;
+        for (const QString& s : left)
+            if (!self->isUnread(s)) self->showConfirmed(s);
+        self->expired(left);
+    });
 }
 
 void SettingsScreen::send(const QString& codeAndData) {

@@ -98,6 +98,8 @@ protected:
     void confirmSetting(const QString& setting);
     // An expired write left `setting` with no value the panel reported: the screen shows none.
     virtual void showUnread(const QString& setting) { Q_UNUSED(setting); }
+    // An answer left `setting` unconfirmed: the screen shows the panel's last reported value.
+    virtual void showConfirmed(const QString& setting) { Q_UNUSED(setting); }
     // Sends a message to the panel without waiting for an answer.
     void send(const QString& codeAndData);
     // (Re)starts the countdown in this screen's label; create() does it once.
@@ -113,6 +115,7 @@ private:
     QStringList m_unread;
     QString m_readQuestion;
     bool m_askedAgain = false;
+    bool m_rereadAfterReopen = false;
 
     QString m_pageName;
     QString m_countdown;

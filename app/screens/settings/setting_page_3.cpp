@@ -54,6 +54,10 @@ void OptionsScreen::syncLooks() {
     }
 }
 
+void OptionsScreen::showConfirmed(const QString& setting) {
+    if (OptionRow* r = row(setting)) r->setOn(r->confirmed);
+}
+
 void OptionsScreen::showUnread(const QString& setting) {
     // Nothing this panel reported to go back to: the switch shows no state.
     if (OptionRow* r = row(setting)) r->setOn(false);

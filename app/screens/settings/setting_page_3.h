@@ -116,6 +116,7 @@ protected:
     // Sends a switch's new state with the response timeout.
     void writeOption(OptionRow* row, bool on);
     void showUnread(const QString& setting) override;
+    void showConfirmed(const QString& setting) override;
 
 private:
     // The panel options' rows take their unknown and pending looks from the screen's lists.

@@ -57,8 +57,9 @@ void setting_page_7::setUp() {
 }
 
 void setting_page_7::setValueFunc_s7(const QString& input, const QString& value) {
-    // A report cut short says nothing of the inputs it does not reach.
-    if (value != QLatin1String("01") && value != QLatin1String("02")) return;
+    // A report cut short says nothing of the inputs it does not reach; "01" is off, any other
+    // value on.
+    if (value.size() != 2) return;
     for (int r = 1; r <= rowCount(); ++r) {
         if (inputOf(r) != input) continue;
         switchAt(r)->setState(value != QLatin1String("01"));
