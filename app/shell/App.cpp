@@ -224,8 +224,9 @@ void App::answerDispatched() {
 
 void App::standardTimeout(const QString& snapshotMember) {
     manageTime();
-    const QString stored = snapshot(snapshotMember);
-    if (!stored.isEmpty()) m_dispatcher.setValueFunc(stored);
+    // Only what the bound panel confirmed is drawn again: never the install default.
+    if (const auto stored = m_store.confirmed(snapshotMember, m_state._myDeviceID))
+        m_dispatcher.setValueFunc(*stored);
     alert("response_time_out"_tk);
 }
 

@@ -219,6 +219,34 @@ private Q_SLOTS:
         QCOMPARE(t->scheduler().pendingCount(mainMenu::kBlinkTag), 0);
     }
 
+    // The link drops while the panel is armed elsewhere: the menu reopens it by itself, asks
+    // again, and draws the first answer, with no tap.
+    void recoversByItselfAfterTheLinkDrops() {
+        TestRelay relay;
+        TestApp t(relay.port());
+        t.build();
+        registerScreens(t->screens());
+        setSignedIn(t, kMe, kHome);
+        t->manageTime();
+        QVERIFY(relay.waitForConnections(1));
+        t->goTo(page::mainMenu);
+        t.advance(1700);
+        relay.sendMessage(fromPanel("31020101"));
+        mainMenu* m = menuOf(t);
+        QVERIFY(appUntil(t, [&] { return m->shownState() == 1; }));
+        t.advance(3000);
+        const int asked = relay.messages.size();
+        relay.dropAll();
+        t.advance(1100); // the first pause is 1 s
+        QVERIFY(relay.waitForConnections(2));
+        QVERIFY(
+            appUntil(t, [&] { return relay.messages.mid(asked).contains(kMe + kHome + "B100"); }));
+        relay.sendMessage(fromPanel("31020300"));
+        QVERIFY(appUntil(t, [&] { return m->shownState() == 3; }));
+        QCOMPARE(m->statusText(), QString("Armed"));
+        QVERIFY(!m->statusRed());
+    }
+
     void silentPanel() {
         TestRelay relay;
         TestApp t(relay.port());

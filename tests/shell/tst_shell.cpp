@@ -2,6 +2,7 @@
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "TestApp.h"
@@ -391,8 +392,84 @@ private Q_SLOTS:
         QVERIFY(!t->alerts().isOpen());
         t.clock.advance(1);
         QCOMPARE(t->alerts().text(), t->text("response_time_out"));
-        QCOMPARE(drawn, QStringList{"01"});
+        QCOMPARE(drawn, QStringList()); // the install default names no panel: nothing drawn
         QVERIFY(relay.waitForConnections(2));
+        t->alerts().answer(0);
+        // Once the bound panel has answered, its answer is what is drawn again.
+        t->storeSnapshot("mySave_page_9", "01A1B2C3D4E5F6011A2B3C4D5E6F7081780105");
+        t->askPanel("780103", {"7801"}, 3, 3000, [&] { t->standardTimeout("mySave_page_9"); });
+        t.clock.advance(3000);
+        QCOMPARE(drawn, QStringList{"05"});
+    }
+
+    // The store hands out only what the panel asked about sent; the record keeps every answer.
+    void storeKeepsEachPanelsOwnAnswer() {
+        TestApp t;
+        t.build();
+        t->record().writeDefaultSnapshots("1A2B3C4D5E6F7081");
+        const QString home = "01A1B2C3D4E5F601", other = "01B1B2C3D4E5F602";
+        PanelStore& store = t->store();
+        QCOMPARE(store.confirmed("mySave_page_9", home), std::nullopt); // the install default
+        QVERIFY(!store.stored("mySave_page_9").isEmpty());
+        QSignalSpy changed(&store, &PanelStore::changed);
+        const QString answer = home + "1A2B3C4D5E6F7081780104";
+        t.clock.advance(500);
+        QVERIFY(store.confirm("mySave_page_9", answer));
+        QVERIFY(!store.confirm("mySave_page_9", answer)); // the same answer changes nothing
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(store.confirmed("mySave_page_9", home), answer);
+        QCOMPARE(store.confirmedAt("mySave_page_9", home), 500);
+        QCOMPARE(store.confirmed("mySave_page_9", other), std::nullopt);
+        QCOMPARE(store.confirmed("mySave_page_9", ""), std::nullopt);
+        QCOMPARE(t->record().mySave_page_9, answer); // stored where it always was
+    }
+
+    // A closed link is reopened by itself while someone is signed in, with pauses that grow
+    // from 1 s to 30 s and start again once frames come.
+    void closedLinkReopensWithGrowingPauses() {
+        test::TestRelay relay;
+        TestApp t(relay.port());
+        t.build();
+        t->state()._myID = "1A2B3C4D5E6F7081";
+        t->state()._myDeviceID = "01A1B2C3D4E5F601";
+        QSignalSpy reopened(t.app.get(), &App::linkReopened);
+        // The close is handed on with the next frame; then the reopening is due (found to 1 ms).
+        auto closed = [&] {
+            return QTest::qWaitFor(
+                [&] {
+                    if (t->scheduler().pendingCount(App::kReconnectTag) == 1) return true;
+                    t.clock.advance(1);
+                    return false;
+                },
+                5000);
+        };
+        t->manageTime();
+        QVERIFY(relay.waitForConnections(1));
+        int expected = 1;
+        for (const int pause : {1000, 2000, 4000, 8000, 16000, 30000, 30000}) {
+            relay.dropAll();
+            QVERIFY(closed());
+            t.clock.advance(pause - 2);
+            QTest::qWait(20);
+            QCOMPARE(relay.connections, expected);
+            t.clock.advance(2);
+            QVERIFY(relay.waitForConnections(++expected));
+        }
+        QCOMPARE(reopened.count(), expected);
+        // A frame from the panel: the next loss waits the shortest pause again.
+        relay.sendMessage(QString("01A1B2C3D4E5F6011A2B3C4D5E6F7081") + "310101");
+        QVERIFY(QTest::qWaitFor([&] { return t->state()._myArm == 1; }, 5000));
+        relay.dropAll();
+        QVERIFY(closed());
+        t.clock.advance(1000);
+        QVERIFY(relay.waitForConnections(expected + 1));
+        // Signed out: a closed link stays closed.
+        t->state()._myID.clear();
+        relay.dropAll();
+        QTest::qWait(50);
+        t.clock.advance(60000);
+        QTest::qWait(20);
+        QCOMPARE(relay.connections, expected + 1);
     }
 };
 
