@@ -27,3 +27,8 @@ vigil_add_test(tst_zone_ui QUICK SOURCES tst_zone_ui.cpp
 vigil_add_test(tst_zone_e2e SOURCES tst_zone_e2e.cpp LIBS Qt6::Core Qt6::Network LABELS e2e)
 add_dependencies(tst_zone_e2e vigil vigil-sim)
 set_tests_properties(tst_zone_e2e PROPERTIES TIMEOUT 300)
+# The real programs under faults switched while they run.
+vigil_add_test(tst_faults_e2e SOURCES tst_faults_e2e.cpp LIBS vigil_link Qt6::Core Qt6::Network
+    LABELS e2e)
+add_dependencies(tst_faults_e2e vigil vigil-sim)
+set_tests_properties(tst_faults_e2e PROPERTIES TIMEOUT 400)

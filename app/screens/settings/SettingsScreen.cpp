@@ -107,8 +107,9 @@ void SettingsScreen::expired(const QStringList& settings) {
         unread = true;
     }
     if (changed || unread) Q_EMIT lookChanged();
-    // Nothing the panel reported to go back to: ask it once more.
-    if (unread && !m_askedAgain && !m_readQuestion.isEmpty()) {
+    // Whether the panel took the change is not known, and perhaps nothing it reported is left
+    // to go back to: ask it once more.
+    if (!m_askedAgain && !m_readQuestion.isEmpty()) {
         m_askedAgain = true;
         send(m_readQuestion);
     }
