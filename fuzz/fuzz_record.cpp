@@ -1,11 +1,13 @@
 // The record file load: whatever the file holds, load() gives an object within the depth bound
 // or nothing, and an object it gives saves and loads back the same. The app's record read from
-// that file keeps its members within their bounds and reads back what it writes.
+// that file keeps its members within their bounds, moves an unreadable file aside before writing,
+// and reads back what it writes as it wrote it.
 #include "CredentialStore.h"
 #include "FuzzSupport.h"
 #include "Record.h"
 #include "RecordFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -42,9 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MemoryCredentialStore credentials;
         Record record(dir.path(), credentials);
         bool done = false;
-        record.load([&done](Record::LoadResult) { done = true; });
+        Record::LoadResult result = Record::LoadResult::Absent;
+        record.load([&](Record::LoadResult r) {
+            result = r;
+            done = true;
+        });
         while (!done)
             QCoreApplication::processEvents();
+        // As the app does: an unreadable file goes aside before anything is written in its place.
+        if (result == Record::LoadResult::Unreadable)
+            FUZZ_CHECK(record.keepUnreadable(QDateTime(QDate(2026, 12, 23), QTime(9, 30, 15))));
         FUZZ_CHECK(record.myUser.size() <= Record::kMaxAccounts);
         for (const QString& member : Record::snapshotMembers())
             FUZZ_CHECK(record.snapshotValue(member).size() <= Record::kMaxText);
@@ -52,10 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(record.save());
         Record again(dir.path(), credentials);
         done = false;
-        again.load([&done](Record::LoadResult) { done = true; });
+        again.load([&](Record::LoadResult r) {
+            result = r;
+            done = true;
+        });
         while (!done)
             QCoreApplication::processEvents();
         FUZZ_CHECK(again.toJson() == written);
+        // What the record wrote reads back as it is: nothing to write back at the next start.
+        FUZZ_CHECK(result == Record::LoadResult::Loaded);
     }
     RecordFile file(path);
     const auto loaded = file.load();

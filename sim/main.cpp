@@ -115,7 +115,8 @@ private:
         }
         if (command != QLatin1String("fault"))
             return answer(QStringLiteral("error unknown command \"%1\"").arg(command.left(64)));
-        if (rest.isEmpty())
+        // Commas alone are no list: "fault ," would otherwise clear every switch unasked.
+        if (rest.split(QLatin1Char(','), Qt::SkipEmptyParts).isEmpty())
             return answer(QStringLiteral("error fault takes a list of switches, or none"));
         vigil::sim::SimFaults faults;
         if (rest != QLatin1String("none")) {
@@ -131,7 +132,11 @@ private:
         answer(QStringLiteral("ok"));
     }
 
-    static void answer(const QString& text) {
+    // An answer repeats words of the input: whatever is not printable (a terminal's escapes, a
+    // line end) is shown as "?", so that every answer stays one plain line.
+    static void answer(QString text) {
+        for (QChar& c : text)
+            if (!c.isPrint()) c = QLatin1Char('?');
         const QByteArray line = text.toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fflush(stdout);

@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace vigil {
@@ -61,7 +63,8 @@ QString RecordFile::setAside(const QDateTime& when) {
     // the link, never followed.
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(copy).constData()) !=
         0) {
-        m_error = QStringLiteral("cannot move %1 aside").arg(m_path);
+        m_error = QStringLiteral("cannot move %1 aside (%2)")
+                      .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     // Only after the new copy exists, so a failed move never costs the earlier one.

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <memory>
 
@@ -121,32 +122,43 @@ QJsonObject Record::toJson() const {
 void Record::load(std::function<void(LoadResult)> done) {
     const RecordFile::Contents stored = m_file.read();
     LoadResult result = LoadResult::Absent;
+    m_unreadableInPlace = false;
     if (stored.status == RecordFile::Status::Read) {
         fromJson(stored.object);
-        result = stored.object.value(QLatin1String("myUser")).isArray()
-                     ? LoadResult::Loaded
-                     : LoadResult::LoadedWithoutAccounts;
+        // Whatever was dropped, cut short or filled in (an empty account list for a missing one)
+        // shows as a difference from what would be written, and is written back whole.
+        result = toJson() == stored.object ? LoadResult::Loaded : LoadResult::Repaired;
     } else {
         resetToDefaults();
-        if (stored.status == RecordFile::Status::Unreadable) result = LoadResult::Unreadable;
+        if (stored.status == RecordFile::Status::Unreadable) {
+            result = LoadResult::Unreadable;
+            m_unreadableInPlace = true;
+        }
     }
     m_stored.clear();
-    if (result == LoadResult::Unreadable) {
-        // The accounts' passwords stay in the store: the unreadable file is kept and may be put
-        // back, and a later record that lists one of those addresses writes its entry anew. The
-        // remembered password is another matter: it belongs to an address the new record does
-        // not have, and left there it would come back at the next start beside whatever address
-        // is signed in by then.
-        m_credentials.remove(kPasswordKey);
+    if (result == LoadResult::Absent) {
+        if (done) done(result);
+        return;
     }
-    if (result == LoadResult::Absent || result == LoadResult::Unreadable) {
+    // The accounts' passwords stay in the store: an unreadable file is kept and may be put back,
+    // and a later record that lists one of those addresses writes its entry anew. The remembered
+    // password is another matter: without the address it belongs to (an unreadable file, or a
+    // damaged address), it would come back at the next start beside whatever address is signed
+    // in by then.
+    if (result == LoadResult::Unreadable || myEmail.isEmpty()) m_credentials.remove(kPasswordKey);
+    if (result == LoadResult::Unreadable) {
         if (done) done(result);
         return;
     }
     // Read every password; finish when the last answer is in.
-    QStringList keys{kPasswordKey};
+    QStringList keys;
+    if (!myEmail.isEmpty()) keys << kPasswordKey;
     for (const auto& u : myUser)
         keys << accountKey(u.mail);
+    if (keys.isEmpty()) {
+        if (done) done(result);
+        return;
+    }
     auto left = std::make_shared<int>(int(keys.size()));
     auto finish = std::make_shared<std::function<void(LoadResult)>>(std::move(done));
     for (const QString& key : keys) {
@@ -163,7 +175,11 @@ void Record::load(std::function<void(LoadResult)> done) {
 }
 
 bool Record::keepUnreadable(const QDateTime& localTime) {
-    if (!m_file.setAside(localTime).isEmpty()) return true;
+    if (!m_file.setAside(localTime).isEmpty() || !QFileInfo::exists(m_file.path())) {
+        // Moved, or gone by itself: nothing is left to write over.
+        m_unreadableInPlace = false;
+        return true;
+    }
     qWarning().noquote() << "vigil: the unreadable record could not be kept:"
                          << m_file.errorString();
     return false;
@@ -199,8 +215,9 @@ void Record::syncSecrets() {
 }
 
 bool Record::save() {
-    const bool ok = m_file.save(toJson());
+    const bool ok = !m_unreadableInPlace && m_file.save(toJson());
     if (!ok) {
+        // Refused for an unreadable file in place: the error is still the failed move's.
         m_error = m_file.errorString();
         if (m_saveFailed) m_saveFailed(m_error);
         return false;

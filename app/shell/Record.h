@@ -38,16 +38,21 @@ public:
 
     Record(QString directory, CredentialStore& credentials);
 
-    // Absent: no file yet. Unreadable: a file that is not a record we can read (damaged or
-    // hostile); it is still there until keepUnreadable() moves it. Both leave every member at its
-    // default. A readable file keeps each member that is valid, whatever the others hold.
-    enum class LoadResult { Loaded, LoadedWithoutAccounts, Absent, Unreadable };
+    // Loaded: the file holds exactly what was read. Repaired: a readable file of which some
+    // members were missing, of the wrong kind or out of range (the accounts not a list among
+    // them); each valid member is kept, whatever the others hold, and the record is to be written
+    // back so that the file says what the app holds. Absent: no file yet. Unreadable: a file that
+    // is not a record we can read (damaged or hostile); it is still there until keepUnreadable()
+    // moves it. Absent and Unreadable leave every member at its default.
+    enum class LoadResult { Loaded, Repaired, Absent, Unreadable };
     // Reads the file, then the passwords; done runs once every password has been read.
     void load(std::function<void(LoadResult)> done);
     // Moves an unreadable file aside, named with this local time, so that the defaults written
-    // next do not destroy it; one such copy is kept. False when it could not be moved.
+    // next do not destroy it; one such copy is kept. False when it could not be moved: save()
+    // then refuses to write over it.
     bool keepUnreadable(const QDateTime& localTime);
-    // Writes the whole record; false when the file could not be written (the old one is kept).
+    // Writes the whole record; false when the file could not be written (the old one is kept),
+    // also while an unreadable file is still in its place.
     bool save();
     QString lastError() const { return m_error; }
     void onSaveFailed(std::function<void(QString)> fn) { m_saveFailed = std::move(fn); }
@@ -74,6 +79,8 @@ private:
     CredentialStore& m_credentials;
     QHash<QString, QString> m_stored; // what the credential store holds, as far as we know
     QString m_error;
+    // An unreadable file is still where the record goes: nothing may be written over it.
+    bool m_unreadableInPlace = false;
     std::function<void(QString)> m_saveFailed;
     std::function<void(QString)> m_secretNotKept;
 };

@@ -96,10 +96,9 @@ private Q_SLOTS:
         QVERIFY(d.eventually([&] { return d.itemText("alarmValue") == "180s"; }, 5000));
         QCOMPARE(d.itemText("exitValue"), QString("30s"));
         QCOMPARE(d.itemText("entryValue"), QString("20s"));
-        // The panel keeps the relay's UTC wall time, the phone Taipei's.
+        // A fresh panel has no zone ("FF"): there is no telling how far off its clock is.
         const auto drift = [&] { return d.itemText("drift").replace(QChar::Nbsp, ' '); };
-        QVERIFY(d.visibleItems().contains("drift"));
-        QCOMPARE(drift(), QString("Panel clock 8 h behind"));
+        QVERIFY(!d.visibleItems().contains("drift"));
         QTest::qWait(1200);
         QVERIFY(d.shoot("setting_page_2"));
 
@@ -120,15 +119,16 @@ private Q_SLOTS:
             return d.itemText("hour") ==
                    QDateTime::currentDateTimeUtc().addSecs(8 * 3600).toString("HH:");
         }));
-        QVERIFY(d.eventually([&] { return drift() == "Panel clock on time"; }));
+        QVERIFY(!d.visibleItems().contains("drift")); // still no zone
 
         // Relay time with the phone's own zone, then with UTC-5.
         QVERIFY(d.tap("relayTime"));
         QVERIFY(d.tap("send"));
         QVERIFY(d.eventually(
             [&] { return panelState(simData.path(), kHome).value("zone").toString() == "08"; }));
-        // The panel answers with its new clock and zone.
+        // The panel answers with its new clock and zone: Taipei's time, in Taipei's zone.
         QVERIFY(d.eventually([&] { return d.itemText("zone").startsWith("UTC+8"); }));
+        QVERIFY(d.eventually([&] { return drift() == "Panel clock on time"; }));
         QVERIFY(d.tap("zone"));
         QVERIFY(d.waitFor("setting_page_2_utcSet"));
         QVERIFY(d.ok({{"cmd", "pick"}, {"id", "wheel1"}, {"text", "-5"}}));
@@ -140,8 +140,13 @@ private Q_SLOTS:
             const QJsonObject s = panelState(simData.path(), kHome);
             return s.value("zone").toString() == "85" && s.value("relayZone").toString() == "85";
         }));
-        // The panel's new clock is the relay's at UTC-5, thirteen hours behind Taipei.
-        QVERIFY(d.eventually([&] { return drift() == "Panel clock 13 h behind"; }));
+        // The panel's new clock is the relay's at UTC-5, thirteen hours behind Taipei's, and
+        // right for the zone it keeps.
+        QVERIFY(d.eventually([&] {
+            return d.itemText("hour") ==
+                   QDateTime::currentDateTimeUtc().addSecs(-5 * 3600).toString("HH:");
+        }));
+        QCOMPARE(drift(), QString("Panel clock on time"));
         QVERIFY(d.shoot("setting_page_2_sent"));
         QVERIFY(d.tap("back"));
         QVERIFY(d.waitFor("setting_menu"));

@@ -27,17 +27,22 @@ private Q_SLOTS:
         QVERIFY(r.open(language));
         QVERIFY(r.writeAccess());
         // The phone three days and more ahead of the panel: the longest drift line.
-        const sim::PanelEmulator* panel = r.s.sim.relay()->panel("01A1B2C3D4E5F601");
-        const QDateTime panelClock =
-            setting_page_2::realDateTime(panel->clockReport(r.s.sim.database().nowMs()).mid(4, 14));
-        r.t().platform.now = QDateTime(panelClock.date(), panelClock.time(), Qt::LocalTime)
-                                 .addSecs(((3 * 24 + 4) * 60 + 20) * 60);
+        const QString home = "01A1B2C3D4E5F601";
+        const sim::PanelEmulator* panel = r.s.sim.relay()->panel(home);
+        const QString panelClock = panel->clockReport(r.s.sim.database().nowMs()).mid(4, 14);
+        const QDateTime shown = setting_page_2::realDateTime(panelClock);
+        r.t().platform.now =
+            QDateTime(shown.date(), shown.time(), Qt::UTC).addSecs(((3 * 24 + 4) * 60 + 20) * 60);
         QVERIFY(r.ui->tap("page2"));
         QVERIFY(r.until([&] { return r.ui->page() == "setting_page_2"; }));
         auto* page = qobject_cast<setting_page_2*>(r.t()->screens().current());
-        // The panel's clock, then its delays.
+        // The panel's clock, then its delays. A fresh panel has no zone ("FF"): no drift line.
         QVERIFY(r.until([&] { return page->timeText_table().at(0) != "YYYY,"; }, 3000));
         QVERIFY(r.until([&] { return page->delay(1) == 20; }, 2000));
+        QCOMPARE(page->drift(), QString());
+        // The panel reports its clock in UTC, which it keeps.
+        QVERIFY(r.s.sim.relay()->sendPanelNotice(home, "0008" + panelClock + "00"));
+        QVERIFY(r.until([&] { return !page->drift().isEmpty(); }));
         if (language == 1)
             QCOMPARE(r.ui->text("drift").replace(QChar::Nbsp, ' '),
                      QString("Panel clock 3 d 4 h behind"));

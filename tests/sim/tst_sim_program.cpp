@@ -1,8 +1,10 @@
-// The vigil-sim program itself: command line, ready line, serving, and a clean stop on SIGTERM.
+// The vigil-sim program itself: command line, ready line, serving, the fault switches on standard
+// input, and a clean stop on SIGTERM.
 
 #include "tst_sim_account_client.h"
 
 #include "PanelEmulator.h"
+#include "RelayPeer.h"
 #include "RelayServer.h"
 
 #include <QProcess>
@@ -61,6 +63,88 @@ private Q_SLOTS:
         QCOMPARE(home.action(12), QStringLiteral("02"));
         QCOMPARE(home.sensorType(13), QStringLiteral("23"));
         QCOMPARE(home.action(13), QStringLiteral("12"));
+    }
+
+    // The fault switches at run time, one command a line on standard input, one answer line each
+    // on stdout after the ready line; a fault set so reaches the relay at once, and the end of
+    // the input stops nothing.
+    void faultsOnStandardInput() {
+        SeededData seed;
+        QVERIFY(seed.make());
+        QTemporaryDir data;
+        QVERIFY(seed.copyTo(data.path()));
+        QProcess sim;
+        sim.start(program(), {"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data",
+                              data.path(), "--fault", "garble"});
+        QVERIFY(sim.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine() || sim.state() != QProcess::Running, 60000);
+        const auto ready = QRegularExpression("^ready relay=(\\S+) api=(\\S+) ")
+                               .match(QString::fromUtf8(sim.readLine()));
+        QVERIFY(ready.hasMatch());
+        // One line in, the next line out ("" for a line that gets no answer).
+        const auto say = [&](const QByteArray& line) {
+            sim.write(line + '\n');
+            if (!QTest::qWaitFor([&] { return sim.canReadLine(); }, 10000)) return QString("-");
+            return QString::fromUtf8(sim.readLine()).chopped(1);
+        };
+
+        const struct {
+            QByteArray line;
+            QString answer;
+        } table[] = {
+            {"faults", "garble"}, // as --fault set them
+            {"fault unreachable", "ok"},
+            {"faults", "unreachable"},
+            {"fault delay=4000, bad-checksum", "ok"}, // a new list replaces the old one
+            {"faults", "delay=4000,bad-checksum"},
+            {"  fault\tnone \r", "ok"},
+            {"faults", "none"},
+            {"fault http-slow=250,http-down,drop-after=3", "ok"},
+            {"faults", "drop-after=3,http-slow=250,http-down"},
+            // Refused lines change nothing.
+            {"fault", "error fault takes a list of switches, or none"},
+            {"fault ,,", "error fault takes a list of switches, or none"},
+            {"fault teleport", "error unknown or malformed fault \"teleport\""},
+            {"fault delay=soon", "error unknown or malformed fault \"delay=soon\""},
+            {"fault none,garble", "error unknown or malformed fault \"none\""},
+            {"fault unreachable=1", "error unknown or malformed fault \"unreachable=1\""},
+            {"faults now", "error faults takes nothing"},
+            {"Fault none", "error unknown command \"Fault\""},
+            {"reboot\x1b[2J", "error unknown command \"reboot?[2J\""},
+            {QByteArray(5000, 'x'), "error line longer than 4096 bytes"},
+            {"faults", "drop-after=3,http-slow=250,http-down"},
+        };
+        for (const auto& row : table)
+            QCOMPARE(say(row.line), row.answer);
+        // An empty line is no command: the next answer is the next line's.
+        QCOMPARE(say("\n \nfaults"), QString("drop-after=3,http-slow=250,http-down"));
+
+        // The relay: a panel behind an unreachable relay gets no question, and answers once the
+        // fault is gone.
+        QCOMPARE(say("fault none"), QString("ok"));
+        Client api(ready.captured(2));
+        const QJsonObject me = api.login("demo@vigil.test", "demo1234").json();
+        vigil::test::RelayPeer peer;
+        QVERIFY(peer.open(ready.captured(1), me.value("myID").toString(),
+                          me.value("deviceID").toString()));
+        QVERIFY(peer.askOrRefused("8000", "0008").startsWith("0008"));
+        QCOMPARE(say("fault unreachable"), QString("ok"));
+        QCOMPARE(peer.askOrRefused("8000", "0008"), QString("msg:success 0"));
+        QCOMPARE(say("fault none"), QString("ok"));
+        QVERIFY(peer.askOrRefused("8000", "0008").startsWith("0008"));
+
+        // The end of the input, a last line without its end: answered, and the program serves on.
+        sim.write("fault unreachable");
+        sim.closeWriteChannel();
+        QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine(); }, 10000));
+        QCOMPARE(sim.readLine(), QByteArray("ok\n"));
+        QCOMPARE(peer.askOrRefused("8000", "0008"), QString("msg:success 0"));
+        QCOMPARE(sim.state(), QProcess::Running);
+
+        ::kill(pid_t(sim.processId()), SIGTERM);
+        QVERIFY(sim.waitForFinished(30000));
+        QCOMPARE(sim.exitCode(), 0);
+        QVERIFY(sim.readAllStandardOutput().isEmpty()); // one answer a line, nothing more
     }
 
     void refusesBadArguments_data() {

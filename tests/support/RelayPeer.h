@@ -29,6 +29,17 @@ public:
     // Asks the panel and waits for its answer whose code starts with `answerCode`; the answer's
     // code and data, or "" when none came within ms.
     QString ask(const QString& codeAndData, const QString& answerCode, int ms = 5000) {
+        return exchange(codeAndData, answerCode, ms, false);
+    }
+    // As ask(), but a line of the relay's own that is no frame ("msg:success 0": the panel
+    // cannot be reached) ends the wait too, and is what comes back.
+    QString askOrRefused(const QString& codeAndData, const QString& answerCode, int ms = 5000) {
+        return exchange(codeAndData, answerCode, ms, true);
+    }
+
+private:
+    QString exchange(const QString& codeAndData, const QString& answerCode, int ms,
+                     bool relayLines) {
         // What the panel told everyone before (the app's own questions) is not the answer.
         do
             m_socket.readAll();
@@ -39,6 +50,7 @@ public:
             while (m_socket.canReadLine()) {
                 const QString line = QString::fromLatin1(m_socket.readLine()).trimmed();
                 const qsizetype yy = line.indexOf(QLatin1String("YY"));
+                if (yy < 0 && relayLines && !line.isEmpty()) return line;
                 if (yy < 0 || !line.endsWith(QLatin1String("ZZ"))) continue;
                 const QString m = codec::decodeFunc(line.mid(yy + 2, line.size() - yy - 4));
                 if (m.size() < 40 || m.left(16) != m_panel) continue;
@@ -50,7 +62,6 @@ public:
         return {};
     }
 
-private:
     QTcpSocket m_socket;
     QString m_me, m_panel;
 };

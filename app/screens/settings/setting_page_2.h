@@ -31,8 +31,10 @@ class setting_page_2 : public vigil::SettingsScreen {
     // Seconds, and where each delay's slider stands, in the order exit, entry, alarm time.
     Q_PROPERTY(QVariantList delays READ delays NOTIFY delaysChanged)
     Q_PROPERTY(QVariantList percents READ percents NOTIFY delaysChanged)
-    // How far the panel's clock stands from the true time, "" until the panel has reported a real
-    // date and time and its zone; clockOff: far enough to be worth a Send.
+    // How far the panel's clock stands from the true time, in the zone the panel keeps: "" until
+    // the panel has reported a real date and time and a zone on this screen, and while it reports
+    // none ("FF"), since a wall time of no known zone cannot be compared with anything. clockOff:
+    // far enough to be worth a Send.
     Q_PROPERTY(QString drift READ drift NOTIFY driftChanged)
     Q_PROPERTY(bool clockOff READ clockOff NOTIFY driftChanged)
 public:
