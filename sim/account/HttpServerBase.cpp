@@ -370,7 +370,7 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
             }
         }
     }
-    noteHeadBytes(c, socket->peek(socket->bytesAvailable()));
+    if (!c->headDone) noteHeadBytes(c, socket->peek(socket->bytesAvailable()));
     c->requestBytes += socket->bytesAvailable();
     if (c->upgrading) {
         // Queued: the WebSocket layer may be reading this very chunk.
