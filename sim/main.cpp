@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +43,17 @@ void fillStandardDescriptors() {
         [[maybe_unused]] const int opened =
             ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
+}
+
+// The caps (1024 relay connections, 256 for each web server, push channels, the database) need
+// more descriptors than a login shell's usual 1024; without them a crowd would make accept() fail
+// before any cap is reached.
+void raiseFileLimit() {
+    constexpr rlim_t kWanted = 4096;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= kWanted) return;
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? kWanted : std::min(files.rlim_max, kWanted);
+    ::setrlimit(RLIMIT_NOFILE, &files);
 }
 
 // Fault switches at run time: one command a line on standard input, one answer line on stdout for
@@ -153,6 +165,7 @@ private:
 
 int main(int argc, char** argv) {
     fillStandardDescriptors();
+    raiseFileLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vigil-sim"));
     QCoreApplication::setOrganizationName(QStringLiteral("vigil"));

@@ -35,6 +35,15 @@ HttpReply answer(int code, const QString& msg, QJsonObject extra = {}) {
     return HttpReply::json(extra, status);
 }
 
+// Every 429 says in whole seconds when to ask again, in the body (`retryAfter`, which the app
+// shows) and in the header a browser or a library reads.
+HttpReply tooMany(const QString& msg, qint64 waitMs) {
+    const int seconds = int(qBound(qint64(1), (waitMs + 999) / 1000, qint64(24 * 3600)));
+    HttpReply reply = answer(429, msg, {{QStringLiteral("retryAfter"), seconds}});
+    reply.headers.append({"Retry-After", QByteArray::number(seconds)});
+    return reply;
+}
+
 HttpReply notSignedIn() {
     return answer(401, QStringLiteral("not login"));
 }
@@ -185,8 +194,11 @@ void AccountService::setAccountLimits(const AccountLimits& limits) {
 }
 
 HttpReply AccountService::busy(Call& call) {
-    const HttpReply reply =
-        answer(503, QStringLiteral("the service is busy; try again in a moment."));
+    return heldBack(call,
+                    answer(503, QStringLiteral("the service is busy; try again in a moment.")));
+}
+
+HttpReply AccountService::heldBack(Call& call, const HttpReply& reply) {
     if (m_limits.busyDelayMs <= 0) return reply;
     // Held back: a client that asks again at once would otherwise keep this thread busy with
     // refusals.
@@ -216,6 +228,131 @@ bool AccountService::offload(const QHostAddress& peer, std::function<QString()> 
             Qt::QueuedConnection);
     });
     return true;
+}
+
+// --- password limits ---
+
+namespace {
+// A push token shorter than this is no proof of anything.
+constexpr int kOwnAppTokenMin = 16;
+} // namespace
+
+AccountService::Client AccountService::clientOf(const Account& account, const QJsonObject& body,
+                                                const QHostAddress& peer) {
+    // The app sends its push token with every sign-in, and the account keeps the one it last
+    // signed in with: a random text that only the owner's app knows.
+    for (const PushToken& t : m_db.pushTokens(account.id)) {
+        const QJsonValue sent = body.value(t.kind + QStringLiteral("Id"));
+        if (t.token.size() >= kOwnAppTokenMin && sent.isString() && sent.toString() == t.token)
+            return Client::OwnApp;
+    }
+    const auto known = m_knownAddresses.constFind(account.id);
+    if (known != m_knownAddresses.constEnd()) {
+        const auto at = known->constFind(addressKey(peer));
+        if (at != known->constEnd() && m_db.nowMs() - *at <= m_limits.knownAddressMs)
+            return Client::KnownAddress;
+    }
+    return Client::Stranger;
+}
+
+int AccountService::wrongPasswordsAllowed(Client client) const {
+    switch (client) {
+    case Client::OwnApp:
+        return m_limits.wrongPasswordsFromOwnApp;
+    case Client::KnownAddress:
+        return m_limits.wrongPasswordsFromKnownAddresses;
+    case Client::Stranger:
+        break;
+    }
+    return m_limits.wrongPasswordsFromStrangers;
+}
+
+std::optional<HttpReply> AccountService::passwordRefusal(qint64 accountId, Client client) {
+    const auto it = m_passwordGates.find({accountId, int(client)});
+    if (it == m_passwordGates.end()) return std::nullopt;
+    PasswordGate& g = *it;
+    const qint64 now = m_db.nowMs();
+    while (!g.wrong.isEmpty() && g.wrong.first() <= now - m_limits.passwordWindowMs)
+        g.wrong.removeFirst();
+    qint64 until = 0;
+    if (now < g.waitUntilMs)
+        until = g.waitUntilMs;
+    else if (g.wrong.size() + g.judging >= wrongPasswordsAllowed(client))
+        until = now + 1000; // the last places are being judged; a wait may follow
+    if (until == 0) return std::nullopt;
+    return tooMany(QStringLiteral("too many wrong passwords were tried for this account; try "
+                                  "again in %1 s.")
+                       .arg(qMax<qint64>(1, (until - now + 999) / 1000)),
+                   until - now);
+}
+
+void AccountService::passwordJudged(qint64 accountId, Client client, const QHostAddress& peer,
+                                    bool right) {
+    const qint64 now = m_db.nowMs();
+    // Gates of accounts long left alone do not pile up.
+    if (m_passwordGates.size() > 50000) {
+        for (auto it = m_passwordGates.begin(); it != m_passwordGates.end();)
+            it =
+                it->judging == 0 && now - it->waitUntilMs > m_limits.passwordWaitMaxMs &&
+                        (it->wrong.isEmpty() || it->wrong.last() <= now - m_limits.passwordWindowMs)
+                    ? m_passwordGates.erase(it)
+                    : ++it;
+    }
+    PasswordGate& g = m_passwordGates[{accountId, int(client)}];
+    g.judging = qMax(0, g.judging - 1);
+    if (right) {
+        rememberAddress(accountId, peer);
+        return;
+    }
+    g.wrong.append(now);
+    if (g.wrong.size() < wrongPasswordsAllowed(client)) return;
+    // Past the count: this kind of client waits, twice as long as the last time unless that
+    // wait ended long ago.
+    if (now - g.waitUntilMs > m_limits.passwordWaitMaxMs) g.strikes = 0;
+    qint64 wait = m_limits.passwordWindowMs;
+    for (int i = 0; i < g.strikes && wait < m_limits.passwordWaitMaxMs; ++i)
+        wait *= 2;
+    wait = qMin(wait, m_limits.passwordWaitMaxMs);
+    g.strikes = qMin(g.strikes + 1, 64);
+    g.waitUntilMs = now + wait;
+    const int tried = int(g.wrong.size());
+    g.wrong.clear();
+    qCWarning(lcAccount, "%d wrong passwords for account %lld from %s: they wait %lld s", tried,
+              accountId,
+              client == Client::Stranger
+                  ? "clients it does not know"
+                  : (client == Client::KnownAddress ? "its known addresses" : "its own app"),
+              wait / 1000);
+    // One mail for a run of waits, at its first one.
+    if (client == Client::Stranger && g.strikes == 1)
+        guessingNotice(accountId, tried, g.waitUntilMs);
+}
+
+void AccountService::rememberAddress(qint64 accountId, const QHostAddress& peer) {
+    QHash<QString, qint64>& known = m_knownAddresses[accountId];
+    known.insert(addressKey(peer), m_db.nowMs());
+    while (known.size() > qMax(0, m_limits.knownAddressesPerAccount)) {
+        auto oldest = known.begin();
+        for (auto it = known.begin(); it != known.end(); ++it)
+            if (*it < *oldest) oldest = it;
+        known.erase(oldest);
+    }
+}
+
+void AccountService::guessingNotice(qint64 accountId, int tried, qint64 untilMs) {
+    const auto account = m_db.accountById(accountId);
+    if (!account) return;
+    sendMail(account->email, QStringLiteral("Vigil: many wrong passwords for your account"),
+             QStringLiteral("Hello,\n\nwithin %1 seconds, %2 wrong passwords were tried for your "
+                            "Vigil account %3 from devices and addresses where your app has not "
+                            "signed in. Signing in with a password from those is paused until %4 "
+                            "(UTC), and for longer each time this happens again. The app on your "
+                            "own devices still signs in.\n\nIf this was not you, someone may be "
+                            "guessing your password: choose a long one that you use nowhere "
+                            "else.\n")
+                 .arg(m_limits.passwordWindowMs / 1000)
+                 .arg(tried)
+                 .arg(account->email, clockText(untilMs)));
 }
 
 // --- recovery limits ---
@@ -255,9 +392,10 @@ std::optional<HttpReply> AccountService::recoveryRefusal(const Account* account,
     const QString ip = addressKey(peer);
     const bool ipCodes = asking && past(QStringLiteral("code:ip:") + ip, m_limits.codesPerAddress);
     if (past(QStringLiteral("wrong:ip:") + ip, m_limits.wrongCodesPerAddress) || ipCodes)
-        return answer(429, QStringLiteral("too many verification codes were asked for or tried "
-                                          "from your address; try again after %1 (UTC).")
-                               .arg(clockText(until)));
+        return tooMany(QStringLiteral("too many verification codes were asked for or tried "
+                                      "from your address; try again after %1 (UTC).")
+                           .arg(clockText(until)),
+                       until - m_db.nowMs());
     if (!account) return std::nullopt;
     // Asking for codes stops past either count; trying one only past the wrong tries, so that
     // an owner who asked often can still use the last code.
@@ -267,11 +405,12 @@ std::optional<HttpReply> AccountService::recoveryRefusal(const Account* account,
         !codes)
         return std::nullopt;
     lockNotice(*account);
-    return answer(429, QStringLiteral("recovery by verification code is locked for this account "
-                                      "until %1 (UTC): too many codes were asked for or tried. "
-                                      "A mail to the account's address tells its owner how to "
-                                      "get a code now.")
-                           .arg(clockText(until)));
+    return tooMany(QStringLiteral("recovery by verification code is locked for this account "
+                                  "until %1 (UTC): too many codes were asked for or tried. A mail "
+                                  "to the account's address tells its owner how to get a code "
+                                  "now.")
+                       .arg(clockText(until)),
+                   until - m_db.nowMs());
 }
 
 void AccountService::lockNotice(const Account& account) {
@@ -473,24 +612,32 @@ HttpReply AccountService::login(Call& call) {
         }
         const auto account = m_db.accountByEmail(email);
         if (!account) return answer(2, QStringLiteral("the email did not exist."));
+        const QHostAddress peer = call.request.peer;
+        const Client client = clientOf(*account, body, peer);
+        if (const auto refusal = passwordRefusal(account->id, client))
+            return heldBack(call, *refusal);
         const QString password = passwordValue.toString();
         if (password.size() > kPasswordMax * 4) return answer(1, kWrongPassword);
         const qint64 id = account->id;
         const QString hash = account->passwordHash;
         const Respond respond = call.respond;
         const bool started = offload(
-            call.request.peer,
+            peer,
             [hash, password] {
                 return verifyPassword(hash, password) ? QStringLiteral("1") : QString();
             },
-            [this, id, hash, body, respond](const QString& ok) {
+            [this, id, hash, body, respond, client, peer](const QString& ok) {
                 const auto now = m_db.accountById(id);
                 // A password changed while this one was checked counts, not the old one.
-                if (ok.isEmpty() || !now || now->passwordHash != hash)
-                    return respond(answer(1, kWrongPassword));
+                const bool right = !ok.isEmpty() && now && now->passwordHash == hash;
+                passwordJudged(id, client, peer, right);
+                if (!right) return respond(answer(1, kWrongPassword));
                 respond(signInWithPassword(*now, body));
             });
-        return started ? call.later() : busy(call);
+        if (!started) return busy(call);
+        // Counted from now on, so that the hashes under way never take more than the count.
+        ++m_passwordGates[{id, int(client)}].judging;
+        return call.later();
     }
 
     const QString code = codeValue.toString();
@@ -508,6 +655,7 @@ HttpReply AccountService::login(Call& call) {
     }
     const QString token = m_db.createSession(account->id);
     if (token.isEmpty()) return answer(500, QStringLiteral("cannot sign in now."));
+    rememberAddress(account->id, call.request.peer);
     qCInfo(lcAccount, "signed in with a verification code: %s", qPrintable(account->email));
     return signedIn(*account, token);
 }

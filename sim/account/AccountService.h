@@ -28,6 +28,18 @@ struct AccountLimits {
     int codesPerAddress = 20;
     int wrongCodesPerAddress = 30;
     int wrongConfirmPasswords = 5; // a confirmation link dies after this many wrong passwords
+    // Wrong passwords judged per account within passwordWindowMs, 100 in all, kept apart by who
+    // tries them: clients the account does not know, the addresses it signed in from lately, and
+    // the app that holds the account's push token. A kind past its count waits (429), a little
+    // longer each time it is past it again soon after; the other kinds go on, so that a guesser
+    // never locks the owner's own app out.
+    qint64 passwordWindowMs = 20 * 1000;
+    int wrongPasswordsFromStrangers = 80;
+    int wrongPasswordsFromKnownAddresses = 10; // all of them together
+    int wrongPasswordsFromOwnApp = 10;
+    qint64 passwordWaitMaxMs = 3600 * 1000;
+    int knownAddressesPerAccount = 8; // the newest are kept
+    qint64 knownAddressMs = 30LL * 24 * 3600 * 1000;
 };
 
 // The account service: accounts, sign-in sessions, bindings of users to panels, invitations,
@@ -103,6 +115,18 @@ private:
     bool offload(const QHostAddress& peer, std::function<QString()> work,
                  std::function<void(const QString&)> done);
     HttpReply busy(Call& call);
+    // The reply, held back like a busy answer.
+    HttpReply heldBack(Call& call, const HttpReply& reply);
+
+    // Password limits: who tries (PasswordGate's kinds), whether that kind must wait now, and
+    // what a judged password turned out to be.
+    enum class Client { Stranger, KnownAddress, OwnApp };
+    Client clientOf(const Account& account, const QJsonObject& body, const QHostAddress& peer);
+    std::optional<HttpReply> passwordRefusal(qint64 accountId, Client client);
+    void passwordJudged(qint64 accountId, Client client, const QHostAddress& peer, bool right);
+    int wrongPasswordsAllowed(Client client) const;
+    void rememberAddress(qint64 accountId, const QHostAddress& peer);
+    void guessingNotice(qint64 accountId, int tried, qint64 untilMs);
 
     // Recovery limits: a sliding window of event times per key.
     int recent(const QString& key);
@@ -127,6 +151,14 @@ private:
     QHash<QString, Unlock> m_unlocks;    // hash of an unlock link's token
     QHash<qint64, qint64> m_lockMailed;  // account -> when its lock notice went out
     QHash<QString, int> m_confirmMisses; // hash of a confirmation token -> wrong passwords
+    struct PasswordGate {
+        QList<qint64> wrong; // times of wrong passwords within the window
+        int judging = 0;     // hashes under way; they count until they are judged
+        int strikes = 0;     // waits in a row; each one is twice as long as the one before
+        qint64 waitUntilMs = 0;
+    };
+    QHash<QPair<qint64, int>, PasswordGate> m_passwordGates; // (account, Client)
+    QHash<qint64, QHash<QString, qint64>> m_knownAddresses;  // account -> address -> last sign-in
 };
 
 } // namespace vigil::sim

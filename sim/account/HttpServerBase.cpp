@@ -74,6 +74,13 @@ QByteArray methodName(QHttpServerRequest::Method method) {
     }
 }
 
+// One key per client address; an IPv4 address seen through IPv6 counts as itself.
+QString addressOf(const QHostAddress& peer) {
+    bool v4 = false;
+    const quint32 ip = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : peer.toString();
+}
+
 const QRegularExpression& requestLinePattern() {
     static const QRegularExpression re(QStringLiteral("^[A-Z]{1,16} [!-~]{1,8000} HTTP/1\\.[01]$"));
     return re;
@@ -139,8 +146,13 @@ struct HttpServerBase::Answer {
 struct HttpServerBase::Connection {
     QPointer<QTcpSocket> socket; // guards against a socket that went without telling us
     QHostAddress peer;
-    // Deadlines: bytes do not move them, only a whole request or answer does.
+    QString address; // addressOf(peer)
+    // Deadlines: bytes do not move them, only a whole request or answer does, and the end of a
+    // line of the head moves the line's.
     qint64 requestStartMs = -1; // the first byte of the request under way
+    qint64 lineStartMs = 0;     // the end of the head's last line, or its first byte
+    bool headDone = false;      // the head of the request under way is in
+    QByteArray headTail;        // its last bytes so far, to find its end across reads
     qint64 quietSinceMs = 0;    // since then nothing was under way
     qint64 requestBytes = 0;
     qint64 expectedTotal = -1; // head plus Content-Length, once known
@@ -174,11 +186,15 @@ HttpServerBase::~HttpServerBase() {
     close();
     qDeleteAll(m_connections);
     m_connections.clear();
+    m_perAddress.clear();
 }
 
 bool HttpServerBase::listen(const QHostAddress& address, quint16 port) {
     close();
     m_listener = new Listener(this);
+    // A crowd that keeps reopening its connections must not crowd newcomers out of the kernel's
+    // queue before they are even seen.
+    m_listener->setListenBacklogSize(1024);
     if (!m_listener->listen(address, port)) {
         delete m_listener;
         m_listener = nullptr;
@@ -209,16 +225,43 @@ void HttpServerBase::setDeadlineClock(std::function<qint64()> nowMs) {
     m_clock = nowMs ? std::move(nowMs) : monotonicMs;
     for (Connection* c : std::as_const(m_connections)) {
         c->quietSinceMs = now();
+        c->lineStartMs = now();
         if (c->requestStartMs >= 0) c->requestStartMs = now();
     }
 }
 
-bool HttpServerBase::admit(const QHostAddress& peer) const {
-    if (connectionCount() >= m_limits.maxConnections) return false;
-    int same = 0;
-    for (const Connection* c : m_connections)
-        same += c->socket && c->peer.isEqual(peer) ? 1 : 0;
-    return same < m_limits.maxPerAddress;
+bool HttpServerBase::admit(const QHostAddress& peer) {
+    const int mine = m_perAddress.value(addressOf(peer));
+    if (mine >= m_limits.maxPerAddress) return false;
+    if (m_connections.size() < m_limits.maxConnections) return true;
+    // Full: the connection whose head has waited longest makes room (one that sent nothing yet
+    // waits since it opened or was last answered; one being answered is not waiting). It must
+    // come from an address that holds at least two places more than the newcomer's, so that
+    // crowded addresses end up sharing the places instead of pushing each other out for ever.
+    Connection* oldest = nullptr;
+    qint64 since = 0;
+    for (Connection* c : std::as_const(m_connections)) {
+        if (!c->socket || !c->answers.isEmpty() || m_perAddress.value(c->address) <= mine + 1)
+            continue;
+        const qint64 waiting = c->requestStartMs >= 0 ? c->requestStartMs : c->quietSinceMs;
+        if (!oldest || waiting < since) {
+            oldest = c;
+            since = waiting;
+        }
+    }
+    if (!oldest) return false;
+    QTcpSocket* socket = oldest->socket;
+    forget(socket);
+    socket->abort();
+    socket->deleteLater();
+    return true;
+}
+
+void HttpServerBase::forget(QTcpSocket* socket) {
+    Connection* c = m_connections.take(socket);
+    if (!c) return;
+    if (--m_perAddress[c->address] <= 0) m_perAddress.remove(c->address);
+    delete c;
 }
 
 int HttpServerBase::requestsUnderWay() const {
@@ -244,12 +287,25 @@ void HttpServerBase::accept(QTcpSocket* socket) {
     auto* c = new Connection;
     c->socket = socket;
     c->peer = socket->peerAddress();
+    c->address = addressOf(c->peer);
     c->quietSinceMs = now();
     m_connections.insert(socket, c);
+    ++m_perAddress[c->address];
     connect(socket, &QIODevice::readyRead, this, [this, socket] { guardRead(socket); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this,
-            [this, socket] { delete m_connections.take(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
+}
+
+void HttpServerBase::noteHeadBytes(Connection* c, const QByteArray& bytes) {
+    if (c->headDone || bytes.isEmpty()) return;
+    const QByteArray seen = c->headTail + bytes;
+    if (seen.contains("\r\n\r\n") || seen.contains("\n\n")) {
+        c->headDone = true;
+        c->headTail.clear();
+        return;
+    }
+    if (bytes.contains('\n')) c->lineStartMs = now();
+    c->headTail = seen.right(3);
 }
 
 void HttpServerBase::guardRead(QTcpSocket* socket) {
@@ -269,6 +325,9 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
         // The start of a request: check its first line and note its target and size.
         c->requestBytes = 0;
         c->expectedTotal = -1;
+        c->headDone = false;
+        c->headTail.clear();
+        c->lineStartMs = now();
         const QByteArray head = socket->peek(8192);
         const int eol = head.indexOf('\n');
         if (eol < 0 && head.size() >= 8192) {
@@ -311,6 +370,7 @@ void HttpServerBase::guardRead(QTcpSocket* socket) {
             }
         }
     }
+    if (!c->headDone) noteHeadBytes(c, socket->peek(socket->bytesAvailable()));
     c->requestBytes += socket->bytesAvailable();
     if (c->upgrading) {
         // Queued: the WebSocket layer may be reading this very chunk.
@@ -472,8 +532,7 @@ void HttpServerBase::handedOver(const QHostAddress& peer, quint16 port) {
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         Connection* c = it.value();
         if (c->socket && c->socket->peerPort() == port && c->peer.isEqual(peer)) {
-            delete c;
-            m_connections.erase(it);
+            forget(it.key());
             return;
         }
     }
@@ -481,14 +540,18 @@ void HttpServerBase::handedOver(const QHostAddress& peer, quint16 port) {
 
 void HttpServerBase::sweep() {
     const qint64 t = now();
-    QList<QTcpSocket*> late, idle;
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
+    QList<QTcpSocket*> late, idle, gone;
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         Connection* c = it.value();
+        // A head has a deadline of its own and one for each of its lines, besides the
+        // request's: a client that sends a line now and then holds no place for long.
+        const bool headLate =
+            c->requestStartMs >= 0 && !c->headDone &&
+            (t - c->requestStartMs > m_limits.headMs || t - c->lineStartMs > m_limits.lineMs);
         const bool pastRequest =
-            c->requestStartMs >= 0 && t - c->requestStartMs > m_limits.requestMs;
+            (c->requestStartMs >= 0 && t - c->requestStartMs > m_limits.requestMs) || headLate;
         if (!c->socket) {
-            delete c;
-            it = m_connections.erase(it);
+            gone << it.key();
             continue;
         }
         // Closed without its end being noticed (a parser that gave up on it), a request that
@@ -502,8 +565,9 @@ void HttpServerBase::sweep() {
         else if (c->requestStartMs < 0 && c->answers.isEmpty() &&
                  t - c->quietSinceMs > m_limits.idleMs)
             idle << c->socket;
-        ++it;
     }
+    for (QTcpSocket* socket : std::as_const(gone))
+        forget(socket);
     for (QTcpSocket* socket : std::as_const(late))
         refuse(socket, 408, QStringLiteral("the request took too long."), 0);
     for (QTcpSocket* socket : std::as_const(idle)) {

@@ -51,9 +51,13 @@ struct HttpFaults {
 };
 
 // What one client may hold of a server. Times are in milliseconds of the server's deadline clock.
+// A full server still takes a newcomer: the connection whose request head has waited longest
+// makes room, if its address holds more places than the newcomer's would.
 struct HttpLimits {
     int maxConnections = 256;
     int maxPerAddress = 64;   // connections from one client address
+    qint64 headMs = 10000;    // a request's head must be in this long after its first byte
+    qint64 lineMs = 5000;     // ... and each line of the head this long after the one before
     qint64 requestMs = 15000; // a request's head and body must be in this long after its first byte
     qint64 idleMs = 120 * 1000; // a kept connection with no request under way
 };
@@ -119,7 +123,10 @@ private:
     class Listener;
     struct Connection;
     struct Answer;
-    bool admit(const QHostAddress& peer) const;
+    // Whether a newcomer from peer gets a place, making room for it when the server is full.
+    bool admit(const QHostAddress& peer);
+    void forget(QTcpSocket* socket);
+    void noteHeadBytes(Connection* c, const QByteArray& bytes);
     void accept(QTcpSocket* socket);
     void flush(QTcpSocket* socket);
     void guardRead(QTcpSocket* socket);
@@ -135,6 +142,7 @@ private:
     qint64 m_readsSeen = 0;
     std::function<qint64()> m_clock;
     QHash<QTcpSocket*, Connection*> m_connections;
+    QHash<QString, int> m_perAddress; // places held, by client address
 };
 
 } // namespace vigil::sim

@@ -186,8 +186,8 @@ void PanelEmulator::initialise(const QStringList& nicknames, qint64 nowMs) {
     m_userCode = QStringLiteral("5678");
     m_relayZone.clear();
     m_installer.clear();
-    m_wrongCodes = 0;
-    m_lockedUntilMs = 0;
+    m_guessers.clear();
+    m_wrongCodesMs.clear();
     m_learnSlot = 0;
     m_voice = {};
 }
@@ -377,6 +377,40 @@ QString PanelEmulator::versionReport() const {
 bool PanelEmulator::inInstallerMode(const QString& userKey, qint64 nowMs) const {
     return !m_installer.isEmpty() && m_installer == userKey &&
            nowMs - m_installerSeenMs <= kInstallerIdleMs;
+}
+
+int PanelEmulator::wrongCodesWithinHour(qint64 nowMs) const {
+    int n = 0;
+    for (const qint64 at : m_wrongCodesMs)
+        n += at > nowMs - kGuessWindowMs ? 1 : 0;
+    return n;
+}
+
+bool PanelEmulator::mayGuess(const QString& userKey, qint64 nowMs) {
+    const qint64 hourAgo = nowMs - kGuessWindowMs;
+    while (!m_wrongCodesMs.isEmpty() && m_wrongCodesMs.first() <= hourAgo)
+        m_wrongCodesMs.removeFirst();
+    // Only the users of the last hour are kept.
+    for (auto it = m_guessers.begin(); it != m_guessers.end();)
+        it = it->waitUntilMs <= nowMs && it->lastWrongMs <= hourAgo ? m_guessers.erase(it) : ++it;
+    const auto it = m_guessers.constFind(userKey);
+    if (it == m_guessers.constEnd()) return true;
+    if (nowMs < it->waitUntilMs) return false;
+    return m_wrongCodesMs.size() < kMaxWrongCodesPerHour || it->lastWrongMs <= hourAgo;
+}
+
+void PanelEmulator::guessed(const QString& userKey, bool right, qint64 nowMs) {
+    if (right) {
+        if (const auto it = m_guessers.find(userKey); it != m_guessers.end()) it->inARow = 0;
+        return;
+    }
+    Guesser& g = m_guessers[userKey];
+    g.lastWrongMs = nowMs;
+    m_wrongCodesMs.append(nowMs);
+    if (++g.inARow >= kMaxWrongCodes) {
+        g.inARow = 0;
+        g.waitUntilMs = nowMs + kLockoutMs;
+    }
 }
 
 std::optional<int> PanelEmulator::learningSlot() const {
@@ -576,7 +610,7 @@ struct PanelEmulator::Commands {
 
     // --- installer mode and codes ---
     static void enterInstaller(PanelEmulator& p, const Request& r, PanelOutput& out) {
-        if (r.nowMs < p.m_lockedUntilMs) {
+        if (!p.mayGuess(r.userKey, r.nowMs)) {
             out.requester(kRefused);
             return;
         }
@@ -589,14 +623,11 @@ struct PanelEmulator::Commands {
             if (p.m_installer != r.userKey) p.m_learnSlot = 0;
             p.m_installer = r.userKey;
             p.m_installerSeenMs = r.nowMs;
-            p.m_wrongCodes = 0;
+            p.guessed(r.userKey, true, r.nowMs);
             out.requester(kAccepted);
             return;
         }
-        if (++p.m_wrongCodes >= kMaxWrongCodes) {
-            p.m_wrongCodes = 0;
-            p.m_lockedUntilMs = r.nowMs + kLockoutMs;
-        }
+        p.guessed(r.userKey, false, r.nowMs);
         out.requester(kRefused);
     }
     static void leaveInstaller(PanelEmulator& p, const Request& r, PanelOutput&) {
@@ -609,9 +640,17 @@ struct PanelEmulator::Commands {
             out.requester(p.stateReport());
             return;
         }
+        // The old code is a guess like the installer code: otherwise a code change would be a
+        // way to guess it without any limit.
+        if (!p.mayGuess(r.userKey, r.nowMs)) {
+            out.requester(kRefused);
+            return;
+        }
         QString& code = r.command == ChangeInstallerCode ? p.m_installerCode : p.m_userCode;
         const QString& other = r.command == ChangeInstallerCode ? p.m_userCode : p.m_installerCode;
-        if (r.data.left(6) != padCode(code)) {
+        const bool right = r.data.left(6) == padCode(code);
+        p.guessed(r.userKey, right, r.nowMs);
+        if (!right) {
             out.requester(kRefused);
             return;
         }

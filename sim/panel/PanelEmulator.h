@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,8 +45,15 @@ class PanelEmulator {
 public:
     static constexpr int kSlots = 64;
     static constexpr qint64 kInstallerIdleMs = 120 * 1000;
+    // Codes are guessed per user: five wrong ones in a row make that user wait a minute, and the
+    // others go on. Past 60 wrong codes within an hour from all users, a user who guessed wrong
+    // within the hour waits until the hour has room, while one who did not (the master, its
+    // installer) is still judged. The installer code and the old code of a code change count
+    // alike.
     static constexpr qint64 kLockoutMs = 60 * 1000;
     static constexpr int kMaxWrongCodes = 5;
+    static constexpr qint64 kGuessWindowMs = 3600 * 1000;
+    static constexpr int kMaxWrongCodesPerHour = 60;
     static constexpr int kMaxRecordSeconds = 15;
 
     // panelId and deviceType as the account service keeps them. Starts as initialise({}) leaves it.
@@ -92,6 +100,8 @@ public:
     QString relayZone() const { return m_relayZone; }
     std::optional<int> learningSlot() const;
     bool inInstallerMode(const QString& userKey, qint64 nowMs) const;
+    // Wrong codes judged within the hour before nowMs, from all users.
+    int wrongCodesWithinHour(qint64 nowMs) const;
     // The type a sensor enrolled into this slot by the simulated installer walk gets.
     static QString demoSensorType(int slot);
 
@@ -116,6 +126,9 @@ private:
     };
 
     bool supports(int command) const;
+    // Whether this user's guess at a code is judged now, and what it turned out to be.
+    bool mayGuess(const QString& userKey, qint64 nowMs);
+    void guessed(const QString& userKey, bool right, qint64 nowMs);
     bool writeAllowed(const QString& userKey, qint64 nowMs, PanelOutput& out);
     // Sets the state and reports it to everyone ("3102" answer, or "5102" notice of the panel's
     // own), with the event text when the state really changed.
@@ -152,8 +165,13 @@ private:
     // Passing state (a restart of the panel ends it).
     QString m_installer; // user key holding installer mode
     qint64 m_installerSeenMs = 0;
-    int m_wrongCodes = 0;
-    qint64 m_lockedUntilMs = 0;
+    struct Guesser {
+        int inARow = 0;
+        qint64 waitUntilMs = 0;
+        qint64 lastWrongMs = 0;
+    };
+    QHash<QString, Guesser> m_guessers; // user key -> its guesses within the hour
+    QList<qint64> m_wrongCodesMs;       // wrong codes within the hour, from all users
     int m_learnSlot = 0;
     Voice m_voice;
 };

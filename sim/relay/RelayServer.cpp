@@ -32,6 +32,17 @@ int randomOffset(int low, int high) {
 QString key(const QString& identity) {
     return identity.left(15).toUpper();
 }
+
+// One key per client address; an IPv4 address seen through IPv6 counts as itself.
+QString addressOf(const QHostAddress& peer) {
+    bool v4 = false;
+    const quint32 ip = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : peer.toString();
+}
+
+void countDown(QHash<QString, int>& counts, const QString& address) {
+    if (--counts[address] <= 0) counts.remove(address);
+}
 } // namespace
 
 bool applyRelayFault(const QString& item, RelayFaults& faults) {
@@ -73,6 +84,7 @@ static qint64 monotonicMs() {
 struct RelayServer::Connection {
     QTcpSocket* socket = nullptr;
     QHostAddress peer;
+    QString address; // addressOf(peer)
     qint64 openedMs = 0;
     FrameScanner scanner{kLineCap};
     QList<QByteArray> pending; // frames read but not handled yet
@@ -96,6 +108,9 @@ RelayServer::~RelayServer() {
 }
 
 bool RelayServer::listen(const QHostAddress& address, quint16 port) {
+    // A crowd that keeps reopening its connections must not crowd newcomers out of the kernel's
+    // queue before they are even seen.
+    m_server->setListenBacklogSize(1024);
     if (!m_server->listen(address, port)) return false;
     // Every panel is read back (or created) at start, so its state is in the database from now on.
     for (const PanelInfo& p : m_db.panels())
@@ -127,6 +142,8 @@ void RelayServer::close() {
     const QList<Connection*> all = m_connections;
     m_connections.clear();
     m_ready.clear();
+    m_perAddress.clear();
+    m_unloggedPerAddress.clear();
     for (Connection* c : all) {
         c->socket->disconnect(this);
         c->socket->abort();
@@ -153,15 +170,29 @@ void RelayServer::setDeadlineClock(std::function<qint64()> nowMs) {
         c->openedMs = m_clock();
 }
 
-bool RelayServer::admit(const QHostAddress& peer) const {
-    if (m_connections.size() >= m_limits.maxConnections) return false;
-    int same = 0, unlogged = 0;
-    for (const Connection* c : m_connections) {
-        if (!c->peer.isEqual(peer)) continue;
-        ++same;
-        unlogged += c->identity.isEmpty() ? 1 : 0;
+bool RelayServer::admit(const QString& address) {
+    const int unlogged = m_unloggedPerAddress.value(address);
+    if (m_perAddress.value(address) >= m_limits.maxPerAddress ||
+        unlogged >= m_limits.maxUnloggedPerAddress)
+        return false;
+    if (m_connections.size() < m_limits.maxConnections) return true;
+    // Full: the oldest connection that has not logged in makes room, from an address with at
+    // least two of them more than the newcomer's, so that crowded addresses end up sharing the
+    // places instead of pushing each other out for ever. Logged-in users stay.
+    bool crowded = false;
+    for (auto it = m_unloggedPerAddress.cbegin(); it != m_unloggedPerAddress.cend() && !crowded;
+         ++it)
+        crowded = it.value() > unlogged + 1;
+    if (!crowded) return false;
+    for (Connection* c : std::as_const(m_connections)) {
+        if (!c->identity.isEmpty() || m_unloggedPerAddress.value(c->address) <= unlogged + 1)
+            continue;
+        ++m_madeRoom;
+        c->socket->abort();
+        if (m_connections.contains(c)) onDisconnected(c);
+        return true;
     }
-    return same < m_limits.maxPerAddress && unlogged < m_limits.maxUnloggedPerAddress;
+    return false;
 }
 
 void RelayServer::sweep() {
@@ -171,17 +202,29 @@ void RelayServer::sweep() {
         if (!m_connections.contains(c) || !c->identity.isEmpty() ||
             now - c->openedMs <= m_limits.loginMs)
             continue;
-        qCInfo(lcRelay, "relay: closing a connection that did not log in");
+        ++m_loginLate;
         c->socket->abort();
         if (m_connections.contains(c)) onDisconnected(c);
     }
+    logCrowd();
+}
+
+void RelayServer::logCrowd() {
+    if (m_loginLate > 0)
+        qCInfo(lcRelay, "relay: closed %d connections that did not log in in time", m_loginLate);
+    if (m_refused > 0 || m_madeRoom > 0)
+        qCWarning(lcRelay,
+                  "relay: refused %d connections (too many from one address), closed %d that "
+                  "had not logged in to make room",
+                  m_refused, m_madeRoom);
+    m_loginLate = m_refused = m_madeRoom = 0;
 }
 
 void RelayServer::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (!admit(socket->peerAddress())) {
-            qCWarning(lcRelay, "relay: too many connections from %s, refusing one",
-                      qPrintable(socket->peerAddress().toString()));
+        const QString address = addressOf(socket->peerAddress());
+        if (!admit(address)) {
+            ++m_refused;
             socket->abort();
             socket->deleteLater();
             continue;
@@ -189,7 +232,10 @@ void RelayServer::onNewConnection() {
         auto* c = new Connection;
         c->socket = socket;
         c->peer = socket->peerAddress();
+        c->address = address;
         c->openedMs = m_clock();
+        ++m_perAddress[address];
+        ++m_unloggedPerAddress[address];
         // Input that waits for its turn stays in the kernel, where it slows its sender only.
         socket->setReadBufferSize(kReadBuffer);
         // Lines are short and each one is waited for: a line written right behind another must
@@ -206,6 +252,8 @@ void RelayServer::onNewConnection() {
 
 void RelayServer::onDisconnected(Connection* c) {
     if (!m_connections.removeOne(c)) return;
+    countDown(m_perAddress, c->address);
+    if (c->identity.isEmpty()) countDown(m_unloggedPerAddress, c->address);
     m_ready.removeAll(c);
     c->socket->disconnect(this);
     c->socket->deleteLater();
@@ -286,7 +334,7 @@ void RelayServer::handleFrame(Connection* c, const QByteArray& body) {
     if (destination == kZeroId) {
         if (codeAndData == QLatin1String("770100")) {
             if (!m_db.accountByIdentity(source)) return drop(c, QStringLiteral("unknown user"));
-            c->identity = source;
+            loggedIn(c, source);
             c->awaitingPong = false;
             qCInfo(lcRelay, "relay: a connection logged in as %s", qPrintable(source));
         } else if (codeAndData == QLatin1String("550166") && !c->identity.isEmpty() &&
@@ -315,6 +363,11 @@ void RelayServer::handleFrame(Connection* c, const QByteArray& body) {
         panel->handle(key(c->identity), binding->slot, binding->email, codeAndData, m_db.nowMs());
     deliver(target->id, out, key(c->identity));
     watchLearning(target->id);
+}
+
+void RelayServer::loggedIn(Connection* c, const QString& identity) {
+    if (c->identity.isEmpty()) countDown(m_unloggedPerAddress, c->address);
+    c->identity = identity;
 }
 
 void RelayServer::pongReceived(Connection* c) {

@@ -30,6 +30,9 @@ struct RelayFaults {
 };
 
 // What one client may hold of the relay. Times are in milliseconds of the relay's deadline clock.
+// A full relay still takes a newcomer: the oldest connection that has not logged in makes room, if
+// its address holds at least two such connections more than the newcomer's. A logged-in user is
+// never dropped for a newcomer.
 struct RelayLimits {
     int maxConnections = 1024;
     int maxPerAddress = 256;         // connections from one client address
@@ -118,8 +121,11 @@ private:
     // One turn of a connection: at most framesPerTurn frames, then the others' turn.
     void serve(Connection* c);
     void serveReady();
-    bool admit(const QHostAddress& peer) const;
+    // Whether a newcomer from address gets a place, making room for it when the relay is full.
+    bool admit(const QString& address);
     void onDisconnected(Connection* c);
+    void loggedIn(Connection* c, const QString& identity);
+    void logCrowd();
     void handleFrame(Connection* c, const QByteArray& body);
     void handleService(Connection* c, const QString& codeAndData);
     void pongReceived(Connection* c);
@@ -138,7 +144,13 @@ private:
     QTcpServer* m_server = nullptr;
     QTimer* m_pingTimer = nullptr;
     QTimer* m_sweepTimer = nullptr;
-    QList<Connection*> m_connections;
+    QList<Connection*> m_connections; // in the order they opened
+    QHash<QString, int> m_perAddress; // connections by client address
+    QHash<QString, int> m_unloggedPerAddress;
+    // What the crowd cost since the last sweep, logged once a sweep rather than once a socket.
+    int m_refused = 0;
+    int m_madeRoom = 0;
+    int m_loginLate = 0;
     QList<Connection*> m_ready; // connections with input left over from their last turn
     bool m_turnScheduled = false;
     RelayLimits m_limits;

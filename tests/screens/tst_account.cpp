@@ -231,6 +231,31 @@ private Q_SLOTS:
         QVERIFY(rig.app().record().myUser.isEmpty());
     }
 
+    // Past the service's count of wrong passwords, even the right one waits, and the screen says
+    // for how long instead of a wrong-password alert or the service's own words.
+    void signInTooManyAttempts() {
+        Rig rig;
+        QVERIFY(rig.start());
+        sim::AccountLimits limits = rig.service.sim.account()->accountLimits();
+        limits.wrongPasswordsFromStrangers = 2;
+        limits.busyDelayMs = 0;
+        rig.service.sim.account()->setAccountLimits(limits);
+        for (const char* password : {"wrong", "wrong", "demo1234"}) {
+            QVERIFY(rig.signIn("demo@vigil.test", password));
+            QVERIFY(rig.waitForAlert());
+            const QString shown = rig.alerts().text();
+            QVERIFY(rig.alerts().answer(0));
+            if (QByteArray(password) == "wrong") {
+                QCOMPARE(shown, rig.text("serverCode_1"_tk));
+                continue;
+            }
+            QCOMPARE(shown, rig.text("sign_login_tooMany"_tk).arg(20));
+        }
+        QCOMPARE(rig.page(), page::sign_login);
+        QVERIFY(rig.app().state()._myID.isEmpty());
+        QVERIFY(!rig.app().busy().isVisible());
+    }
+
     void serviceDownTimesOutAtFiveSeconds() {
         Rig rig;
         QVERIFY(rig.start());

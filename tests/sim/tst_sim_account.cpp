@@ -434,6 +434,94 @@ private Q_SLOTS:
         QCOMPARE(tryCode(b, last).json().value("code").toInt(), 200);
     }
 
+    // Wrong passwords are counted per account, apart for strangers, the addresses the account
+    // signed in from and the app with its push token: strangers past their count wait, longer
+    // each time, and the owner's app still gets in. Hashes under way count, so a burst never
+    // gets more judged than the count.
+    void passwordLimits() {
+        auto f = started();
+        QVERIFY(f);
+        AccountLimits limits;
+        limits.wrongPasswordsFromStrangers = 3;
+        limits.wrongPasswordsFromKnownAddresses = 2;
+        limits.passwordWaitMaxMs = 80000;
+        limits.busyDelayMs = 0;
+        f->sim.account()->setAccountLimits(limits);
+        const quint16 port = f->sim.apiPort();
+        const QString email = QStringLiteral("member@vigil.test");
+        const QString token = QStringLiteral("member-app-token-0123456789abcdef");
+        // Without a token: a sign-in that sends "" would take the account's token away.
+        auto signIn = [&](int from, const QString& password, const QString& gcm = {}) {
+            QJsonObject body{{"email", email}, {"password", password}};
+            if (!gcm.isEmpty()) body.insert("gcmId", gcm);
+            return rawPost(port, QHostAddress(QStringLiteral("127.0.0.%1").arg(from)), "/login",
+                           body);
+        };
+        QCOMPARE(signIn(2, "member1234", token).code(), 200); // the owner's app at home
+
+        // A burst of five from a stranger: three are judged, the two behind them are refused.
+        const QByteArray json =
+            QJsonDocument(QJsonObject{{"email", email}, {"password", "guess"}}).toJson();
+        QByteArray burst;
+        for (int i = 0; i < 5; ++i)
+            burst += "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                     QByteArray::number(json.size()) + "\r\n\r\n" + json;
+        burst += "POST /checklogin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                 "Content-Length: 0\r\n\r\n";
+        QTcpSocket socket;
+        socket.bind(QHostAddress(QStringLiteral("127.0.0.10")));
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(burst);
+        QByteArray got;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                got += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            20000));
+        got += socket.readAll();
+        QList<int> codes;
+        for (qsizetype at = got.indexOf("{\"code\":"); at >= 0;
+             at = got.indexOf("{\"code\":", at + 1))
+            codes << got.mid(at + 8, 3).split(',').first().toInt();
+        QCOMPARE(codes, (QList<int>{1, 1, 1, 429, 429, 401}));
+        QCOMPARE(f->sim.outbox().last().subject,
+                 QStringLiteral("Vigil: many wrong passwords for your account"));
+        QVERIFY(f->sim.outbox().last().body.contains("3 wrong passwords"));
+        const int mails = f->sim.outbox().size();
+
+        // Strangers wait, the right password too; the owner's address and app do not.
+        Reply r = signIn(11, "member1234");
+        QCOMPARE(r.status, 429);
+        QCOMPARE(r.json().value("retryAfter").toInt(), 20);
+        QCOMPARE(signIn(2, "member1234").code(), 200);
+        QCOMPARE(signIn(12, "member1234", token).code(), 200);
+        // The known addresses have a count of their own; the app still gets in past it.
+        QCOMPARE(signIn(2, "typo").code(), 1);
+        QCOMPARE(signIn(2, "typo").code(), 1);
+        QCOMPARE(signIn(2, "member1234").status, 429);
+        QCOMPARE(signIn(2, "member1234", token).code(), 200);
+
+        // Each wait is twice the one before, up to the longest; one mail for all of them.
+        for (const int wait : {40, 80, 80}) {
+            f->now += 1000 * qint64(r.json().value("retryAfter").toInt());
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(signIn(20 + i, "guess").code(), 1);
+            r = signIn(23, "guess");
+            QCOMPARE(r.status, 429);
+            QCOMPARE(r.json().value("retryAfter").toInt(), wait);
+        }
+        QCOMPARE(f->sim.outbox().size(), mails);
+        // After a quiet spell as long as the longest wait, it starts again from the shortest,
+        // with a new mail.
+        f->now += 80000 + 80001;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(signIn(10, "guess").code(), 1);
+        QCOMPARE(signIn(10, "guess").json().value("retryAfter").toInt(), 20);
+        QCOMPARE(f->sim.outbox().size(), mails + 1);
+    }
+
     // Hashes run on worker threads, a few at a time per client address; answers on one
     // connection keep the order of its requests.
     void hashingLimits() {

@@ -105,6 +105,94 @@ private Q_SLOTS:
         QTRY_COMPARE(f.sim.account()->connectionCount(), 0);
     }
 
+    // A head has a deadline of its own and one per line, besides the request's; once the head is
+    // in, only the request's deadline is left for the body.
+    void httpHeadDeadlines_data() {
+        QTest::addColumn<qint64>("headMs");
+        QTest::addColumn<qint64>("lineMs");
+        QTest::addColumn<QByteArray>("drip"); // sent every second
+        QTest::addColumn<int>("closedAfterS");
+        QTest::newRow("a line a second, past the head's deadline")
+            << 3000LL << 10000LL << QByteArray("X-Drip: y\r\n") << 4;
+        QTest::newRow("a line in pieces, past the line's deadline")
+            << 10000LL << 2000LL << QByteArray("X") << 3;
+        QTest::newRow("a body in pieces: only the request's deadline")
+            << 1000LL << 1000LL << QByteArray("{") << 9;
+    }
+    void httpHeadDeadlines() {
+        QFETCH(qint64, headMs);
+        QFETCH(qint64, lineMs);
+        QFETCH(QByteArray, drip);
+        QFETCH(int, closedAfterS);
+        Limited f;
+        QVERIFY(f.startWith(m_seed, [&](SimulatorOptions& o) {
+            o.httpLimits.headMs = headMs;
+            o.httpLimits.lineMs = lineMs;
+            o.httpLimits.requestMs = 8500;
+        }));
+        Raw slow(f.sim.apiPort());
+        QVERIFY(slow.connected());
+        const bool body = drip.startsWith('{');
+        slow.socket.write(body ? "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 99\r\n\r\n"
+                               : "POST /login HTTP/1.1\r\n");
+        QTRY_COMPARE(f.sim.account()->requestsUnderWay(), 1);
+        for (int s = 1; s < closedAfterS; ++s) {
+            const qint64 seen = f.sim.account()->readsSeen();
+            slow.socket.write(drip);
+            QTRY_VERIFY(f.sim.account()->readsSeen() > seen);
+            f.pass(1000);
+            QCOMPARE(slow.socket.state(), QAbstractSocket::ConnectedState);
+        }
+        f.pass(1000);
+        QVERIFY(slow.closedByServer());
+        QVERIFY(slow.got.startsWith("HTTP/1.1 408"));
+    }
+
+    // A full server makes room for a newcomer: the connection whose head has waited longest goes
+    // (one that sent nothing waits since it opened or was last answered), from an address with
+    // at least two places more than the newcomer's; otherwise the newcomer is refused.
+    void httpMakesRoom() {
+        Limited f;
+        QVERIFY(f.startWith(m_seed, [](SimulatorOptions& o) {
+            o.httpLimits.maxConnections = 4;
+            o.httpLimits.maxPerAddress = 3;
+        }));
+        const QHostAddress kC(QStringLiteral("127.0.0.4")), kD(QStringLiteral("127.0.0.5"));
+        const QByteArray request =
+            "POST /checklogin HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
+        Raw a1(f.sim.apiPort(), kA);
+        QVERIFY(a1.connected());
+        QTRY_COMPARE(f.sim.account()->connectionCount(), 1);
+        f.pass(1000);
+        Raw a2(f.sim.apiPort(), kA);
+        QVERIFY(a2.connected());
+        a2.socket.write("POST /login HTTP/1.1\r\n"); // a head that waits since now
+        QTRY_COMPARE(f.sim.account()->requestsUnderWay(), 1);
+        f.pass(1000);
+        Raw a3(f.sim.apiPort(), kA);
+        Raw b1(f.sim.apiPort(), kB);
+        QVERIFY(a3.connected() && b1.connected());
+        QTRY_COMPARE(f.sim.account()->connectionCount(), 4);
+        f.pass(1000);
+        a1.socket.write(request); // answered: it waits since now
+        QVERIFY(QTest::qWaitFor([&] { return a1.got.contains("\"code\":401"); }, 10000));
+
+        const Reply c = rawPost(f.sim.apiPort(), kC, "/checklogin", {});
+        QCOMPARE(c.status, 401);
+        QVERIFY(a2.closedByServer());
+        QTRY_COMPARE(f.sim.account()->connectionCount(), 3); // c closed after its answer
+        Raw c1(f.sim.apiPort(), kC);
+        QVERIFY(c1.connected());
+        QTRY_COMPARE(f.sim.account()->connectionCount(), 4);
+        Raw a4(f.sim.apiPort(), kA); // A holds two, nobody holds four: no room for it
+        QVERIFY(a4.closedByServer());
+        const Reply d = rawPost(f.sim.apiPort(), kD, "/checklogin", {});
+        QCOMPARE(d.status, 401);
+        QVERIFY(a3.closedByServer()); // A's oldest now: a3 opened before a1 was answered
+        for (Raw* kept : {&a1, &b1, &c1})
+            QCOMPARE(kept->socket.state(), QAbstractSocket::ConnectedState);
+    }
+
     // Caps per client address: one address cannot take the places of the others.
     void httpPerAddress() {
         Limited f;
@@ -153,6 +241,44 @@ private Q_SLOTS:
         Raw again(f.sim.relayPort(), kA); // the places are free again
         QVERIFY(again.connected());
         QTRY_COMPARE(f.sim.relay()->connectionCount(), 2);
+    }
+
+    // A full relay makes room for a newcomer by closing the oldest connection that has not logged
+    // in, from an address with at least two such connections more than the newcomer's; a
+    // logged-in user is never closed for it.
+    void relayMakesRoom() {
+        Limited f;
+        QVERIFY(f.startWith(m_seed, [](SimulatorOptions& o) { o.relayLimits.maxConnections = 4; }));
+        const QHostAddress kC(QStringLiteral("127.0.0.4")), kD(QStringLiteral("127.0.0.5"));
+        const QString demo = f.sim.database().identityOfEmail("demo@vigil.test");
+        const QString cabin = f.sim.database().identityOfEmail("cabin@vigil.test");
+        auto logIn = [](Raw& r, const QString& identity) {
+            const qsizetype before = r.frames().size();
+            r.sendFrame(identity + kZero + "770100");
+            r.sendFrame(identity + kBroadcast + "800100");
+            return QTest::qWaitFor([&] { return r.frames().size() > before; }, 10000);
+        };
+        Raw user(f.sim.relayPort(), kA);
+        QVERIFY(user.connected());
+        QVERIFY(logIn(user, demo));
+        std::vector<std::unique_ptr<Raw>> bare;
+        for (const QHostAddress& from : {kA, kA, kB}) {
+            f.pass(1000);
+            bare.push_back(std::make_unique<Raw>(f.sim.relayPort(), from));
+            QVERIFY(bare.back()->connected());
+            QTRY_COMPARE(f.sim.relay()->connectionCount(), int(bare.size()) + 1);
+        }
+        Raw newcomer(f.sim.relayPort(), kC);
+        QVERIFY(newcomer.connected());
+        QVERIFY(bare[0]->closedByServer());
+        QVERIFY(logIn(newcomer, cabin));
+        // Each address now holds one that has not logged in: nobody makes room any more.
+        Raw refused(f.sim.relayPort(), kD);
+        QVERIFY(refused.closedByServer());
+        QCOMPARE(user.socket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(bare[1]->socket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(bare[2]->socket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(f.sim.relay()->connectionCount(), 4);
     }
 
     // A connection that floods the relay gets its turn like everyone else: another client's

@@ -565,12 +565,43 @@ private Q_SLOTS:
         PanelEmulator p = makePanel("PN7214");
         for (const char* code : {"F003123FFF", "F003FFFFFF", "F003123456", "F0031234F0"})
             QCOMPARE(p.handle(kMaster, 1, kWho, code, kT0).texts(), QStringList{"AC01AE"});
-        // The fifth wrong code locks the panel for a minute, the right code included.
+        // The fifth wrong code in a row makes that user wait a minute, the right code included;
+        // another user gets in meanwhile.
         QCOMPARE(p.handle(kMaster, 1, kWho, "F0039999FF", kT0).texts(), QStringList{"AC01AE"});
         QCOMPARE(p.handle(kMaster, 1, kWho, "F0031234FF", kT0 + 59000).texts(),
                  QStringList{"AC01AE"});
+        QCOMPARE(p.handle(kMember, 2, kWho, "F0031234FF", kT0 + 59000).texts(),
+                 QStringList{"AC01AC"});
         QCOMPARE(p.handle(kMaster, 1, kWho, "F0031234FF", kT0 + 60000).texts(),
                  QStringList{"AC01AC"});
+        // A code change's old code is a guess too: it waits the same way and counts the same.
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(p.handle(kMember, 2, kWho, "70069999FF4321FF", kT0 + 61000).texts(),
+                     QStringList{"AC01AE"});
+        QCOMPARE(p.handle(kMember, 2, kWho, "70061234FF4321FF", kT0 + 61000).texts(),
+                 QStringList{"AC01AE"});
+        QCOMPARE(p.installerCode(), QStringLiteral("1234"));
+        QCOMPARE(p.wrongCodesWithinHour(kT0 + 61000), 10);
+    }
+
+    // Guessers that keep to the panel's pace for an hour: two members reach the hour's bound
+    // together and then wait, while the master, who guessed nothing, still gets in at once.
+    void installerGuessingForAnHour() {
+        PanelEmulator p = makePanel("PN7214");
+        const QString other = QStringLiteral("FEDCBA987654321");
+        int refusedMaster = 0;
+        for (qint64 t = kT0; t < kT0 + PanelEmulator::kGuessWindowMs; t += 1000) {
+            for (const QString& guesser : {kMember, other})
+                p.handle(guesser, 2, kWho, "F0039999FF", t);
+            if ((t - kT0) % 300000 == 0) {
+                refusedMaster +=
+                    p.handle(kMaster, 1, kWho, "F0031234FF", t).texts() != QStringList{"AC01AC"};
+                p.handle(kMaster, 1, kWho, "F000", t);
+            }
+        }
+        QCOMPARE(p.wrongCodesWithinHour(kT0 + PanelEmulator::kGuessWindowMs - 1),
+                 PanelEmulator::kMaxWrongCodesPerHour);
+        QCOMPARE(refusedMaster, 0);
     }
 
     void codeChanges_data() {

@@ -4,6 +4,8 @@
 #include "App.h"
 #include "DeviceCommon.h"
 
+#include <cmath>
+
 namespace vigil {
 
 using device::familyOf;
@@ -82,6 +84,13 @@ void sign_login::answered(App& app, const QString& email, const QString& passwor
     const int code = answer.code();
     if (code == 1) return app.alert("serverCode_1"_tk);
     if (code == 2) return app.alert("serverCode_2"_tk);
+    if (code == 429) {
+        // Too many wrong passwords: the service says in whole seconds when to try again. Without
+        // a usable number its own words are shown, as for any other refusal.
+        const double wait = answer.value("retryAfter").toDouble(-1);
+        if (wait >= 1 && wait <= kMaxRetryAfterS && wait == std::floor(wait))
+            return app.alertText(app.text("sign_login_tooMany"_tk).arg(int(wait)));
+    }
     if (code != 200 && code != 3) return app.alertText(account::answerText(answer.msg()));
 
     AppState& s = app.state();

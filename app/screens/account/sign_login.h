@@ -27,6 +27,7 @@ class sign_login : public vigil::Screen {
 public:
     static constexpr int kAnswerWaitMs = 5000;
     static constexpr int kBusyTurns = 5;
+    static constexpr int kMaxRetryAfterS = 24 * 3600; // a longer wait said by the service is junk
 
     explicit sign_login(App& app);
     void create() override;
