@@ -148,8 +148,8 @@ private Q_SLOTS:
         r.ui->settle();
 
         QVERIFY(r.open("page9", page::setting_page_9));
-        for (const QString& id : {"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"})
-            QVERIFY2(!r.item(id).value("checked").toBool(), qPrintable(id));
+        for (const char* id : {"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"})
+            QVERIFY2(!r.item(id).value("checked").toBool(), id);
         look("setting_page_9_not_read_yet");
         QVERIFY(r.ui->tap("lang4"));
         QVERIFY(r.item("lang4").value("checked").toBool());
