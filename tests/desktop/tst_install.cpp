@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -28,6 +29,12 @@ struct Run {
 const QByteArray kOldRecord = R"({"myLanguage":2,"myEmail":"old@vigil.test"})";
 const QByteArray kNewRecord = R"({"myLanguage":3})";
 const QByteArray kOldToken = "0123456789abcdef0123456789abcdef";
+
+QJsonObject readJson(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                       : QJsonObject();
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -111,11 +118,14 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(data + "/metainfo/" + kId + ".metainfo.xml"));
         QVERIFY(QFileInfo::exists(data + "/icons/hicolor/scalable/apps/" + kId + ".svg"));
         // Each fixed size of the theme holds a picture of that size.
-        for (const QString& size : QStringLiteral(VIGIL_ICON_SIZES).split(',')) {
+        const QStringList sizes = QStringLiteral(VIGIL_ICON_SIZES).split(',');
+        QVERIFY(sizes.size() >= 4);
+        for (const QString& size : sizes) {
+            QVERIFY(size.toInt() >= 16);
             const QImage icon(data + "/icons/hicolor/" + size + "x" + size + "/apps/" + kId +
                               ".png");
             QCOMPARE(icon.size(), QSize(size.toInt(), size.toInt()));
-            QVERIFY(icon.hasAlphaChannel());
+            QVERIFY2(qAlpha(icon.pixel(0, 0)) == 0, "the corners are clear");
         }
         // The AppStream data together with the entry and the icons it names.
         QProcess tree;
@@ -181,6 +191,7 @@ private Q_SLOTS:
         QCOMPARE("vigil " + d.itemText("version") + "\n", run({"--version"}, home.path()).out);
         QVERIFY(d.type("email", "demo@vigil.test"));
         QVERIFY(d.type("password", "demo1234"));
+        QVERIFY(d.tap("savePW")); // the password goes to the keychain
         QVERIFY(d.tap("signIn"));
         QVERIFY(d.waitFor("mainMenu"));
         QVERIFY(d.quit());
@@ -235,10 +246,16 @@ private Q_SLOTS:
             const QString at = share + folder + (folder.isEmpty() ? "" : "/");
             QCOMPARE(readAll(at + "push-token"), kOldToken);
             QCOMPARE(readAll(at + unreadable), QByteArray("{damaged"));
-            if (!newer) QCOMPARE(readAll(at + "rmaxd38b"), kOldRecord);
-            if (newer) {
+            // The record in use kept what it held, and the earlier token is the one in use.
+            const QJsonObject record =
+                readJson(newer ? share + "Vigil/vigil/rmaxd38b" : at + "rmaxd38b");
+            QCOMPARE(record.value("myLanguage").toInt(), language);
+            if (!newer) {
+                QCOMPARE(record.value("myEmail").toString(), QString("old@vigil.test"));
+                QCOMPARE(record.value("myAPNS").toString(), QString(kOldToken));
+            } else {
+                // The earlier files are left as they were.
                 QCOMPARE(readAll(share + "rmaxd38b"), kOldRecord);
-                QCOMPARE(readAll(share + "Vigil/vigil/rmaxd38b"), kNewRecord);
             }
             if (!folder.isEmpty())
                 for (const QString& name : QStringList{"rmaxd38b", "push-token", unreadable})
