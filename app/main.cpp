@@ -1,6 +1,8 @@
 // The app's start: deployment settings, the platform's services, the App context, the window.
 #include "App.h"
+#ifdef VIGIL_DESKTOP_NOTIFIER
 #include "DesktopNotifier.h"
+#endif
 #include "DesktopPush.h"
 #include "DriveDoor.h"
 #include "HeapRelease.h"
@@ -52,7 +54,7 @@ bool haveDisplay(int argc, char** argv) {
 
 // The icon as installed beside the program, for the notification service, which reads files;
 // the theme's name where it is not there (a build tree).
-QString installedIcon() {
+[[maybe_unused]] QString installedIcon() {
     const QString path =
         QDir(QCoreApplication::applicationDirPath())
             .filePath(QStringLiteral(VIGIL_DATA_FROM_BIN
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
     vigil::addSaverCommands(door, app);
     if (settings.drive) door.listenOnStandardInput();
 
+#ifdef VIGIL_DESKTOP_NOTIFIER
     // Every push notification goes to the desktop's notification service too, so that an alarm
     // reaches a person whose window is hidden; opening one brings the window to the event list.
     vigil::DesktopNotifier notifier(
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
         window->requestActivate();
         app.showEventsFromOutside();
     });
+#endif
 
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &app,
                      [&app, last = Qt::ApplicationActive](Qt::ApplicationState s) mutable {

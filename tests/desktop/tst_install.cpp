@@ -86,7 +86,6 @@ class TestInstall : public QObject {
     // The installed app, driven, with nothing to reach: what it makes of the files it finds.
     bool startApp(QProcess& app, const QString& home, const QStringList& extra = {}) const {
         app.setProcessEnvironment(environment(home));
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(bin + QStringLiteral("/vigil"),
                   QStringList{"--drive", "--relay", "127.0.0.1:1", "--api", "http://127.0.0.1:1",
                               "--web", "http://127.0.0.1:1"} +
@@ -240,6 +239,12 @@ private Q_SLOTS:
             QCOMPARE(d.state().value("_l").toInt(), language);
             if (language == 2) QCOMPARE(d.itemText("email"), QString("old@vigil.test"));
             QVERIFY(d.quit());
+            // Quiet by default: only what went wrong is logged.
+            const QString log = QString::fromLocal8Bit(app.readAllStandardError());
+            const auto line = QRegularExpression("(?m)^vigil\\.\\w+: .*$").match(log);
+            if (!blocked) QVERIFY2(!line.hasMatch(), qPrintable(line.captured()));
+            if (blocked)
+                QVERIFY2(log.contains("vigil.files: cannot make"), qPrintable(log.left(2000)));
 
             // Nothing lost, nothing of another program touched.
             QCOMPARE(readAll(share + "another-program.conf"), QByteArray("theirs"));

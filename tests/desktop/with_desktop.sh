@@ -18,7 +18,8 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 # A free display number, told by the server itself once it listens.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
+# Nothing of it holds the test's output open, or the test's runner waits for it.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" >/dev/null 2>"$home/xvfb.log" </dev/null &
 xvfb=$!
 i=0
 while [ ! -s "$home/display" ]; do
@@ -28,8 +29,10 @@ while [ ! -s "$home/display" ]; do
 done
 export DISPLAY=":$(cat "$home/display")"
 
-exec dbus-run-session --config-file="$here/bus.conf" -- sh -c '
-    dunst -config "$0" >"$HOME/dunst.log" 2>&1 &
+# Not exec'd: the X server goes when the test is over.
+dbus-run-session --config-file="$here/bus.conf" -- sh -c '
+    dunst -config "$0" >"$HOME/dunst.log" 2>&1 </dev/null &
+    dunst=$!
     i=0
     until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
@@ -40,5 +43,5 @@ exec dbus-run-session --config-file="$here/bus.conf" -- sh -c '
     done
     "$@"
     status=$?
-    kill %1 2>/dev/null
+    kill "$dunst" 2>/dev/null
     exit $status' "$here/dunstrc" "$@"
