@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "Logging.h"
+
 #include <QFile>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
@@ -71,6 +73,8 @@ HttpTransport::~HttpTransport() {
 void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& method,
                           const QUrl& url, const HttpHeaders& headers, const QByteArray& body) {
     const quint64 id = m_nextId++;
+    // The path only: a query or a body may hold what is not for a log.
+    qCDebug(lcCloud) << id << method << url.host() << url.path();
     std::shared_ptr<Exchange> ex(std::move(owned));
     m_active.insert(id, ex);
     const bool secure = url.scheme() == QLatin1String("https");
@@ -156,6 +160,10 @@ void HttpTransport::end(quint64 id, const QString& failure, bool timedOut) {
         socket->deleteLater();
     }
     const int status = ex->parser.status();
+    if (failure.isEmpty())
+        qCDebug(lcCloud) << id << "answered" << status;
+    else
+        qCInfo(lcCloud) << id << "failed:" << failure;
 
     if (ex->downloaded) {
         const QByteArray body = ex->parser.takeBody();
