@@ -86,7 +86,7 @@ FamilyLabel* FamilyLabel::create(App& app, const QString& name) {
         if (label) label->setText(seconds);
     });
     // The main menu takes the labels of the zone families away.
-    app.hooks().set(hook::countdownLabels_remove,
+    app.hooks().set(hook::countdownLabels_remove, &app,
                     [&app, name](const QStringList&) { remove(app, name); });
     return label;
 }

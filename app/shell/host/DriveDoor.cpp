@@ -333,6 +333,12 @@ QQuickItem* DriveDoor::currentView() const {
     return host ? host->property("currentView").value<QQuickItem*>() : nullptr;
 }
 
+void DriveDoor::finishTransition() const {
+    if (!m_window) return;
+    if (auto* host = m_window->findChild<QQuickItem*>(QStringLiteral("screenHost")))
+        QMetaObject::invokeMethod(host, "finishTransition");
+}
+
 QList<QQuickItem*> DriveDoor::namedItems() const {
     QList<QQuickItem*> items;
     collect(currentView(), items);
@@ -413,8 +419,9 @@ bool DriveDoor::typeInto(QQuickItem* item, const QString& text) {
     };
     key(Qt::Key_A, Qt::ControlModifier, QString());
     key(Qt::Key_Backspace, Qt::NoModifier, QString());
-    for (const QChar c : text)
-        key(0, Qt::NoModifier, QString(c));
+    // One key a character: half of a surrogate pair is no character, and a field drops it.
+    for (const char32_t c : text.toUcs4())
+        key(0, Qt::NoModifier, QString::fromUcs4(&c, 1));
     return true;
 }
 
@@ -475,6 +482,7 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
     if (cmd == QLatin1String("tap") || cmd == QLatin1String("type") ||
         cmd == QLatin1String("text") || cmd == QLatin1String("slide")) {
         const QString id = command.value("id").toString();
+        if (cmd != QLatin1String("text")) finishTransition();
         QQuickItem* target = item(id);
         if (!target)
             return reply(
@@ -505,6 +513,7 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
     }
     if (cmd == QLatin1String("pick")) {
         const QString id = command.value("id").toString();
+        finishTransition();
         QQuickItem* target = item(id);
         if (!target || !target->isVisible())
             return reply(error(
@@ -523,6 +532,7 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
     }
     if (cmd == QLatin1String("answer")) {
         const int button = command.value("button").toInt(-1);
+        finishTransition();
         QQuickItem* target = item(QStringLiteral("alertButton%1").arg(button));
         if (!m_app.alerts().isOpen() || !target)
             return reply(error(QStringLiteral("no such alert button")));

@@ -51,6 +51,9 @@ private:
     bool typeInto(QQuickItem* item, const QString& text);
     static QJsonObject error(const QString& why);
     QQuickItem* currentView() const;
+    // Ends the screens' transition now, as `settleLayout` places the items: a touch then lands
+    // where the item is drawn at rest.
+    void finishTransition() const;
 
     App& m_app;
     QPointer<QQuickWindow> m_window;
