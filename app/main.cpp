@@ -5,6 +5,7 @@
 #include "HeapRelease.h"
 #include "PromptDrawing.h"
 #include "QrScannerCamera.h"
+#include "RendererChoice.h"
 #include "SaverDoor.h"
 #include "ScannerDoor.h"
 #include "ScreenRegistry.h"
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
         // Automation needs no screen: draw offscreen.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QUICK_BACKEND", "software");
+    } else if (const QString renderer =
+                   vigil::chosenRenderer(vigil::RendererFacts::ofThisMachine());
+               !renderer.isEmpty()) {
+        // No GPU: Qt would draw with OpenGL on Mesa's software rasteriser.
+        qputenv("QT_QUICK_BACKEND", renderer.toLatin1());
     }
 
     QGuiApplication application(argc, argv);
