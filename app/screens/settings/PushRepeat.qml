@@ -59,6 +59,7 @@ Rectangle {
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly
+            locked: root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.countPercent
             onBegan: root.screen.sliderBegan(0)
@@ -108,6 +109,7 @@ Rectangle {
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly
+            locked: root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.intervalPercent
             onBegan: root.screen.sliderBegan(1)
