@@ -43,13 +43,7 @@ constexpr TextKey operator""_tk(const char* s, std::size_t n) {
 // Screen names. A screen registers under its own name and most set `_nowPage` to it; the
 // dispatcher routes the panel's answers by it.
 namespace page {
-// Declared here, built once in Names.cpp: as inline variables they were built again by the
-// start-up code of every file that includes this one, some 400 KB of the program in all.
-#ifdef VIGIL_NAMES_DEFINE
-#define VIGIL_PAGE(name) extern const QString name = QStringLiteral(#name);
-#else
-#define VIGIL_PAGE(name) extern const QString name;
-#endif
+#define VIGIL_PAGE(name) inline const QString name = QStringLiteral(#name);
 VIGIL_PAGE(firstLanguage)
 VIGIL_PAGE(theTitle)
 VIGIL_PAGE(theTitle_turnBack)
@@ -98,11 +92,7 @@ VIGIL_PAGE(setting_page_9)
 // Hook names of `_myFunc`: a screen registers its hook under one of them when it is created; the
 // dispatcher and the shell call them.
 namespace hook {
-#ifdef VIGIL_NAMES_DEFINE
-#define VIGIL_HOOK(name) extern const QString name = QStringLiteral(#name);
-#else
-#define VIGIL_HOOK(name) extern const QString name;
-#endif
+#define VIGIL_HOOK(name) inline const QString name = QStringLiteral(#name);
 VIGIL_HOOK(setValueFunc_mM)
 VIGIL_HOOK(setValueFunc_mM_type)
 VIGIL_HOOK(setValueFunc_mM_unread)

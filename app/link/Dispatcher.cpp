@@ -4,20 +4,6 @@
 
 namespace vigil {
 
-namespace snapshot {
-const QString mainMenu = QStringLiteral("mySave_page_mM");
-const QString zones = QStringLiteral("mySave_page_1");
-const QString delays = QStringLiteral("mySave_page_2");
-const QString options = QStringLiteral("mySave_page_3");
-const QString phones = QStringLiteral("mySave_page_4");
-const QString voice = QStringLiteral("mySave_page_5");
-const QString sirenMode = QStringLiteral("mySave_page_6_1");
-const QString sirenTime = QStringLiteral("mySave_page_6_2");
-const QString contacts = QStringLiteral("mySave_page_7");
-const QString actions = QStringLiteral("mySave_page_8");
-const QString language = QStringLiteral("mySave_page_9");
-} // namespace snapshot
-
 namespace {
 const QString kUnreachable = QStringLiteral("msg:success 0");
 

@@ -9,19 +9,19 @@
 
 namespace vigil {
 
-// The panel snapshots of the record, by member name (built once, in Dispatcher.cpp).
+// The panel snapshots of the record, by member name.
 namespace snapshot {
-extern const QString mainMenu;
-extern const QString zones;
-extern const QString delays;
-extern const QString options;
-extern const QString phones;
-extern const QString voice;
-extern const QString sirenMode;
-extern const QString sirenTime;
-extern const QString contacts;
-extern const QString actions;
-extern const QString language;
+inline const QString mainMenu = QStringLiteral("mySave_page_mM");
+inline const QString zones = QStringLiteral("mySave_page_1");
+inline const QString delays = QStringLiteral("mySave_page_2");
+inline const QString options = QStringLiteral("mySave_page_3");
+inline const QString phones = QStringLiteral("mySave_page_4");
+inline const QString voice = QStringLiteral("mySave_page_5");
+inline const QString sirenMode = QStringLiteral("mySave_page_6_1");
+inline const QString sirenTime = QStringLiteral("mySave_page_6_2");
+inline const QString contacts = QStringLiteral("mySave_page_7");
+inline const QString actions = QStringLiteral("mySave_page_8");
+inline const QString language = QStringLiteral("mySave_page_9");
 } // namespace snapshot
 
 // What the dispatcher needs of the shell: the named shared state, the record's snapshots and the
