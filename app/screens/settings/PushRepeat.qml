@@ -61,6 +61,9 @@ Rectangle {
             enabled: root.screen.loaded || root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.countPercent
+            value: root.screen.count
+            minimumValue: 1
+            maximumValue: 10
             onBegan: root.screen.sliderBegan(0)
             onChangedTo: p => root.screen.sliderMoved(0, p)
             onEnded: root.screen.sliderEnded(0)
@@ -110,6 +113,10 @@ Rectangle {
             enabled: root.screen.loaded || root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.intervalPercent
+            value: root.screen.interval
+            minimumValue: 3
+            maximumValue: 10
+            unit: root.screen.t("setting_menu_list_3_min")
             onBegan: root.screen.sliderBegan(1)
             onChangedTo: p => root.screen.sliderMoved(1, p)
             onEnded: root.screen.sliderEnded(1)
