@@ -122,7 +122,7 @@ void CloudApi::unbindMember(const QString& email, Callback callback, const QObje
             this,
             [guard, guarded = context != nullptr, onFailed = std::move(onFailed)] {
                 if (!guarded || guard)
-                    onFailed({ExchangeFailure::Kind::NoAnswer, QStringLiteral("no such address")});
+                    onFailed({ExchangeFailure::Kind::Refused, QStringLiteral("no such address")});
             },
             Qt::QueuedConnection);
         return;

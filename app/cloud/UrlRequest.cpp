@@ -12,6 +12,17 @@ int portOf(const QUrl& url) {
                     : scheme == QLatin1String("http") ? 80
                                                       : -1);
 }
+ExchangeFailure::Kind kindOf(HttpFailure::Kind kind) {
+    switch (kind) {
+    case HttpFailure::Kind::Refused:
+        return ExchangeFailure::Kind::Refused;
+    case HttpFailure::Kind::TimedOut:
+        return ExchangeFailure::Kind::TimedOut;
+    case HttpFailure::Kind::Broken:
+        break;
+    }
+    return ExchangeFailure::Kind::Broken;
+}
 } // namespace
 
 UrlRequest::UrlRequest(HttpTransport& transport, QObject* parent)
@@ -66,12 +77,9 @@ void UrlRequest::send(const QByteArray& method, const QUrl& url, const QByteArra
     // Only a caller that asked to hear of failures keeps its callbacks alive for the failure.
     HttpTransport::Failed failed;
     if (pending.failed)
-        failed = [self, pending](const QString& why) {
+        failed = [self, pending](const HttpFailure& failure) {
             if (!self) return;
-            fail(pending,
-                 why == HttpTransport::kTimedOut ? ExchangeFailure::Kind::TimedOut
-                                                 : ExchangeFailure::Kind::NoAnswer,
-                 why);
+            fail(pending, kindOf(failure.kind), failure.why);
         };
     m_transport.request(
         method, url, headers, body,

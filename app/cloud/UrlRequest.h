@@ -17,18 +17,20 @@ namespace vigil {
 // Why an exchange brought no answer at all (an answer of any HTTP status is an answer).
 struct ExchangeFailure {
     enum class Kind {
-        NoAnswer,         // refused, reset, unknown host, cut short, too large, not an HTTP address
+        Refused,          // the request never reached a server: refused, unknown host, not HTTP
+        Broken,           // it left, but no whole answer came: reset, closed early, too large
         TimedOut,         // no whole answer within the transport's time limit
         TooManyRedirects, // more than UrlRequest::kMaxRedirects hops
     };
-    Kind kind = Kind::NoAnswer;
+    Kind kind = Kind::Broken;
     QString detail; // the transport's words, for a log
 };
 
 // `_urlRequest`: JSON requests to the account service and the relay's web pages, with the one
 // session cookie. Answers go to the callback as text whatever their HTTP status. An exchange that
-// brings no answer calls `failed` if the caller gave one, else nothing. A caller given a context
-// object hears nothing, answer or failure, once that object is gone.
+// brings no answer calls `failed` once if the caller gave one, else nothing; exactly one of the
+// two is called. A caller given a context object hears nothing, answer or failure, once that
+// object is gone.
 class UrlRequest : public QObject {
     Q_OBJECT
 public:

@@ -12,7 +12,7 @@ AnswerWaits::~AnswerWaits() {
 
 AnswerWaits::Id AnswerWaits::open(const QString& panel, const QStringList& answers) {
     const Id id = m_next++;
-    m_waits.push_back({id, panel.toUpper(), answers, {}, {}});
+    m_waits.push_back({id, panel.toUpper(), answers, {}, {}, {}});
     return id;
 }
 

@@ -1,5 +1,7 @@
 #include "DesktopPush.h"
 
+#include "Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -80,6 +82,7 @@ void DesktopPushService::open() {
             WsFrameDecoder::Limits{kMaxMessageBytes, kMaxMessageBytes, kMaxFragments});
         connect(m_socket.get(), &WebSocketClient::connected, this, [this] {
             if (m_scheduler) m_scheduler->cancel(kHandshakeTag);
+            qCDebug(lcPush, "channel open");
             m_connected = true;
             // A channel that was closed for a flood keeps its growing pause.
             if (!m_breached) m_retryMs = kFirstRetryMs;
@@ -92,6 +95,7 @@ void DesktopPushService::open() {
                 [this](const QString& message) {
                     if (!withinRate()) return;
                     const QString alert = alertOf(message);
+                    qCDebug(lcPush) << "message of" << message.size() << "characters";
                     if (!alert.isEmpty()) deliverNotification(alert);
                 });
     }
@@ -130,6 +134,7 @@ void DesktopPushService::onClosed() {
     // A channel closed for a bound the peer broke (not a plain loss) keeps its pause growing.
     m_breached = m_socket && m_socket->closedForCause();
     m_lastBreach = m_breached ? m_socket->error() : QString();
+    qCDebug(lcPush) << "channel closed" << m_lastBreach << "- again in" << m_retryMs << "ms";
     if (was) Q_EMIT connectedChanged();
     if (m_stopping || !m_scheduler) return;
     // Try again after a pause that doubles up to a minute, so a service that is down is not

@@ -9,8 +9,13 @@
 #include <QMutex>
 #include <atomic>
 
+#include "Logging.h"
+
 #ifndef VIGIL_DEVICE_LIBRARY_DIR
 #define VIGIL_DEVICE_LIBRARY_DIR ""
+#endif
+#ifndef VIGIL_DEVICE_LIBRARY_FROM_BIN
+#define VIGIL_DEVICE_LIBRARY_FROM_BIN "../lib/vigil"
 #endif
 
 namespace vigil::deviceLibrary {
@@ -27,12 +32,15 @@ QLibrary* library(const QString& name) {
     // Never unloaded, never freed: the objects they made live until the end.
     static auto* const libraries = new QHash<QString, QLibrary*>;
     if (QLibrary* known = libraries->value(name)) return known->isLoaded() ? known : nullptr;
-    // Beside the program first (the app, the tests), then where the build put it.
+    // Where the installation put them beside the program's folder first, then beside the
+    // program (the build's app, the tests), then where the build put it.
     const QString file = QStringLiteral("lib%1.so").arg(name);
     QStringList candidates;
     if (QCoreApplication::instance()) {
         const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + QLatin1Char('/') + file << dir + QStringLiteral("/../bin/") + file;
+        candidates << QDir::cleanPath(dir + QStringLiteral("/" VIGIL_DEVICE_LIBRARY_FROM_BIN "/") +
+                                      file)
+                   << dir + QLatin1Char('/') + file << dir + QStringLiteral("/../bin/") + file;
     }
     candidates << QStringLiteral(VIGIL_DEVICE_LIBRARY_DIR "/") + file << file;
     auto* l = new QLibrary;
@@ -43,11 +51,12 @@ QLibrary* library(const QString& name) {
         l->setFileName(path);
         if (l->load()) {
             s_loaded = true;
+            qCDebug(lcDevice, "loaded %s", qPrintable(path));
             return l;
         }
     }
-    qWarning().noquote() << "vigil: the device library" << file
-                         << "is missing:" << l->errorString();
+    qCWarning(lcDevice, "the device library %s is missing: %s", qPrintable(file),
+              qPrintable(l->errorString()));
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "Logging.h"
+
 #include <QFile>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
@@ -44,7 +46,8 @@ struct HttpTransport::Exchange {
     QTcpSocket* socket = nullptr; // a child of the transport
     Scheduler::Id deadline = 0;
     HttpAnswerParser parser;
-    QByteArray wire; // the request, sent once connected
+    QByteArray wire;   // the request, sent once connected
+    bool sent = false; // the request was handed to the connection
 
     // request()
     Done done;
@@ -70,6 +73,8 @@ HttpTransport::~HttpTransport() {
 void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& method,
                           const QUrl& url, const HttpHeaders& headers, const QByteArray& body) {
     const quint64 id = m_nextId++;
+    // The path only: a query or a body may hold what is not for a log.
+    qCDebug(lcCloud) << id << method << url.host() << url.path();
     std::shared_ptr<Exchange> ex(std::move(owned));
     m_active.insert(id, ex);
     const bool secure = url.scheme() == QLatin1String("https");
@@ -80,11 +85,14 @@ void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& met
     socket->setReadBufferSize(kSocketBuffer);
     ex->wire = httpRequestBytes(method, url, headers, body);
 
-    ex->deadline = m_scheduler.after(m_timeoutMs, kDeadlineTag, [this, id] { end(id, kTimedOut); });
+    ex->deadline = m_scheduler.after(m_timeoutMs, kDeadlineTag, [this, id] {
+        end(id, QStringLiteral("no answer within the time limit"), true);
+    });
 
     auto send = [this, id] {
         const auto it = m_active.constFind(id);
         if (it == m_active.cend()) return;
+        it.value()->sent = true;
         it.value()->socket->write(std::exchange(it.value()->wire, {}));
     };
     connect(socket, &QAbstractSocket::readyRead, this, [this, id] { readFrom(id); });
@@ -139,7 +147,7 @@ void HttpTransport::closed(quint64 id) {
     end(id, state == HttpAnswerParser::State::Done ? QString() : ex->parser.error());
 }
 
-void HttpTransport::end(quint64 id, const QString& failure) {
+void HttpTransport::end(quint64 id, const QString& failure, bool timedOut) {
     const auto it = m_active.constFind(id);
     if (it == m_active.cend()) return;
     const std::shared_ptr<Exchange> ex = it.value();
@@ -152,6 +160,10 @@ void HttpTransport::end(quint64 id, const QString& failure) {
         socket->deleteLater();
     }
     const int status = ex->parser.status();
+    if (failure.isEmpty())
+        qCDebug(lcCloud) << id << "answered" << status;
+    else
+        qCInfo(lcCloud) << id << "failed:" << failure;
 
     if (ex->downloaded) {
         const QByteArray body = ex->parser.takeBody();
@@ -173,7 +185,10 @@ void HttpTransport::end(quint64 id, const QString& failure) {
         return;
     }
     if (!failure.isEmpty()) {
-        if (ex->failed) ex->failed(failure);
+        const auto kind = timedOut   ? HttpFailure::Kind::TimedOut
+                          : ex->sent ? HttpFailure::Kind::Broken
+                                     : HttpFailure::Kind::Refused;
+        if (ex->failed) ex->failed({kind, failure});
         return;
     }
     HttpResponse response;
@@ -190,7 +205,9 @@ void HttpTransport::request(const QByteArray& method, const QUrl& url, const Htt
         QMetaObject::invokeMethod(
             this,
             [failed = std::move(failed), url] {
-                if (failed) failed(QStringLiteral("not an HTTP address: %1").arg(url.toString()));
+                if (failed)
+                    failed({HttpFailure::Kind::Refused,
+                            QStringLiteral("not an HTTP address: %1").arg(url.toString())});
             },
             Qt::QueuedConnection);
         return;

@@ -28,6 +28,17 @@ struct HttpResponse {
     bool has(QByteArrayView name) const;
 };
 
+// Why an exchange brought no whole HTTP answer.
+struct HttpFailure {
+    enum class Kind {
+        Refused,  // the request never left: refused, unknown host, TLS refused, not an HTTP address
+        Broken,   // it left, but no whole answer came: reset, closed early, too large, not HTTP
+        TimedOut, // the exchange's deadline came first
+    };
+    Kind kind = Kind::Broken;
+    QString why; // the transport's words, for a log
+};
+
 // The HTTP client of the app. Nothing happens behind the caller's back: redirects are handed back
 // as answers, no cookie is stored or replayed, and every exchange is bounded in time and size.
 // An exchange that gets no complete HTTP answer (refused, reset, timed out, too large) fails.
@@ -42,11 +53,8 @@ public:
     static constexpr int kDefaultTimeoutMs = 30000;
     // Every exchange's deadline carries this tag; each is cancelled by its own id.
     static inline const QString kDeadlineTag = QStringLiteral("httpDeadline");
-    // What `failed` is told when the deadline ended the exchange.
-    static inline const QString kTimedOut = QStringLiteral("no answer within the time limit");
-
     using Done = std::function<void(HttpResponse)>;
-    using Failed = std::function<void(const QString& why)>;
+    using Failed = std::function<void(const HttpFailure& failure)>;
 
     // The scheduler must outlive the transport.
     explicit HttpTransport(Scheduler& scheduler, QObject* parent = nullptr);
@@ -79,8 +87,9 @@ private:
                const HttpHeaders& headers, const QByteArray& body);
     void readFrom(quint64 id);
     void closed(quint64 id);
-    // Ends the exchange: its socket goes, then exactly one of its callbacks runs.
-    void end(quint64 id, const QString& failure);
+    // Ends the exchange: its socket goes, then exactly one of its callbacks runs. An empty
+    // failure is an answer.
+    void end(quint64 id, const QString& failure, bool timedOut = false);
 
     Scheduler& m_scheduler;
     int m_timeoutMs = kDefaultTimeoutMs;

@@ -1,5 +1,7 @@
 #include "LineConnection.h"
 
+#include "Logging.h"
+
 namespace vigil {
 
 LineConnection::LineConnection(QObject* parent) : QObject(parent) {}
@@ -16,6 +18,7 @@ void LineConnection::open(const QString& host, quint16 port) {
     m_socket->setReadBufferSize(kMaxLine);
     connect(m_socket, &QTcpSocket::readyRead, this, &LineConnection::readAvailable);
     auto closed = [this] {
+        qCDebug(lcLink) << "closed:" << (m_socket ? m_socket->errorString() : QString());
         readAvailable();
         m_peerClosed = true;
         Q_EMIT readable();
@@ -23,9 +26,12 @@ void LineConnection::open(const QString& host, quint16 port) {
     connect(m_socket, &QTcpSocket::disconnected, this, closed);
     // Frames are small and each one is waited for: a frame written right behind another must not
     // wait for the peer's acknowledgement of the first.
-    connect(m_socket, &QTcpSocket::connected, m_socket,
-            [socket = m_socket] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    connect(m_socket, &QTcpSocket::connected, m_socket, [socket = m_socket] {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        qCDebug(lcLink) << "connected to" << socket->peerName() << socket->peerPort();
+    });
     connect(m_socket, &QTcpSocket::errorOccurred, this, closed);
+    qCDebug(lcLink) << "opening" << host << port;
     m_socket->connectToHost(host, port);
 }
 

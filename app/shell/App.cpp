@@ -324,7 +324,9 @@ void App::onPushToken(const QString& token) {
 }
 
 void App::onPushNotification(const QString& alertText) {
-    if (alertText.startsWith(QLatin1Char('#'))) this->alertText(alertText);
+    const bool alarm = alertText.startsWith(QLatin1Char('#'));
+    if (alarm) this->alertText(alertText);
+    Q_EMIT pushNotified(alertText, alarm);
     // Every notification is a new unread event: the main menu's unread line asks again. A frame
     // later: the relay's answer to the same event usually arrives at once and is drawn first.
     if (m_state._nowPage == page::mainMenu)
@@ -343,6 +345,19 @@ void App::returnFromBackground() {
         // The sign-in screen may be showing already with another page name left by a sub-screen.
         if (m_screens.currentName() != page::sign_login) m_screens.goTo(page::sign_login);
     }
+}
+
+void App::showEventsFromOutside() {
+    const bool withPanel = m_state._myStatus == QLatin1String("master") ||
+                           m_state._myStatus == QLatin1String("member");
+    // The two screens that have handed the camera to the scanner are not left from outside.
+    if (m_state.loginInInIn != 1 || !withPanel || m_state._nowPage == page::eventList ||
+        m_state._nowPage == page::device_page_2 || m_state._nowPage == page::device_page_6)
+        return;
+    // As the main menu's events tab does; an installer session ends as on leaving its menu.
+    settingTimer_cancel();
+    sendMessage(panelMessage(QStringLiteral("AC01AD")));
+    goTo(page::eventList, Transition::SlideLeft);
 }
 
 // ---------------------------------------------------------------- alerts and navigation

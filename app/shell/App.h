@@ -129,6 +129,9 @@ public:
     // countdown stops, the link closes, and the sign-in screen shows; saved accounts stay.
     void signOut();
     void returnFromBackground();
+    // A person opened one of the app's notifications outside the window: the event list, where
+    // a signed-in user with a panel may go; elsewhere the screen stays.
+    void showEventsFromOutside();
     void saveRecord();
 
     // --- alerts
@@ -161,6 +164,9 @@ Q_SIGNALS:
     // The link was opened again for a signed-in user (by itself, or after a timeout): screens
     // ask again what they show.
     void linkReopened();
+    // Every push notification as it arrives, for the system's notifications; alarm: its text
+    // marks it as one ("#"), and the app shows it in an alert as well.
+    void pushNotified(const QString& text, bool alarm);
 
 private:
     void onPushToken(const QString& token);

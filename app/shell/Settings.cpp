@@ -1,5 +1,11 @@
 #include "Settings.h"
 
+#include "DataFolder.h"
+#include "DesktopPush.h"
+#include "Record.h"
+
+#include <QCommandLineParser>
+#include <QDir>
 #include <QStandardPaths>
 
 namespace vigil {
@@ -8,56 +14,90 @@ namespace {
 std::optional<QString> checkUrl(const QString& option, const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return QStringLiteral("%1 needs an http:// or https:// address with a host").arg(option);
+        return QStringLiteral("--%1 needs an http:// or https:// address with a host").arg(option);
     return std::nullopt;
 }
+
+const QString kRelay = QStringLiteral("relay");
+const QString kApi = QStringLiteral("api");
+const QString kWeb = QStringLiteral("web");
+const QString kData = QStringLiteral("data");
+const QString kDrive = QStringLiteral("drive");
 } // namespace
 
-QString Settings::help() {
-    return QStringLiteral(
-        "Usage: vigil [options]\n"
-        "  --relay HOST:PORT  the relay server (default relay.vigil.example:8000)\n"
-        "  --api URL          the account service (default http://relay.vigil.example:3000)\n"
-        "  --web URL          the relay's web server (default http://relay.vigil.example)\n"
-        "  --data DIR         where the app keeps its record (default: the documents folder)\n"
-        "  --drive            read automation commands, one JSON object a line, on standard input\n"
-        "  --help             this text\n");
+void Settings::addOptions(QCommandLineParser& parser) {
+    const Settings defaults;
+    parser.setApplicationDescription(QStringLiteral(
+        "Watches and operates a home alarm panel through its relay server and account service."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {kRelay,
+         QStringLiteral("The relay server (default %1:%2).")
+             .arg(defaults.relayHost)
+             .arg(defaults.relayPort),
+         QStringLiteral("HOST:PORT")},
+        {kApi, QStringLiteral("The account service (default %1).").arg(defaults.api.toString()),
+         QStringLiteral("URL")},
+        {kWeb, QStringLiteral("The relay's web server (default %1).").arg(defaults.web.toString()),
+         QStringLiteral("URL")},
+        {kData,
+         QStringLiteral("Where the app keeps its record and push token (default: the app-data "
+                        "folder, %1).")
+             .arg(QDir::toNativeSeparators(defaultDataDir())),
+         QStringLiteral("DIR")},
+        {kDrive, QStringLiteral("Read automation commands, one JSON object a line, on standard "
+                                "input, and answer each with one line on standard output.")},
+    });
+}
+
+std::optional<QString> Settings::read(const QCommandLineParser& parser) {
+    drive = parser.isSet(kDrive);
+    if (parser.isSet(kRelay)) {
+        const QString v = parser.value(kRelay);
+        const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const uint port = colon > 0 ? v.mid(colon + 1).toUInt(&ok) : 0;
+        if (!ok || port == 0 || port > 65535) return QStringLiteral("--relay needs HOST:PORT");
+        relayHost = v.left(colon);
+        relayPort = quint16(port);
+    }
+    for (const QString& name : {kApi, kWeb}) {
+        if (!parser.isSet(name)) continue;
+        const QUrl url(parser.value(name));
+        if (auto error = checkUrl(name, url)) return error;
+        (name == kApi ? api : web) = url;
+    }
+    if (parser.isSet(kData)) {
+        dataDir = parser.value(kData);
+        if (dataDir.isEmpty()) return QStringLiteral("--data needs a folder");
+    } else {
+        // The files of an earlier version, which kept them in the data home itself, come along
+        // the first time; where they cannot, they stay in use where they are.
+        const QString earlier =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        dataDir = dataFolder::moveFiles(earlier, defaultDataDir(), earlierDataFiles(earlier));
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> Settings::parse(const QStringList& arguments) {
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= arguments.size()) return std::nullopt;
-            return arguments[++i];
-        };
-        if (a == QLatin1String("--drive")) {
-            drive = true;
-        } else if (a == QLatin1String("--relay")) {
-            const auto v = value();
-            const qsizetype colon = v ? v->lastIndexOf(QLatin1Char(':')) : -1;
-            bool ok = false;
-            const uint port = colon > 0 ? v->mid(colon + 1).toUInt(&ok) : 0;
-            if (!ok || port == 0 || port > 65535) return QStringLiteral("--relay needs HOST:PORT");
-            relayHost = v->left(colon);
-            relayPort = quint16(port);
-        } else if (a == QLatin1String("--api") || a == QLatin1String("--web")) {
-            const auto v = value();
-            if (!v) return QStringLiteral("%1 needs an address").arg(a);
-            const QUrl url(*v);
-            if (auto error = checkUrl(a, url)) return error;
-            (a == QLatin1String("--api") ? api : web) = url;
-        } else if (a == QLatin1String("--data")) {
-            const auto v = value();
-            if (!v || v->isEmpty()) return QStringLiteral("--data needs a folder");
-            dataDir = *v;
-        } else {
-            return QStringLiteral("unknown option %1").arg(a);
-        }
-    }
-    if (dataDir.isEmpty())
-        dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::nullopt;
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(arguments)) return parser.errorText();
+    return read(parser);
+}
+
+QString Settings::defaultDataDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QStringList Settings::earlierDataFiles(const QString& dir) {
+    // Only the app's own names: that folder is every program's.
+    QStringList names{Record::kFileName, DesktopPushService::kFileName};
+    names += QDir(dir).entryList({Record::kFileName + QStringLiteral(".unreadable-*")},
+                                 QDir::Files | QDir::System | QDir::Hidden);
+    return names;
 }
 
 } // namespace vigil

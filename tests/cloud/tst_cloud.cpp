@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
+
 #include "CloudApi.h"
 #include "TestHttpServer.h"
 
@@ -321,6 +323,103 @@ private Q_SLOTS:
         if (kind != "refused") QTRY_COMPARE(rig.service.requests.size(), 1);
         SETTLE(rig);
         QVERIFY(!answer.called);
+    }
+
+    // A caller that asks to hear of failures hears each exactly once, with what went wrong, and
+    // never the answer callback; once its context is gone it hears nothing at all.
+    void failuresAreToldOnce_data() {
+        using Kind = ExchangeFailure::Kind;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("connection refused") << "refused" << int(Kind::Refused);
+        QTest::newRow("not an HTTP address") << "ftp" << int(Kind::Refused);
+        QTest::newRow("redirect to a local file") << "to-file" << int(Kind::Refused);
+        QTest::newRow("connection reset") << "reset" << int(Kind::Broken);
+        QTest::newRow("closed without a word") << "closed" << int(Kind::Broken);
+        QTest::newRow("peer drops mid-answer") << "dropped" << int(Kind::Broken);
+        QTest::newRow("answer over 1 MiB") << "huge" << int(Kind::Broken);
+        QTest::newRow("not HTTP") << "junk" << int(Kind::Broken);
+        QTest::newRow("silent server") << "silent" << int(Kind::TimedOut);
+        QTest::newRow("eleven redirects") << "hop/11" << int(Kind::TooManyRedirects);
+    }
+    void failuresAreToldOnce() {
+        QFETCH(QString, how);
+        QFETCH(int, kind);
+        Rig rig;
+        // Resets the connection (RST) as soon as the request is in.
+        QTcpServer resetter;
+        QVERIFY(resetter.listen(QHostAddress::LocalHost, 0));
+        connect(&resetter, &QTcpServer::newConnection, &resetter, [&] {
+            while (QTcpSocket* s = resetter.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    s->readAll();
+                    const linger hard{1, 0};
+                    ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                                 sizeof hard);
+                    s->abort();
+                    s->deleteLater();
+                });
+            }
+        });
+        rig.service.setHandler([&](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
+            if (seen.path.startsWith("/hop/")) {
+                const int n = seen.path.mid(5).toInt();
+                if (n == 0) return TestHttpServer::answer(r, s, 200, "end");
+                return TestHttpServer::answer(r, s, 302, "",
+                                              {{"Location", "/hop/" + QByteArray::number(n - 1)}});
+            }
+            if (seen.path == "/to-file")
+                return TestHttpServer::answer(r, s, 302, "",
+                                              {{"Location", "file:///etc/hostname"}});
+            if (seen.path == "/huge")
+                return TestHttpServer::answerAndClose(
+                    r, s, QByteArray(HttpTransport::kMaxBodyBytes + 1, '['));
+            if (seen.path == "/closed") return s->disconnectFromHost();
+            if (seen.path == "/junk") {
+                s->write("SSH-2.0-nothing\r\n\r\n");
+                return s->disconnectFromHost();
+            }
+            if (seen.path == "/dropped") {
+                QHttpServerResponder resp = TestHttpServer::makeResponder(r, s);
+                resp.writeStatusLine();
+                resp.writeHeader("Content-Length", "50");
+                resp.writeBody(R"({"code":200)");
+                return s->disconnectFromHost();
+            }
+            // "/silent": no answer at all.
+        });
+        const QUrl url =
+            how == "refused" ? closedPort()
+            : how == "ftp"   ? QUrl("ftp://127.0.0.1/login")
+            : how == "reset"
+                ? QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(resetter.serverPort()))
+                : QUrl(rig.service.base() + "/" + how);
+
+        int answers = 0, goneHeard = 0;
+        QList<ExchangeFailure> failures;
+        QObject screen;
+        auto gone = std::make_unique<QObject>();
+        rig.http().post_back(
+            {{"email", "u@x.test"}}, url, [&](const QString&) { ++answers; }, &screen,
+            [&](const ExchangeFailure& f) { failures << f; });
+        rig.http().get_back(
+            url, [&](const QString&) { ++goneHeard; }, gone.get(),
+            [&](const ExchangeFailure&) { ++goneHeard; });
+        gone.reset();
+        if (how == "silent") {
+            QTRY_COMPARE(rig.service.requests.size(), 2);
+            rig.clock.advance(HttpTransport::kDefaultTimeoutMs - 1);
+            pumpEvents();
+            QVERIFY(failures.isEmpty()); // not before its time
+            rig.clock.advance(1);
+        }
+        QTRY_COMPARE(failures.size(), 1);
+        SETTLE(rig);
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(int(failures.first().kind), kind);
+        QVERIFY(!failures.first().detail.isEmpty());
+        QCOMPARE(answers, 0);
+        QCOMPARE(goneHeard, 0);
     }
 
     void decodeBack_data() {

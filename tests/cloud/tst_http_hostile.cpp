@@ -33,7 +33,7 @@ struct Outcome {
 void get(HttpTransport& t, Outcome& out, const QString& url) {
     t.request(
         "GET", QUrl(url), {}, {}, [&out](HttpResponse r) { out.answered = true, out.response = r; },
-        [&out](const QString& why) { out.failed = true, out.why = why; });
+        [&out](const HttpFailure& f) { out.failed = true, out.why = f.why; });
 }
 
 HostileScript once(QByteArray bytes) {

@@ -23,6 +23,7 @@ struct Outcome {
     bool failed = false;
     HttpResponse response;
     QString why;
+    HttpFailure::Kind kind = HttpFailure::Kind::Broken;
 };
 
 void run(HttpTransport& t, Outcome& out, const QByteArray& method, const QUrl& url,
@@ -30,7 +31,7 @@ void run(HttpTransport& t, Outcome& out, const QByteArray& method, const QUrl& u
     t.request(
         method, url, {{"Content-Type", "application/json"}}, body,
         [&out](HttpResponse r) { out.answered = true, out.response = r; },
-        [&out](const QString& why) { out.failed = true, out.why = why; });
+        [&out](const HttpFailure& f) { out.failed = true, out.why = f.why, out.kind = f.kind; });
 }
 
 QUrl closedPort() {
@@ -131,14 +132,17 @@ private Q_SLOTS:
     // No complete HTTP answer: the failure callback runs, the answer callback never does. A peer
     // that never answers is ended by the deadline, exactly when the app's time reaches it.
     void exchangesWithoutAnAnswerFail_data() {
+        using Kind = HttpFailure::Kind;
         QTest::addColumn<QString>("path");
-        QTest::newRow("connection refused") << QString("refused");
-        QTest::newRow("not an HTTP address") << QString("file");
-        QTest::newRow("peer closes mid-body") << QString("/short");
-        QTest::newRow("peer never answers") << QString("/silent");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("connection refused") << QString("refused") << int(Kind::Refused);
+        QTest::newRow("not an HTTP address") << QString("file") << int(Kind::Refused);
+        QTest::newRow("peer closes mid-body") << QString("/short") << int(Kind::Broken);
+        QTest::newRow("peer never answers") << QString("/silent") << int(Kind::TimedOut);
     }
     void exchangesWithoutAnAnswerFail() {
         QFETCH(QString, path);
+        QFETCH(int, kind);
         TestHttpServer server;
         server.setHandler([](const auto& seen, QTcpSocket* s, const QHttpServerRequest& r) {
             if (seen.path != "/short") return; // silent
@@ -165,6 +169,7 @@ private Q_SLOTS:
         }
         QVERIFY(out.failed);
         QVERIFY(!out.why.isEmpty());
+        QCOMPARE(int(out.kind), kind);
         QCOMPARE(r.t.pendingCount(), 0);
         QCOMPARE(r.deadlines(), 0);
     }
@@ -224,7 +229,7 @@ private Q_SLOTS:
         auto t = std::make_unique<HttpTransport>(scheduler);
         t->request(
             "GET", QUrl(server.base() + "/a"), {}, {}, [&](HttpResponse) { ++calls; },
-            [&](const QString&) { ++calls; });
+            [&](const HttpFailure&) { ++calls; });
         t->downloadFile("POST", QUrl(server.base() + "/b.png"), dir.filePath("b.png"), 100,
                         [&](bool) { ++calls; });
         QTRY_COMPARE(server.requests.size(), 2);

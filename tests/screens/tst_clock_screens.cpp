@@ -327,8 +327,11 @@ private Q_SLOTS:
         r.page()->sliderBegan(2);
         r.page()->sliderMoved(2, 80);
         r.page()->sliderEnded(2);
+        QVERIFY(r.page()->delayTexts().at(2).endsWith(r.t->text("change_pending"_tk)));
         r.t.advance(3000);
-        QCOMPARE(r.page()->delays(), QVariantList({30, 30, 30}));
+        // Nothing the panel reported to go back to: no delay shows a value it never gave.
+        const QString unread = r.t->text("not_read_yet"_tk);
+        QCOMPARE(r.page()->delayTexts(), QStringList({unread, unread, unread}));
     }
 
     void readOnlyAccess() {

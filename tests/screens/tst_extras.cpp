@@ -2,6 +2,8 @@
 // the simulator in-process and the app's manual clock.
 #include <QTest>
 
+#include "../cloud/TestHttpServer.h"
+#include "AccountService.h"
 #include "EventCsv.h"
 #include "ScreenRegistry.h"
 #include "SimFixture.h"
@@ -9,6 +11,8 @@
 #include "device_menu.h"
 #include "eventList.h"
 #include "mainMenu.h"
+
+#include <QSignalSpy>
 
 using namespace vigil;
 using namespace vigil::test;
@@ -386,8 +390,163 @@ private Q_SLOTS:
         // Alarm notes stand out.
         for (const RowItem* r : list->rowItems())
             QCOMPARE(static_cast<const EventRow*>(r)->alarm(), r->id() == "row2");
-        // What the view lists is what is shown.
+        // What the view lists is what is shown; nothing shown of what was loaded says so.
         QCOMPARE(list->rows()->rowCount(), shown.size());
+        QCOMPARE(list->noMatch(), shown.isEmpty());
+        QVERIFY(!list->waiting() && !list->loadFailed() && !list->isEmpty());
+    }
+
+    // ------------------------------------------------------------ event list states
+
+    // What stands in place of the rows while the service is down, answers HTML or is slow, and
+    // that the rows come without anybody asking once it answers again.
+    void eventListStates_data() {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<bool>("fails"); // the page is said not to have come
+        QTest::newRow("service down") << "http-down" << true;
+        QTest::newRow("service answers HTML") << "http-nonjson" << true;
+        QTest::newRow("service slow") << "http-slow=3000" << false;
+    }
+    void eventListStates() {
+        QFETCH(QString, faults);
+        QFETCH(bool, fails);
+        Sim s;
+        QVERIFY(s.start());
+        ExtrasApp e(s);
+        QVERIFY(signIn(e.t, "demo@vigil.test", "demo1234"));
+        const auto set = sim::SimFaults::parse(faults);
+        QVERIFY(set);
+        s.sim.setFaults(*set);
+        e.t->goTo("eventList");
+        auto* list = e.screen<eventList>();
+        QVERIFY(list->waiting());
+        if (fails) {
+            QVERIFY(settled([&] { return list->loadFailed(); }));
+            QVERIFY(!list->waiting());
+            QVERIFY(list->backEnabled()); // the user is not held on a list that did not come
+        } else {
+            // Long after its busy turn, it still says it waits (the answer is held in real time).
+            e.t.advance(2 * eventList::kTurnMs + 500);
+            QVERIFY(list->waiting());
+            QVERIFY(!list->loadFailed());
+        }
+        QVERIFY(list->rowItems().isEmpty());
+        QVERIFY(!list->isEmpty() && !list->noMatch());
+
+        s.sim.setFaults({});
+        if (fails) e.t.advance(eventList::kRetryFirstMs);
+        QVERIFY(settled([&] { return list->rowItems().size() == 5; }, 10000));
+        QVERIFY(!list->waiting() && !list->loadFailed() && !list->isEmpty() && !list->noMatch());
+    }
+
+    // A page that did not come is asked for again by itself, after pauses that double up to
+    // kRetryMaxMs, and at once on the retry button or when the link opens again; a list that was
+    // left asks for nothing more.
+    void eventListAsksAgain() {
+        TestRelay relay;
+        TestHttpServer http;
+        TestApp t(relay.port(), QUrl(http.base()), QUrl(http.base()));
+        QList<qint64> asked; // the app's time of each page question
+        bool down = true;
+        http.setHandler([&](const TestHttpServer::Seen& seen, QTcpSocket* socket,
+                            const QHttpServerRequest& request) {
+            if (seen.path != "/pushnote")
+                return TestHttpServer::answer(request, socket, 200, R"({"code":200})");
+            asked << t.clock.nowMs();
+            TestHttpServer::answer(
+                request, socket, down ? 502 : 200,
+                down ? QByteArray("<html>502</html>")
+                     : QByteArray(R"({"isLastPage":true,"data":[{"message":"x"}]})"));
+        });
+        t.build();
+        registerScreens(t->screens());
+        t.probes({"mainMenu"});
+        t->state()._myID = kMe;
+        t->state()._myDeviceID = kHome;
+        t->manageTime();
+        QVERIFY(relay.waitForConnections(1));
+        t->goTo("eventList");
+        auto* list = qobject_cast<eventList*>(t->screens().current());
+        const auto failedAgain = [&](int n) {
+            return settled(
+                [&] { return asked.size() == n && list->loadFailed() && !list->isAsking(); });
+        };
+        QVERIFY(failedAgain(1));
+
+        int n = 1;
+        for (const int pause : {2000, 4000, 8000, 16000, 30000, 30000}) {
+            t.advance(pause - 1);
+            QVERIFY(quiet(*t));
+            QCOMPARE(asked.size(), n);
+            t.advance(1);
+            QVERIFY2(failedAgain(++n), qPrintable(QString::number(pause)));
+            QCOMPARE(asked.last() - asked[n - 2], pause);
+        }
+        // The user asks: at once, and the list says it waits until the answer.
+        list->retry();
+        QVERIFY(list->waiting());
+        QVERIFY(failedAgain(++n));
+        QCOMPARE(asked.last(), asked[n - 2]);
+        // The link opens again: the service is back, and the page comes.
+        down = false;
+        t->manageTime();
+        QVERIFY(settled([&] { return list->rowItems().size() == 1; }));
+        QCOMPARE(asked.size(), n + 1);
+        QVERIFY(!list->loadFailed());
+        t.advance(eventList::kRetryMaxMs);
+        QVERIFY(quiet(*t));
+        QCOMPARE(asked.size(), n + 1);
+
+        // Left while it failed: nothing more is asked.
+        list->back();
+        down = true;
+        t->goTo("eventList");
+        list = qobject_cast<eventList*>(t->screens().current());
+        QVERIFY(failedAgain(n + 2));
+        t.advance(eventList::kTurnMs);
+        list->back();
+        t.advance(3 * eventList::kRetryMaxMs);
+        t->manageTime();
+        QVERIFY(quiet(*t));
+        QCOMPARE(asked.size(), n + 2);
+    }
+
+    // A page that arrives is added after the rows shown: they stay the same items, so a view
+    // keeps its place, and nothing tells it to start again.
+    void eventListPagesAppend() {
+        Sim s;
+        QVERIFY(s.start());
+        for (int i = 1; i <= 35; ++i)
+            s.sim.account()->panelEvent(kHome, QStringLiteral("Event %1").arg(i));
+        ExtrasApp e(s);
+        QVERIFY(signIn(e.t, "demo@vigil.test", "demo1234"));
+        e.t->goTo("eventList");
+        auto* list = e.screen<eventList>();
+        EventRows* model = list->rows();
+        QVERIFY(settled([&] { return model->rowCount() == 20; }));
+        const auto objects = [&] {
+            QList<QObject*> out;
+            for (int i = 0; i < model->rowCount(); ++i)
+                out << model->data(model->index(i), EventRows::NoteRole).value<QObject*>();
+            return out;
+        };
+        const QList<QObject*> before = objects();
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        list->dragPastEnd();
+        QVERIFY(settled([&] { return list->lastPage(); }));
+        QCOMPARE(model->rowCount(), 40);
+        QCOMPARE(objects().mid(0, 20), before);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().value(1).toInt(), 20);
+        QCOMPARE(inserted.first().value(2).toInt(), 39);
+        // A filter does draw the list anew.
+        list->setFilter("alarms");
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model->rowCount(), 1);
     }
 
     void exportThroughTheSaver() {

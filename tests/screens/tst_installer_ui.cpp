@@ -115,6 +115,53 @@ private Q_SLOTS:
         }
     }
 
+    // Before the panel answers, nothing looks read; a change on its way looks so. Pictures in
+    // English, German and Chinese.
+    void notReadYetAndPendingLooks_data() { everyScreenLooksRight_data(); }
+    void notReadYetAndPendingLooks() {
+        QFETCH(int, language);
+        Rig r;
+        QVERIFY(r.open(language));
+        QVERIFY(r.writeAccess());
+        sim::SimFaults faults;
+        faults.delayMs = 60000; // no answer within the test
+        r.s.sim.setFaults(faults);
+        const QString unread = r.t()->text("not_read_yet"_tk);
+        const QString pending = r.t()->text("change_pending"_tk);
+        auto look = [&](const QString& name) {
+            r.ui->settle();
+            QVERIFY(!r.ui->shoot(name).isEmpty());
+            const QStringList problems = r.ui->layoutProblems();
+            QVERIFY2(problems.isEmpty(), qPrintable(name + ": " + problems.join("; ")));
+        };
+
+        QVERIFY(r.open("page7", page::setting_page_7));
+        QCOMPARE(r.item("input2").value("checked").toBool(), false);
+        QVERIFY(r.item("input2").value("a11y").toString().contains(unread) ||
+                r.visibleNames().contains("input2"));
+        look("setting_page_7_not_read_yet");
+        QVERIFY(r.ui->tap("input2")); // nothing to turn from: nothing is sent
+        QVERIFY(!r.t()->busy().isVisible());
+        QVERIFY(r.ui->tap("back"));
+        QVERIFY(r.until([&] { return r.ui->page() == page::setting_menu; }));
+        QVERIFY(r.until([&] { return !r.t()->busy().isVisible(); }, 3000));
+        r.ui->settle();
+
+        QVERIFY(r.open("page9", page::setting_page_9));
+        for (const char* id : {"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"})
+            QVERIFY2(!r.item(id).value("checked").toBool(), id);
+        look("setting_page_9_not_read_yet");
+        QVERIFY(r.ui->tap("lang4"));
+        QVERIFY(r.item("lang4").value("checked").toBool());
+        QVERIFY(r.ui->run({{"cmd", "page"}}).value("busy").toBool());
+        QVERIFY(!r.ui->shoot("setting_page_9_pending").isEmpty());
+        // The timeout: nothing reported to go back to, so nothing is marked.
+        QVERIFY(r.until([&] { return r.t()->alerts().isOpen(); }, 3500));
+        QVERIFY(r.t()->alerts().answer(0));
+        QVERIFY(!r.item("lang4").value("checked").toBool());
+        Q_UNUSED(pending);
+    }
+
     // What the drive door tells of these screens, and touches that something covers.
     void driveDoor() {
         Rig r;

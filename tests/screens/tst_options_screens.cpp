@@ -2,7 +2,10 @@
 
 #include "InstallerRig.h"
 #include "PlayedService.h"
+#include "SimFixture.h"
 #include "setting_page_3.h"
+
+#include <memory>
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -34,6 +37,76 @@ struct OptionsRig : PlayedService, InstallerRig {
         return out;
     }
 };
+
+// The push repeat screen of the demo master, signed in to the simulator, with write access.
+struct PushOnSim {
+    Sim s;
+    std::unique_ptr<TestApp> t;
+    bool open() {
+        if (!s.start()) return false;
+        t = std::make_unique<TestApp>(s.relay(), s.api(), s.web());
+        t->build();
+        registerScreens((*t)->screens());
+        if (!signIn(*t, "demo@vigil.test", "demo1234")) return false;
+        (*t)->state()._myOnlyRead = 0;
+        (*t)->state().codeTime_sss = 60;
+        (*t)->goTo("setting_page_3_timePick_push");
+        return settled([&] { return screen()->loaded(); });
+    }
+    setting_page_3_timePick_push* screen() const {
+        return qobject_cast<setting_page_3_timePick_push*>((*t)->screens().current());
+    }
+    // What the service holds, asked through the app's own client.
+    QJsonObject held() {
+        return QJsonDocument::fromJson(ask(*t,
+                                           [&](CloudApi::Callback cb) {
+                                               (*t)->cloud().getPushNotificationConfig(
+                                                   std::move(cb));
+                                           })
+                                           .toUtf8())
+            .object();
+    }
+};
+
+// An account service that holds its answers to changes until the test gives them.
+struct HeldService {
+    TestHttpServer service;
+    QByteArray config = R"({"pushNotificationTimes":3,"pushNotificationInterval":5})";
+    std::vector<std::unique_ptr<QHttpServerResponder>> held;
+    HeldService() {
+        service.setHandler([this](const TestHttpServer::Seen& seen, QTcpSocket* socket,
+                                  const QHttpServerRequest& request) {
+            if (seen.path == "/updateDevice")
+                held.push_back(std::make_unique<QHttpServerResponder>(
+                    TestHttpServer::makeResponder(request, socket)));
+            else
+                TestHttpServer::answer(request, socket, 200,
+                                       seen.path == "/checklogin" ? R"({"code":200})" : config);
+        });
+    }
+    void give(size_t i, const QByteArray& body) {
+        held.at(i)->writeStatusLine();
+        held.at(i)->writeHeader("Content-Length", QByteArray::number(body.size()));
+        held.at(i)->writeBody(body);
+    }
+    QList<QJsonObject> changes() const {
+        QList<QJsonObject> out;
+        for (const auto& r : service.requests)
+            if (r.path == "/updateDevice") out << QJsonDocument::fromJson(r.body).object();
+        return out;
+    }
+};
+
+// A slider as a finger moves it: touch-down, a move, release.
+void slide(setting_page_3_timePick_push* push, int slider, int percent) {
+    push->sliderBegan(slider);
+    push->sliderMoved(slider, percent);
+    push->sliderEnded(slider);
+}
+
+QJsonObject times(int count, int interval) {
+    return {{"pushNotificationTimes", count}, {"pushNotificationInterval", interval}};
+}
 
 } // namespace
 
@@ -251,6 +324,9 @@ private Q_SLOTS:
         QTest::newRow("an error is shown and undone")
             << true << QByteArray(R"({"code":400,"msg":"nothing to update."})") << "setting_page_3"
             << "nothing to update.";
+        QTest::newRow("no answer in time is undone")
+            << false << QByteArray() << "setting_page_3"
+            << "The change could not be saved. Please try again.";
     }
     void pushSwitch() {
         QFETCH(bool, on);
@@ -260,20 +336,29 @@ private Q_SLOTS:
         OptionsRig r;
         r.answers["/getPushNotificationConfig"] =
             QByteArray(R"({"isPushNotificationRepeat":)") + (on ? "false}" : "true}");
-        r.answers["/updateDevice"] = answer;
+        if (!answer.isEmpty()) r.answers["/updateDevice"] = answer;
         r.open();
         OptionRow* push = r.row("push");
         QVERIFY(r.arrives([&] { return !push->unknown() && push->on() != on; }));
         push->toggle(on);
         QVERIFY(push->pending());
+        QCOMPARE(push->stateText(), r.t->text("change_pending"_tk));
         QVERIFY(r.arrives([&] { return r.requestsTo("/updateDevice") == 1; }));
         QCOMPARE(r.lastBody("/updateDevice"), QJsonObject({{"isPushNotificationRepeat", on}}));
+        if (answer.isEmpty()) {
+            QVERIFY(r.quiet());
+            r.t.advance(HttpTransport::kDefaultTimeoutMs);
+        }
         QVERIFY(r.arrives([&] { return r.t->screens().currentName() == page; }));
         QVERIFY(r.quiet());
         QCOMPARE(r.t->screens().currentName(), page);
         QCOMPARE(r.t->alerts().text(), alert);
         if (!alert.isEmpty()) QCOMPARE(push->on(), !on);
-        QCOMPARE(r.sent(), QStringList()); // the panel hears nothing of it
+        QVERIFY(!push->pending());
+        QCOMPARE(push->stateText(), QString());
+        // The panel hears nothing of it (the screen's own read of the options at most).
+        for (const QString& m : r.sent())
+            QCOMPARE(m, toPanel("B001FF"));
     }
 
     void pushScreenTakesTheService_data() {
@@ -384,6 +469,171 @@ private Q_SLOTS:
         QCOMPARE(r.t->alerts().text(), QString("not yours."));
         QCOMPARE(push->interval(), 6); // back to what the service holds
         QCOMPARE(push->intervalPercent(), 42);
+    }
+
+    // A change of the repeat screen that the service does not take: the labels and sliders go
+    // back to what the service confirmed, and an alert says so.
+    void pushRepeatChangeNotTaken_data() {
+        QTest::addColumn<QString>("faults");    // the simulator's; "": a service the test plays
+        QTest::addColumn<QByteArray>("answer"); // the played service's; "": it never answers
+        QTest::addColumn<QString>("alert");     // "": service_change_failed
+        QTest::newRow("service down") << "http-down" << QByteArray() << "";
+        QTest::newRow("service answers HTML") << "http-nonjson" << QByteArray() << "";
+        QTest::newRow("a refusal in words")
+            << "" << QByteArray(R"({"code":403,"msg":"not yours."})") << "not yours.";
+        QTest::newRow("a refusal without words") << "" << QByteArray(R"({"code":500})") << "";
+        QTest::newRow("JSON, not an object") << "" << QByteArray("[200]") << "";
+        QTest::newRow("no answer in time") << "" << QByteArray() << "";
+    }
+    void pushRepeatChangeNotTaken() {
+        QFETCH(QString, faults);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, alert);
+        // The demo panel's service holds 3 times, 5 minutes; so does the played one.
+        PushOnSim sim;
+        std::unique_ptr<OptionsRig> played;
+        TestApp* t = nullptr;
+        setting_page_3_timePick_push* push = nullptr;
+        if (!faults.isEmpty()) {
+            QVERIFY(sim.open());
+            t = sim.t.get();
+            push = sim.screen();
+            const auto set = sim::SimFaults::parse(faults);
+            QVERIFY(set);
+            sim.s.sim.setFaults(*set);
+        } else {
+            played = std::make_unique<OptionsRig>(0);
+            played->answers["/getPushNotificationConfig"] =
+                R"({"pushNotificationTimes":3,"pushNotificationInterval":5})";
+            if (!answer.isEmpty()) played->answers["/updateDevice"] = answer;
+            played->open("setting_page_3_timePick_push");
+            t = &played->t;
+            push = played->screen<setting_page_3_timePick_push>();
+            QVERIFY(played->arrives([&] { return push->loaded(); }));
+        }
+        if (alert.isEmpty()) alert = (*t)->text("service_change_failed"_tk);
+        const QString countLabel = push->countLabel(), intervalLabel = push->intervalLabel();
+        QCOMPARE(countLabel, (*t)->text("setting_menu_list_3_new_5_many"_tk) + ": 3");
+        QCOMPARE(push->stateText(), QString());
+
+        slide(push, 0, 80);
+        slide(push, 1, 98);
+        // On its way: shown as the finger left it, and as not yet the service's.
+        QCOMPARE(push->count(), 8);
+        QVERIFY(push->sending());
+        QCOMPARE(push->stateText(), (*t)->text("change_pending"_tk));
+        if (faults.isEmpty() && answer.isEmpty()) {
+            // The exchange's own time limit ends it, not a moment before.
+            QVERIFY(quiet(**t));
+            t->advance(HttpTransport::kDefaultTimeoutMs - 100);
+            QVERIFY(push->sending());
+            QVERIFY(!(*t)->alerts().isOpen());
+            t->advance(100);
+        }
+        QVERIFY(until(*t, [&] { return (*t)->alerts().isOpen(); }));
+        QCOMPARE((*t)->alerts().text(), alert);
+        QVERIFY(!push->sending());
+        QCOMPARE(push->stateText(), QString());
+        QCOMPARE(push->count(), 3);
+        QCOMPARE(push->interval(), 5);
+        QCOMPARE(push->countPercent(), 30);
+        QCOMPARE(push->intervalPercent(), 28);
+        QCOMPARE(push->countLabel(), countLabel);
+        QCOMPARE(push->intervalLabel(), intervalLabel);
+        if (!faults.isEmpty()) {
+            sim.s.sim.setFaults({});
+            const QJsonObject held = sim.held();
+            QCOMPARE(held.value("pushNotificationTimes").toInt(), 3);
+            QCOMPARE(held.value("pushNotificationInterval").toInt(), 5);
+        }
+    }
+
+    // Releases while a change is on its way wait for its answer; only the latest of them goes
+    // out then, and only if the service took the one before.
+    void pushRepeatReleasesOneAtATime_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::newRow("first taken") << QByteArray(R"({"code":200})");
+        QTest::newRow("first refused") << QByteArray(R"({"code":400,"msg":"no."})");
+    }
+    void pushRepeatReleasesOneAtATime() {
+        QFETCH(QByteArray, first);
+        const bool taken = first.contains("200");
+        HeldService service;
+        InstallerRig r({.onlyRead = 0, .api = QUrl(service.service.base())});
+        r.t->goTo("setting_page_3_timePick_push");
+        auto* push = r.screen<setting_page_3_timePick_push>();
+        QVERIFY(r.arrives([&] { return push->loaded(); }));
+
+        slide(push, 0, 70);
+        QVERIFY(r.arrives([&] { return service.held.size() == 1; }));
+        slide(push, 1, 56);
+        slide(push, 0, 90);
+        QVERIFY(r.quiet());
+        QCOMPARE(service.changes(), QList<QJsonObject>{times(7, 5)});
+        QCOMPARE(push->count(), 9);
+        QCOMPARE(push->interval(), 7);
+        QVERIFY(push->sending());
+
+        service.give(0, first);
+        if (taken) {
+            QVERIFY(r.arrives([&] { return service.held.size() == 2; }));
+            QCOMPARE(service.changes(), (QList<QJsonObject>{times(7, 5), times(9, 7)}));
+            QVERIFY(push->sending());
+            service.give(1, R"({"code":200})");
+            QVERIFY(r.arrives([&] { return !push->sending(); }));
+            QVERIFY(!r.t->alerts().isOpen());
+        } else {
+            QVERIFY(r.arrives([&] { return r.t->alerts().isOpen(); }));
+            QCOMPARE(r.alert(), QString("no."));
+        }
+        QVERIFY(r.quiet());
+        QCOMPARE(service.held.size(), taken ? 2u : 1u);
+        QCOMPARE(push->count(), taken ? 9 : 3);
+        QCOMPARE(push->interval(), taken ? 7 : 5);
+        QCOMPARE(push->countPercent(), taken ? 90 : 30);
+        QCOMPARE(push->intervalPercent(), taken ? 56 : 28);
+        QCOMPARE(push->stateText(), QString());
+    }
+
+    // A read of the service's settings that brought nothing is asked once more, kReadAgainMs
+    // later, and no more; until it comes the values look not read yet.
+    void pushReadAskedOnceMore_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("secondAnswers");
+        QTest::newRow("push row, read the second time") << "setting_page_3" << true;
+        QTest::newRow("push row, nothing twice") << "setting_page_3" << false;
+        QTest::newRow("repeat screen, read the second time")
+            << "setting_page_3_timePick_push" << true;
+        QTest::newRow("repeat screen, nothing twice") << "setting_page_3_timePick_push" << false;
+    }
+    void pushReadAskedOnceMore() {
+        QFETCH(QString, screen);
+        QFETCH(bool, secondAnswers);
+        OptionsRig r(0);
+        r.answers["/getPushNotificationConfig"] = "<html>503</html>";
+        r.open(screen);
+        const auto state = [&] {
+            if (auto* push = r.screen<setting_page_3_timePick_push>()) return push->stateText();
+            return r.row("push")->stateText();
+        };
+        const QString notRead = r.t->text("not_read_yet"_tk);
+        QVERIFY(r.arrives([&] { return r.requestsTo("/getPushNotificationConfig") == 1; }));
+        QVERIFY(r.quiet());
+        QCOMPARE(state(), notRead);
+        if (secondAnswers)
+            r.answers["/getPushNotificationConfig"] =
+                R"({"isPushNotificationRepeat":false,"pushNotificationTimes":4,)"
+                R"("pushNotificationInterval":6})";
+        r.t.advance(setting_page_3_timePick_push::kReadAgainMs - 1);
+        QVERIFY(r.quiet());
+        QCOMPARE(r.requestsTo("/getPushNotificationConfig"), 1);
+        r.t.advance(1);
+        QVERIFY(r.arrives([&] { return r.requestsTo("/getPushNotificationConfig") == 2; }));
+        QVERIFY(r.quiet());
+        QCOMPARE(state(), secondAnswers ? QString() : notRead);
+        r.t.advance(10 * setting_page_3_timePick_push::kReadAgainMs);
+        QVERIFY(r.quiet());
+        QCOMPARE(r.requestsTo("/getPushNotificationConfig"), 2);
     }
 };
 

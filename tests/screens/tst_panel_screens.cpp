@@ -725,9 +725,11 @@ private Q_SLOTS:
         QVERIFY(!e->backEnabled());
         e->dragPastEnd(); // still waiting: nothing more is asked
         app.t.advance(1);
-        // The busy turn is over without an answer: the user can leave, or drag to ask again.
+        // The busy turn is over without an answer: the user can leave, and the list still says
+        // that it waits.
         QVERIFY(e->backEnabled());
         QVERIFY(!app.t->busy().isVisible());
+        QVERIFY(e->waiting());
         QPointer<eventList> left(e);
         e->back();
         QCOMPARE(app.t->screens().currentName(), QString("mainMenu"));

@@ -17,6 +17,11 @@ eventList::eventList(App& app) : Screen(app) {}
 
 void eventList::create() {
     app().state()._nowPage = name();
+    // The link opening again often means the network is back: a page that did not come is
+    // asked for at once.
+    connect(&app(), &App::linkReopened, this, [this] {
+        if (m_failed && !m_asking && app().screens().current() == this) ask(false);
+    });
     ask(true);
 }
 
@@ -54,6 +59,8 @@ void eventList::dragPastEnd() {
 
 void eventList::retry() {
     if (m_asking) return;
+    // Asked for by the user: the list says it waits until this answer.
+    m_failed = false;
     ask(true);
 }
 

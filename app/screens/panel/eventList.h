@@ -14,7 +14,7 @@ namespace vigil {
 // time the list is dragged past its end, until the service says it sent the last page. A row
 // shows the date and time on its first line and the event on its second, filled while unread.
 // A page that does not come is said, can be asked for again, and is asked for again by itself
-// after growing pauses while the screen shows.
+// after growing pauses while the screen shows, and at once when the link opens again.
 class eventList : public vigil::Screen {
     Q_OBJECT
     QML_NAMED_ELEMENT(EventListScreen)

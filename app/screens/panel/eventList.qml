@@ -156,10 +156,19 @@ Rectangle {
                 boundsBehavior: Flickable.DragOverBounds
                 model: root.screen.rows
 
-                // Dragged beyond the bottom end: the next page, if there is one.
+                // Dragged beyond the bottom end: the next page, if there is one. One page a drag:
+                // a page that comes while the finger is still down leaves the list past its end
+                // until the rows are laid out, which is no second drag.
+                property bool pagedThisDrag: false
+                onDraggingChanged: {
+                    if (!list.dragging)
+                        list.pagedThisDrag = false;
+                }
                 onVerticalOvershootChanged: {
-                    if (list.dragging && list.verticalOvershoot > Theme.touch)
+                    if (list.dragging && !list.pagedThisDrag && list.verticalOvershoot > Theme.touch) {
+                        list.pagedThisDrag = true;
                         root.screen.dragPastEnd();
+                    }
                 }
 
                 delegate: Rectangle {

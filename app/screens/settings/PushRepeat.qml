@@ -59,6 +59,7 @@ Rectangle {
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly
+            locked: root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.countPercent
             value: root.screen.count
@@ -111,6 +112,7 @@ Rectangle {
             Layout.leftMargin: Theme.margin
             Layout.rightMargin: Theme.margin
             enabled: root.screen.loaded || root.screen.readOnly
+            locked: root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.intervalPercent
             value: root.screen.interval

@@ -11,6 +11,9 @@ const QString kAuto = QStringLiteral("Auto");
 const QString kDefaultZone = QStringLiteral("Default");
 // Write commands of the three delays.
 const char* const kDelayCodes[3] = {"0101", "0201", "0301"};
+// The delays by the screen's own names, for their not-read-yet and on-their-way looks.
+const QString kDelayNames[3] = {QStringLiteral("exit"), QStringLiteral("entry"),
+                                QStringLiteral("alarm")};
 
 QString hex2(int value) {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
@@ -46,6 +49,22 @@ QVariantList setting_page_2::delays() const {
     return {m_delays[0], m_delays[1], m_delays[2]};
 }
 
+QStringList setting_page_2::delayTexts() const {
+    QStringList texts;
+    for (int k = 0; k < 3; ++k) {
+        const QString seconds = QString::number(m_delays[k]) + QLatin1Char('s');
+        if (isPending(kDelayNames[k]))
+            texts << seconds + QStringLiteral(" · ") + app().text("change_pending"_tk);
+        else
+            texts << (isUnread(kDelayNames[k]) ? app().text("not_read_yet"_tk) : seconds);
+    }
+    return texts;
+}
+
+void setting_page_2::showUnread(const QString&) {
+    Q_EMIT delaysChanged();
+}
+
 QVariantList setting_page_2::percents() const {
     return {m_percent[0], m_percent[1], m_percent[2]};
 }
@@ -60,6 +79,9 @@ void setting_page_2::setUp() {
     rebuildTimeStr();
     m_labels = placeholders();
     m_textUTC = kDefaultZone;
+    declareSettings({kDelayNames[0], kDelayNames[1], kDelayNames[2]});
+    connect(this, &SettingsScreen::lookChanged, this, &setting_page_2::delaysChanged,
+            Qt::UniqueConnection);
     hook(hook::setValueFunc_s2, [this](const QStringList& args) { onAnswer(args); });
     hook(hook::setValueFunc_s2_picked, [this](const QStringList& args) { onPicked(args); });
     redraw(snapshot::delays);
@@ -149,14 +171,16 @@ void setting_page_2::sliderEnded(int k) {
     if (k < 0 || k > 2 || !m_touched[k]) return;
     m_touched[k] = false;
     if (readOnly()) return;
-    write(QLatin1String(kDelayCodes[k]) + hex2(m_delays[k]), kSliderTurns, [this] {
-        app().manageTime();
-        // Back to what the panel last confirmed, also when it never answered at all.
-        for (int i = 0; i < 3; ++i)
-            setDelay(i, m_confirmed[i]);
-        redraw(snapshot::delays);
-        app().alert("response_time_out"_tk);
-    });
+    write(QLatin1String(kDelayCodes[k]) + hex2(m_delays[k]), kSliderTurns,
+          [this] {
+              app().manageTime();
+              // Back to what the panel last reported; a delay it never reported says so.
+              for (int i = 0; i < 3; ++i)
+                  if (!isUnread(kDelayNames[i])) setDelay(i, m_confirmed[i]);
+              redraw(snapshot::delays);
+              app().alert("response_time_out"_tk);
+          },
+          {kDelayNames[k]});
 }
 
 void setting_page_2::setDelay(int k, int seconds) {
@@ -198,6 +222,7 @@ void setting_page_2::onAnswer(const QStringList& args) {
         const int k = kind.toInt() - 2;
         m_confirmed[k] = seconds;
         setDelay(k, seconds);
+        confirmSetting(kDelayNames[k]);
     }
 }
 

@@ -31,6 +31,8 @@ class setting_page_2 : public vigil::SettingsScreen {
     // Seconds, and where each delay's slider stands, in the order exit, entry, alarm time.
     Q_PROPERTY(QVariantList delays READ delays NOTIFY delaysChanged)
     Q_PROPERTY(QVariantList percents READ percents NOTIFY delaysChanged)
+    // What each delay's value line says: its seconds, "not read yet", or on its way.
+    Q_PROPERTY(QStringList delayTexts READ delayTexts NOTIFY delaysChanged)
     // How far the panel's clock stands from the true time, in the zone the panel keeps: "" until
     // the panel has reported a real date and time and a zone on this screen, and while it reports
     // none ("FF"), since a wall time of no known zone cannot be compared with anything. clockOff:
@@ -61,6 +63,7 @@ public:
     MyCheck* phoneCheck() { return &m_phoneCheck; }
     MyCheck* relayCheck() { return &m_relayCheck; }
     QVariantList delays() const;
+    QStringList delayTexts() const;
     QVariantList percents() const;
     int delay(int k) const { return m_delays.at(k); } // 0 exit, 1 entry, 2 alarm time
     bool waiting() const { return m_waiting; }
@@ -121,6 +124,7 @@ private:
     void onRelayTime(const QString& data);
     void showDateTime(const QString& digits);
     void setDelay(int k, int seconds);
+    void showUnread(const QString& setting) override;
     void rebuildTimeStr();
     void leaveFor(const QString& screen);
     void setSource(int source);

@@ -64,7 +64,7 @@ Rectangle {
                 objectName: delayRow.name + "Value"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: delayRow.screen.delays[delayRow.index] + "s"
+                text: delayRow.screen.delayTexts[delayRow.index]
                 textFormat: Text.PlainText
                 color: Theme.accent
                 font.pixelSize: Theme.bodySize

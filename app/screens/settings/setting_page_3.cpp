@@ -33,10 +33,13 @@ const Option* optionOf(QLatin1String key) {
 const QString kPushId = QStringLiteral("push");
 const QString kAlarm = QStringLiteral("03");
 
-// The service's error, if its answer is one: a JSON object whose code is not 200.
-std::optional<QString> serviceError(const ServiceAnswer& answer) {
-    if (!answer.isObject() || !answer.hasCode() || answer.code() == 200) return std::nullopt;
-    return answer.msg().isEmpty() ? QString::number(answer.code()) : answer.msg();
+// What to say when the service's answer to a change is no confirmation: anything but a JSON
+// object, or one whose code is not 200 (in the service's own words when it gives some). Nothing
+// when it took the change.
+std::optional<QString> refusalOf(const App& app, const ServiceAnswer& answer) {
+    if (answer.isObject() && (!answer.hasCode() || answer.code() == 200)) return std::nullopt;
+    if (answer.isObject() && !answer.msg().trimmed().isEmpty()) return answer.msg();
+    return app.text("service_change_failed"_tk);
 }
 } // namespace
 
@@ -236,12 +239,8 @@ void setting_page_3::onPushToggled(OptionRow* row, bool on) {
         on,
         [self = QPointer<setting_page_3>(this), row, on, undo](const ServiceAnswer& answer) {
             if (!self) return;
-            if (!answer.isObject()) {
-                undo(self->app().text("service_change_failed"_tk));
-                return;
-            }
-            if (const auto error = serviceError(answer)) {
-                undo(*error);
+            if (const auto refusal = refusalOf(self->app(), answer)) {
+                undo(*refusal);
                 return;
             }
             row->confirmed = on;
@@ -405,13 +404,17 @@ void setting_page_3_timePick_push::sendTimes(App& app, const std::shared_ptr<Wri
             sendTimes(app, writes, screen, c, i);
             return;
         }
-        if (screen) screen->take(count, interval);
+        if (!screen) return;
+        // A finger already on a slider keeps it; the look of the change ends either way.
+        if (screen->m_touched)
+            Q_EMIT screen->changed();
+        else
+            screen->take(count, interval);
     };
     app.cloud().updateDeviceTimes(
         count, interval,
         [&app, settle, count, interval](const ServiceAnswer& a) {
-            if (!a.isObject()) return settle(app.text("service_change_failed"_tk), count, interval);
-            settle(serviceError(a), count, interval);
+            settle(refusalOf(app, a), count, interval);
         },
         nullptr,
         [&app, settle, count, interval](const ExchangeFailure&) {
