@@ -42,9 +42,10 @@ Rectangle {
 
     color: Theme.background
 
-    // A screen reader says the state each time it changes ("Armed").
+    // A screen reader says the state each time it changes ("Armed"): the focus comes to it.
     VAnnounce {
         text: root.screen.statusText
+        focusTarget: statusLabel
     }
 
     ColumnLayout {
@@ -110,6 +111,7 @@ Rectangle {
             VText {
                 id: statusLabel
                 objectName: "status"
+                Accessible.focusable: true
                 anchors.left: statusIcon.right
                 anchors.leftMargin: Theme.margin
                 anchors.right: parent.right
@@ -366,6 +368,8 @@ Rectangle {
         radius: Theme.radius
         color: tap.pressed ? Theme.outline : Theme.surfaceRaised
         name: control.label
+        // One of the panel's states: said as chosen while it shows.
+        role: Accessible.RadioButton
         Accessible.checked: control.lit
         onActivated: control.pressed()
 
@@ -454,6 +458,8 @@ Rectangle {
             spacing: 0
 
             VText {
+
+                spoken: false
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: area.label
@@ -465,6 +471,8 @@ Rectangle {
             }
 
             VText {
+
+                spoken: false
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 // The same height in every cell, whatever the words and their size.

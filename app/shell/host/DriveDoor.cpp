@@ -469,7 +469,11 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
                           {"visible", i->isVisible()},
                           {"enabled", i->isEnabled()}};
             if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());
-            if (hasProperty(i, "position") && hasProperty(i, "value"))
+            // A slider's place in percent (the kit's slider says it in handlePercent; its value
+            // is what the screen shows, for a screen reader).
+            if (hasProperty(i, "handlePercent"))
+                o.insert("value", i->property("handlePercent").toInt());
+            else if (hasProperty(i, "position") && hasProperty(i, "value"))
                 o.insert("value", qRound(i->property("value").toDouble()));
             items.append(o);
         }
@@ -538,6 +542,17 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
             return reply(error(QStringLiteral("no such alert button")));
         tap(target);
         return reply({{"ok", true}});
+    }
+    if (cmd == QLatin1String("screens"))
+        return reply(
+            {{"ok", true}, {"screens", QJsonArray::fromStringList(m_app.screens().names())}});
+    if (cmd == QLatin1String("go")) {
+        // Straight to a screen, as a tour of every screen needs; only names the build has.
+        const QString page = command.value("page").toString();
+        if (!m_app.screens().names().contains(page))
+            return reply(error(QStringLiteral("no screen %1").arg(page)));
+        m_app.goTo(page);
+        return reply({{"ok", true}, {"page", m_app.screens().currentName()}});
     }
     if (cmd == QLatin1String("state"))
         return reply({{"ok", true}, {"state", m_app.state().toJson()}});
