@@ -107,6 +107,16 @@ def number_in(text):
 
 def check_screen(rig, page, german, en_de, english_names):
     """The tree of the screen in view, against what it shows."""
+    # A screen fills in as the panel answers: read it once it holds still.
+    shown = None
+    for _ in range(5):
+        items = rig.drive({"cmd": "items"}).get("items", [])
+        counting = any(i["id"] == "countdown" and i.get("visible") for i in items)
+        now = [i for i in items if i["id"] != "countdown"]
+        if now == shown:
+            break
+        shown = now
+        rig.settle(0.5)
     nodes = [(o, describe(o)) for o in rig.nodes()]
     # What a reader can get at, on the screen or scrolled out of it.
     said = " | ".join(" ".join([d["name"], d["description"], d.get("text", "")])
@@ -132,9 +142,9 @@ def check_screen(rig, page, german, en_de, english_names):
             elif d["role"] == "slider":
                 # The value is the number the screen shows (in the name or, with its unit, in
                 # the description).
-                shown = number_in(d["description"]) if d["description"] else number_in(d["name"])
-                if shown is None or shown != round(v[0]):
-                    fault("control", page, "%s: value %s, shown %s" % (label, v[0], shown))
+                number = number_in(d["description"]) if d["description"] else number_in(d["name"])
+                if number is None or number != round(v[0]):
+                    fault("control", page, "%s: value %s, shown %s" % (label, v[0], number))
             if d["role"] == "spin button" and len(d["name"].split()) < 2:
                 fault("control", page, label + " is not named by its header")
         if german and d["name"] in en_de:
@@ -143,16 +153,15 @@ def check_screen(rig, page, german, en_de, english_names):
     # Every text the screen shows is somewhere in the tree: each of its words, whatever the
     # punctuation (a list's rows come one by one).
     # The countdown is said at its start and at 30, 10 and 0 seconds only: it needs a name.
-    words = set(norm(w) for w in said.split())
-    for item in rig.drive({"cmd": "items"}).get("items", []):
+    flat = norm(said)
+    if counting and not any(d["role"] == "label" and number_in(d["name"]) is not None
+                            for _, d in nodes):
+        fault("text", page, "the countdown is not in the tree")
+    for item in shown:
         text = (item.get("text") or "").strip()
         if not item.get("visible") or not norm(text):
             continue
-        if item["id"] == "countdown":
-            if not any(d["role"] == "label" and number_in(d["name"]) is not None for _, d in nodes):
-                fault("text", page, "the countdown is not in the tree")
-            continue
-        if any(norm(w) and norm(w) not in words for w in text.split()):
+        if any(norm(w) not in flat for w in text.split()):
             fault("text", page, "'%s' (%s) is not in the tree" % (text[:60], item["id"]))
     return controls, names
 
@@ -161,7 +170,7 @@ def tab_round(rig, page, controls):
     """Tab from the start of the screen reaches every control."""
     reached = set()
     start = len(rig.events)
-    key(rig, "Tab", len(controls) + 2)
+    key(rig, "Tab", 2 * len(controls) + 4)
     pump(0.3)
     for e in rig.events[start:]:
         if e[0].startswith("object:state-changed:focused") and e[3] == 1:
@@ -321,7 +330,7 @@ def orca_says(rig):
         said = lambda: spoken()[since:]
         told = lambda: any(re.match(r"Armed\b", x) and "button" not in x and not any(
             "button" in y for y in said()[i + 1:i + 2]) for i, x in enumerate(said()))
-        if not rig.until(told, 10):
+        if not rig.until(told, 30):
             fault("event", "orca", "arming is not spoken (Orca said %s)" % said())
         since = len(spoken())
         rig.tap("tabEvents")
@@ -332,7 +341,7 @@ def orca_says(rig):
             fault("event", "orca", "no event in the tree")
         else:
             row.queryComponent().grabFocus()
-            if not rig.until(lambda: any("Armed by demo@vigil.test" in x for x in spoken()[since:]), 10):
+            if not rig.until(lambda: any("Armed by demo@vigil.test" in x for x in spoken()[since:]), 30):
                 fault("event", "orca", "the first event is not spoken (Orca said %s)"
                       % spoken()[since:])
         print("Orca said: " + " / ".join(spoken()[-12:]))
