@@ -440,9 +440,10 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
 }
 
 void DriveDoor::addBuiltInCommands() {
-    auto add = [this](const char* name, void (DriveDoor::*handler)(const QJsonObject&, Reply)) {
+    using Handler = void (DriveDoor::*)(const QJsonObject&, const Reply&);
+    auto add = [this](const char* name, Handler handler) {
         m_commands.insert(QLatin1String(name), [this, handler](const QJsonObject& c, Reply r) {
-            (this->*handler)(c, std::move(r));
+            (this->*handler)(c, r);
         });
     };
     add("page", &DriveDoor::page);
@@ -460,7 +461,7 @@ void DriveDoor::addBuiltInCommands() {
     add("quit", &DriveDoor::quit);
 }
 
-void DriveDoor::page(const QJsonObject&, Reply reply) {
+void DriveDoor::page(const QJsonObject&, const Reply& reply) {
     const QString name = m_app.screens().currentName();
     reply({{"ok", true},
            {"page", name.isEmpty() ? QJsonValue() : QJsonValue(name)},
@@ -468,7 +469,7 @@ void DriveDoor::page(const QJsonObject&, Reply reply) {
            {"alert", m_app.alerts().isOpen()}});
 }
 
-void DriveDoor::waitForPage(const QJsonObject& command, Reply reply) {
+void DriveDoor::waitForPage(const QJsonObject& command, const Reply& reply) {
     const QString page = command.value("page").toString();
     const int ms = std::clamp(command.value("ms").toInt(5000), 0, 600000);
     auto* timer = new QTimer(this);
@@ -489,7 +490,7 @@ void DriveDoor::waitForPage(const QJsonObject& command, Reply reply) {
     timer->start(20);
 }
 
-void DriveDoor::items(const QJsonObject&, Reply reply) {
+void DriveDoor::items(const QJsonObject&, const Reply& reply) {
     QJsonArray items;
     for (QQuickItem* i : namedItems()) {
         QJsonObject o{{"id", i->objectName()},
@@ -510,7 +511,7 @@ void DriveDoor::items(const QJsonObject&, Reply reply) {
 }
 
 // tap, type, text and slide: one named item of the screen.
-void DriveDoor::touch(const QJsonObject& command, Reply reply) {
+void DriveDoor::touch(const QJsonObject& command, const Reply& reply) {
     const QString cmd = command.value("cmd").toString();
     const QString id = command.value("id").toString();
     if (cmd != QLatin1String("text")) finishTransition();
@@ -542,7 +543,7 @@ void DriveDoor::touch(const QJsonObject& command, Reply reply) {
     reply({{"ok", true}, {"text", textOf(target)}});
 }
 
-void DriveDoor::pick(const QJsonObject& command, Reply reply) {
+void DriveDoor::pick(const QJsonObject& command, const Reply& reply) {
     const QString id = command.value("id").toString();
     finishTransition();
     QQuickItem* target = item(id);
@@ -553,7 +554,7 @@ void DriveDoor::pick(const QJsonObject& command, Reply reply) {
     pickOnWheel(m_app, m_window, target, command.value("text").toString(), reply);
 }
 
-void DriveDoor::alert(const QJsonObject&, Reply reply) {
+void DriveDoor::alert(const QJsonObject&, const Reply& reply) {
     const Alerts& a = m_app.alerts();
     if (!a.isOpen()) return reply({{"ok", true}, {"alert", QJsonValue()}});
     reply({{"ok", true},
@@ -562,7 +563,7 @@ void DriveDoor::alert(const QJsonObject&, Reply reply) {
                                  {"buttons", QJsonArray::fromStringList(a.buttons())}}}});
 }
 
-void DriveDoor::answer(const QJsonObject& command, Reply reply) {
+void DriveDoor::answer(const QJsonObject& command, const Reply& reply) {
     const int button = command.value("button").toInt(-1);
     finishTransition();
     QQuickItem* target = item(QStringLiteral("alertButton%1").arg(button));
@@ -572,11 +573,11 @@ void DriveDoor::answer(const QJsonObject& command, Reply reply) {
     reply({{"ok", true}});
 }
 
-void DriveDoor::state(const QJsonObject&, Reply reply) {
+void DriveDoor::state(const QJsonObject&, const Reply& reply) {
     reply({{"ok", true}, {"state", m_app.state().toJson()}});
 }
 
-void DriveDoor::screenshot(const QJsonObject& command, Reply reply) {
+void DriveDoor::screenshot(const QJsonObject& command, const Reply& reply) {
     const QString path = command.value("path").toString();
     if (path.isEmpty()) return reply(error(QStringLiteral("screenshot needs a path")));
     const QImage image = m_window->grabWindow();
@@ -586,7 +587,7 @@ void DriveDoor::screenshot(const QJsonObject& command, Reply reply) {
 }
 
 // Answers once the window has drawn a frame with a screen in it (start-up benchmark).
-void DriveDoor::frame(const QJsonObject&, Reply reply) {
+void DriveDoor::frame(const QJsonObject&, const Reply& reply) {
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(m_window, &QQuickWindow::frameSwapped, this, [this, connection, reply] {
         if (!m_app.screens().current()) return;
@@ -596,12 +597,12 @@ void DriveDoor::frame(const QJsonObject&, Reply reply) {
     m_window->update();
 }
 
-void DriveDoor::resume(const QJsonObject&, Reply reply) {
+void DriveDoor::resume(const QJsonObject&, const Reply& reply) {
     m_app.returnFromBackground();
     reply({{"ok", true}});
 }
 
-void DriveDoor::quit(const QJsonObject&, Reply reply) {
+void DriveDoor::quit(const QJsonObject&, const Reply& reply) {
     reply({{"ok", true}});
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }

@@ -42,18 +42,18 @@ public:
 
 private:
     void addBuiltInCommands();
-    void page(const QJsonObject& command, Reply reply);
-    void waitForPage(const QJsonObject& command, Reply reply);
-    void items(const QJsonObject& command, Reply reply);
-    void touch(const QJsonObject& command, Reply reply);
-    void pick(const QJsonObject& command, Reply reply);
-    void alert(const QJsonObject& command, Reply reply);
-    void answer(const QJsonObject& command, Reply reply);
-    void state(const QJsonObject& command, Reply reply);
-    void screenshot(const QJsonObject& command, Reply reply);
-    void frame(const QJsonObject& command, Reply reply);
-    void resume(const QJsonObject& command, Reply reply);
-    void quit(const QJsonObject& command, Reply reply);
+    void page(const QJsonObject& command, const Reply& reply);
+    void waitForPage(const QJsonObject& command, const Reply& reply);
+    void items(const QJsonObject& command, const Reply& reply);
+    void touch(const QJsonObject& command, const Reply& reply);
+    void pick(const QJsonObject& command, const Reply& reply);
+    void alert(const QJsonObject& command, const Reply& reply);
+    void answer(const QJsonObject& command, const Reply& reply);
+    void state(const QJsonObject& command, const Reply& reply);
+    void screenshot(const QJsonObject& command, const Reply& reply);
+    void frame(const QJsonObject& command, const Reply& reply);
+    void resume(const QJsonObject& command, const Reply& reply);
+    void quit(const QJsonObject& command, const Reply& reply);
 
     void readInput();
     void runNext();
