@@ -206,7 +206,8 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return wheel->property("text").toString() != value; }));
         key(r, Qt::Key_Up);
         QVERIFY(r.until([&] { return wheel->property("text").toString() == value; }));
-        QCOMPARE(accessibility::name(wheel), value);
+        // Named by its header, with the choice it shows.
+        QCOMPARE(accessibility::name(wheel), wheel->property("label").toString() + " " + value);
     }
 
     // An alert takes the keyboard: the focus is on its acting button, Tab stays with its

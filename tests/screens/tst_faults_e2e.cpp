@@ -96,6 +96,17 @@ QString checkedOf(Session& s, const QStringList& ids) {
 
 QList<Setting> settings() {
     return {
+        {"page2", "setting_page_2",
+         [](Session& s) {
+             const int percent = s.d->itemText("exitValue").startsWith("127s") ? 20 : 50;
+             return s.d->ok({{"cmd", "slide"}, {"id", "exitSlider"}, {"percent", percent}});
+         },
+         [](Session& s) { return s.d->itemText("exitValue"); },
+         [](Session& s) {
+             bool ok = false;
+             const int exit = s.panel->ask("810103", "0103").mid(4, 2).toInt(&ok, 16);
+             return ok ? QString::number(exit) + "s" : QString();
+         }},
         {"page9", "setting_page_9",
          [](Session& s) { return s.d->tap(checkedOf(s, {"lang4"}).isEmpty() ? "lang4" : "lang2"); },
          [](Session& s) {

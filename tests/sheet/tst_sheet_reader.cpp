@@ -1,6 +1,8 @@
 #include "Dispatcher.h"
+#include "ReadPlan.h"
 #include "SheetReader.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace vigil;
@@ -108,6 +110,33 @@ private Q_SLOTS:
         names.sort();
         present.sort();
         QCOMPARE(names, present);
+    }
+
+    // The read pass asks for every group the family's sheet has, each as its screen asks, and
+    // each group it asks for is one the sheet can decode.
+    void readPlanCoversTheFamily_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("PN7214") << "PN7214" << 9;
+        QTest::newRow("RL940") << "RL940" << 6;
+        QTest::newRow("S1 has no settings") << "S1" << 0;
+    }
+    void readPlanCoversTheFamily() {
+        QFETCH(QString, family);
+        QFETCH(int, steps);
+        const QList<ReadStep> plan = readPlan(family);
+        QCOMPARE(plan.size(), steps);
+        QSet<QString> groups;
+        for (const ReadStep& step : plan) {
+            QVERIFY(!step.question.isEmpty() && !step.answers.isEmpty() && !step.page.isEmpty());
+            groups << step.settings;
+        }
+        // Every setting of the family but the account service's is read by some step.
+        for (const QString& name : namesOf(family)) {
+            const QString group = name.section('.', 0, 0);
+            if (group == "push") continue;
+            QVERIFY2(groups.contains(group), qPrintable(name));
+        }
     }
 
     // A family's sheet holds only that family's settings, whatever the panel sent.

@@ -13,5 +13,6 @@ VRow {
     text: languageRow.modelData.text
     textPicture: languageRow.modelData.id === "lang6" ? "qrc:/Vigil/pic/lang6.png" : ""
     ticked: languageRow.modelData.ticked
+    choice: true
     onActivated: languageRow.modelData.activate()
 }

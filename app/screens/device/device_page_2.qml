@@ -86,7 +86,7 @@ Rectangle {
             }
 
             // What the picture is for, and for how long; or that it is on its way.
-            Text {
+            VText {
                 objectName: "qrHint"
                 anchors.top: qrImage.bottom
                 anchors.topMargin: Theme.margin

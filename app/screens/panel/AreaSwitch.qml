@@ -34,6 +34,7 @@ VTouchable {
         spacing: 0
 
         VText {
+            spoken: false
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: area.label
@@ -45,6 +46,7 @@ VTouchable {
         }
 
         VText {
+            spoken: false
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             // The same height in every cell, whatever the words and their size.

@@ -21,6 +21,8 @@ VTouchable {
     radius: Theme.radius
     color: tap.pressed ? Theme.outline : Theme.surfaceRaised
     name: control.label
+    // One of the panel's states: said as chosen while it shows.
+    role: Accessible.RadioButton
     Accessible.checked: control.lit
     onActivated: control.pressed()
 

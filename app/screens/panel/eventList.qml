@@ -76,6 +76,10 @@ Rectangle {
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
                 primary: root.screen.filter === "all"
+                // The kinds shown: one of four, said as chosen.
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: root.screen.filter === "all"
+                Accessible.selected: root.screen.filter === "all"
                 text: root.screen.t("filterAll")
                 onClicked: root.screen.setFilter("all")
             }
@@ -88,6 +92,10 @@ Rectangle {
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
                 primary: root.screen.filter === "alarms"
+                // The kinds shown: one of four, said as chosen.
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: root.screen.filter === "alarms"
+                Accessible.selected: root.screen.filter === "alarms"
                 text: root.screen.t("filterAlarms")
                 onClicked: root.screen.setFilter("alarms")
             }
@@ -100,6 +108,10 @@ Rectangle {
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
                 primary: root.screen.filter === "arming"
+                // The kinds shown: one of four, said as chosen.
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: root.screen.filter === "arming"
+                Accessible.selected: root.screen.filter === "arming"
                 text: root.screen.t("filterArming")
                 onClicked: root.screen.setFilter("arming")
             }
@@ -112,6 +124,10 @@ Rectangle {
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
                 primary: root.screen.filter === "other"
+                // The kinds shown: one of four, said as chosen.
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: root.screen.filter === "other"
+                Accessible.selected: root.screen.filter === "other"
                 text: root.screen.t("filterOther")
                 onClicked: root.screen.setFilter("other")
             }
@@ -128,6 +144,7 @@ Rectangle {
 
             ListView {
                 id: list
+                Accessible.role: Accessible.List
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
@@ -158,8 +175,21 @@ Rectangle {
                     id: row
 
                     required property EventRow note
+                    required property int index
+                    // The window's focus ring lies inside while this shows it.
+                    readonly property bool ringShown: row.activeFocus
+                    readonly property real ringRadius: row.radius
 
                     objectName: note.id
+                    // One item for a screen reader: when, what, and the alarm mark in words.
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: {
+                        const said = row.note.text + ", " + row.note.detail;
+                        return row.note.alarm ? root.screen.t("a11y_alarm_event").arg(said) : said;
+                    }
+                    Accessible.focusable: true
+                    onActiveFocusChanged: if (row.activeFocus) row.ListView.view.positionViewAtIndex(row.index, ListView.Contain)
                     width: ListView.view.width - 2 * Theme.margin
                     x: Theme.margin
                     implicitHeight: Math.max(Theme.touch + Theme.grid, lines.implicitHeight + 2 * Theme.grid)
@@ -194,6 +224,7 @@ Rectangle {
                         spacing: Theme.grid / 2
 
                         VText {
+                            spoken: false
                             Layout.fillWidth: true
                             text: row.note.text
                             color: row.note.marked ? row.tone : Theme.accentText
@@ -202,6 +233,7 @@ Rectangle {
                         }
 
                         VText {
+                            spoken: false
                             Layout.fillWidth: true
                             text: row.note.detail
                             color: row.note.marked ? row.tone : Theme.accentText

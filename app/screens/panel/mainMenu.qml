@@ -42,9 +42,10 @@ Rectangle {
 
     color: Theme.background
 
-    // A screen reader says the state each time it changes ("Armed").
+    // A screen reader says the state each time it changes ("Armed"): the focus comes to it.
     VAnnounce {
         text: root.screen.statusText
+        focusTarget: statusLabel
     }
 
     ColumnLayout {
@@ -110,6 +111,7 @@ Rectangle {
             VText {
                 id: statusLabel
                 objectName: "status"
+                Accessible.focusable: true
                 anchors.left: statusIcon.right
                 anchors.leftMargin: Theme.margin
                 anchors.right: parent.right

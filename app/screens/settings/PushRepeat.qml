@@ -62,6 +62,9 @@ Rectangle {
             locked: root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.countPercent
+            value: root.screen.count
+            minimumValue: 1
+            maximumValue: 10
             onBegan: root.screen.sliderBegan(0)
             onChangedTo: p => root.screen.sliderMoved(0, p)
             onEnded: root.screen.sliderEnded(0)
@@ -112,6 +115,10 @@ Rectangle {
             locked: root.screen.readOnly
             opacity: root.screen.sending ? Theme.pendingOpacity : 1
             percent: root.screen.intervalPercent
+            value: root.screen.interval
+            minimumValue: 3
+            maximumValue: 10
+            unit: root.screen.t("setting_menu_list_3_min")
             onBegan: root.screen.sliderBegan(1)
             onChangedTo: p => root.screen.sliderMoved(1, p)
             onEnded: root.screen.sliderEnded(1)

@@ -21,7 +21,7 @@ Rectangle {
     height: slotRow.actions ? 2 * Theme.touch + Theme.grid : Theme.touch + Theme.grid
     color: Theme.surface
 
-    Text {
+    VText {
         id: slotLabel
         objectName: "slot" + slotRow.row
         // Shrunk as a whole to fit: one layout, then a scale.

@@ -73,7 +73,7 @@ Rectangle {
         ZoneTab { number: 5; page: header.screen }
     }
 
-    Text {
+    VText {
         objectName: "zoneTitle"
         visible: header.screen.tabs > 0
         anchors.left: parent.left

@@ -51,7 +51,7 @@ Rectangle {
                 height: Theme.touch + Theme.grid
                 color: slotRow.learning ? Theme.home : Theme.surface
 
-                Text {
+                VText {
                     id: slotLabel
                     objectName: "slot" + (slotRow.index + 1)
                     anchors.left: parent.left

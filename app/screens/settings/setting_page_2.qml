@@ -13,6 +13,8 @@ Rectangle {
     // picker.
     component ClockLabel: Text {
         id: clockLabel
+        // The whole name a screen reader says ("Year 2027"), from a text with a "%1".
+        property string spoken
         // The window's focus ring lies inside while this shows it.
         readonly property bool ringShown: clockLabel.activeFocus
         signal activated
@@ -23,7 +25,7 @@ Rectangle {
         font.pixelSize: Theme.heroSize
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: clockLabel.text
+        Accessible.name: clockLabel.spoken.arg(clockLabel.text.replace(/[,:\s]+$/, ""))
         Accessible.onPressAction: clockLabel.activated()
         Keys.onSpacePressed: clockLabel.activated()
         Keys.onReturnPressed: clockLabel.activated()
@@ -75,6 +77,10 @@ Rectangle {
             width: parent.width
             label: delayRow.title
             percent: delayRow.screen.percents[delayRow.index]
+            value: delayRow.screen.delays[delayRow.index]
+            minimumValue: 1
+            maximumValue: 255
+            unit: "s"
             onBegan: delayRow.screen.sliderBegan(delayRow.index)
             onChangedTo: p => delayRow.screen.sliderMoved(delayRow.index, p)
             onEnded: delayRow.screen.sliderEnded(delayRow.index)
@@ -163,16 +169,19 @@ Rectangle {
 
                     ClockLabel {
                         objectName: "year"
+                        spoken: root.screen.t("a11y_year")
                         onActivated: root.screen.openPicker(1)
                         text: root.screen.timeText_table[0]
                     }
                     ClockLabel {
                         objectName: "month"
+                        spoken: root.screen.t("a11y_month")
                         onActivated: root.screen.openPicker(1)
                         text: root.screen.timeText_table[1]
                     }
                     ClockLabel {
                         objectName: "day"
+                        spoken: root.screen.t("a11y_day")
                         onActivated: root.screen.openPicker(1)
                         text: root.screen.timeText_table[2]
                     }
@@ -184,21 +193,25 @@ Rectangle {
 
                     ClockLabel {
                         objectName: "hour"
+                        spoken: root.screen.t("a11y_hour")
                         onActivated: root.screen.openPicker(2)
                         text: root.screen.timeText_table[3]
                     }
                     ClockLabel {
                         objectName: "minute"
+                        spoken: root.screen.t("a11y_minute")
                         onActivated: root.screen.openPicker(2)
                         text: root.screen.timeText_table[4]
                     }
                     ClockLabel {
                         objectName: "second"
+                        spoken: root.screen.t("a11y_second")
                         onActivated: root.screen.openPicker(2)
                         text: root.screen.timeText_table[5]
                     }
                     ClockLabel {
                         objectName: "ampm"
+                        spoken: root.screen.t("a11y_ampm")
                         onActivated: root.screen.openPicker(2)
                         text: root.screen.timeText_table[6]
                     }
@@ -236,6 +249,9 @@ Rectangle {
                     visible: root.screen.relayOffered
                     touchable: root.screen.relayOffered
                     text: root.screen.textUTC + "  ▾"
+                    // A choice that opens a list: a combo box named for what it picks.
+                    role: Accessible.ComboBox
+                    name: root.screen.t("setting_menu_list_2_setUTC") + " " + root.screen.textUTC
                     onActivated: root.screen.openPicker(3)
                 }
 

@@ -175,6 +175,9 @@ class setting_page_3_timePick_push : public vigil::SettingsScreen {
     Q_PROPERTY(QString intervalLabel READ intervalLabel NOTIFY changed)
     Q_PROPERTY(int countPercent READ countPercent NOTIFY changed)
     Q_PROPERTY(int intervalPercent READ intervalPercent NOTIFY changed)
+    // The values shown, for a screen reader.
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(int interval READ interval NOTIFY changed)
     // The service's settings have been read: only then is anything written.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     // A released change is on its way to the service.

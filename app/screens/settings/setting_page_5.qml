@@ -69,7 +69,7 @@ Rectangle {
                 width: parent.width - 2 * Theme.margin
                 spacing: Theme.grid
 
-                Text {
+                VText {
                     objectName: "box1"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -79,7 +79,7 @@ Rectangle {
                     font.pixelSize: Theme.bodySize
                     wrapMode: Text.Wrap
                 }
-                Text {
+                VText {
                     objectName: "box2"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter

@@ -83,6 +83,10 @@ Rectangle {
                 Layout.fillWidth: true
                 label: root.screen.t("setting_menu_list_6_ring_time")
                 percent: root.screen.percent
+                value: root.screen.ringTime
+                minimumValue: 1
+                maximumValue: 15
+                unit: root.screen.t("setting_menu_list_3_min")
                 locked: root.screen.readOnly
                 onBegan: root.screen.slideBegan()
                 onChangedTo: p => root.screen.slideMoved(p)

@@ -6,12 +6,17 @@ Item {
     id: root
 
     required property BusyModel busy
+    // What a screen reader hears once as the wait begins (the layer takes the focus): no dialog.
+    property string waitText
 
     visible: busy.visible
     z: 1000
 
     // No key reaches the screen while it waits.
-    ModalFocus {}
+    ModalFocus {
+        name: root.waitText
+        role: Accessible.StaticText
+    }
 
     Rectangle {
         anchors.fill: parent

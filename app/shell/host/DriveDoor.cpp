@@ -454,6 +454,8 @@ void DriveDoor::addBuiltInCommands() {
     add("pick", &DriveDoor::pick);
     add("alert", &DriveDoor::alert);
     add("answer", &DriveDoor::answer);
+    add("screens", &DriveDoor::screens);
+    add("go", &DriveDoor::go);
     add("state", &DriveDoor::state);
     add("screenshot", &DriveDoor::screenshot);
     add("frame", &DriveDoor::frame);
@@ -499,7 +501,11 @@ void DriveDoor::items(const QJsonObject&, const Reply& reply) {
                       {"visible", i->isVisible()},
                       {"enabled", i->isEnabled()}};
         if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());
-        if (hasProperty(i, "position") && hasProperty(i, "value"))
+        // A slider's place in percent (the kit's slider says it in handlePercent; its value
+        // is what the screen shows, for a screen reader).
+        if (hasProperty(i, "handlePercent"))
+            o.insert("value", i->property("handlePercent").toInt());
+        else if (hasProperty(i, "position") && hasProperty(i, "value"))
             o.insert("value", qRound(i->property("value").toDouble()));
         items.append(o);
     }
@@ -571,6 +577,19 @@ void DriveDoor::answer(const QJsonObject& command, const Reply& reply) {
         return reply(error(QStringLiteral("no such alert button")));
     tap(target);
     reply({{"ok", true}});
+}
+
+void DriveDoor::screens(const QJsonObject&, const Reply& reply) {
+    reply({{"ok", true}, {"screens", QJsonArray::fromStringList(m_app.screens().names())}});
+}
+
+// Straight to a screen, as a tour of every screen needs; only names the build has.
+void DriveDoor::go(const QJsonObject& command, const Reply& reply) {
+    const QString page = command.value("page").toString();
+    if (!m_app.screens().names().contains(page))
+        return reply(error(QStringLiteral("no screen %1").arg(page)));
+    m_app.goTo(page);
+    reply({{"ok", true}, {"page", m_app.screens().currentName()}});
 }
 
 void DriveDoor::state(const QJsonObject&, const Reply& reply) {

@@ -49,6 +49,8 @@ private:
     void pick(const QJsonObject& command, const Reply& reply);
     void alert(const QJsonObject& command, const Reply& reply);
     void answer(const QJsonObject& command, const Reply& reply);
+    void screens(const QJsonObject& command, const Reply& reply);
+    void go(const QJsonObject& command, const Reply& reply);
     void state(const QJsonObject& command, const Reply& reply);
     void screenshot(const QJsonObject& command, const Reply& reply);
     void frame(const QJsonObject& command, const Reply& reply);

@@ -24,6 +24,7 @@ T.ApplicationWindow {
     BusyView {
         anchors.fill: parent
         busy: window.app.busy
+        waitText: window.app.screens.current ? window.app.screens.current.t("waiting") : ""
     }
 
     AlertView {

@@ -35,10 +35,42 @@ Item {
             arrow.activated();
     }
 
+    // The screen's heading (its title bar's title), if it shows one.
+    function heading(item: Item): VText {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (!child.visible)
+                continue;
+            if (child instanceof VText && (child as VText).heading)
+                return child as VText;
+            const inner = host.heading(child);
+            if (inner)
+                return inner;
+        }
+        return null;
+    }
+    function named(item: Item, name: string): Item {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (child.objectName === name && child.visible && child.activeFocusOnTab)
+                return child;
+            const inner = host.named(child, name);
+            if (inner)
+                return inner;
+        }
+        return null;
+    }
+    // Of each screen left for another, the control the keyboard was on, for the way back.
+    property var opener: ({})
+    property string shownName
+
     function present() {
         const screen = host.manager.current;
         if (!screen)
             return;
+        const was = host.Window.activeFocusItem;
+        if (host.currentView && was && was.objectName !== "" && host.named(host.currentView, was.objectName) === was)
+            host.opener[host.shownName] = was.objectName;
         // Taking the focus from every field takes the keyboard away.
         host.forceActiveFocus();
         const component = Qt.createComponent(screen.qmlUrl);
@@ -55,6 +87,14 @@ Item {
         // The screen outlives every view of it.
         screen.drawnBy(view);
         host.currentView = view;
+        host.shownName = screen.name;
+        // A screen reader hears the new screen's title (the window's own name never changes);
+        // back on a screen, the keyboard is on the control that opened the other one.
+        const back = host.opener[screen.name] ? host.named(view, host.opener[screen.name]) : null;
+        delete host.opener[screen.name];
+        const start = back ? back : host.heading(view);
+        if (start)
+            start.forceActiveFocus(back ? Qt.TabFocusReason : Qt.OtherFocusReason);
         const kind = host.manager.transition;
         if (!old) {
             return;

@@ -11,6 +11,8 @@ Item {
     id: trap
 
     property string name
+    // A layer that is no dialog (the busy indicator) says only its name.
+    property int role: Accessible.Dialog
     // From the layer's opening until the focus has gone back out of it.
     property bool holding: false
     // What takes the focus as the layer opens instead of this item.
@@ -18,7 +20,7 @@ Item {
     property Item before: null
     property Item last: null
 
-    Accessible.role: Accessible.Dialog
+    Accessible.role: trap.role
     Accessible.name: trap.name
     Accessible.ignored: trap.name === ""
 

@@ -18,6 +18,26 @@ Rectangle {
     implicitHeight: Theme.touch + Theme.grid * 2 + (hasCountdown ? Theme.captionSize + Theme.grid : 0)
     color: Theme.surface
 
+    VText {
+        id: titleText
+        objectName: "title"
+        // Before the back arrow in the tree: the focus starts here as the screen opens, and Tab
+        // goes on to the arrow.
+        heading: true
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: bar.hasCountdown ? -(Theme.captionSize + Theme.grid) / 2 : 0
+        width: parent.width - 2 * (Theme.touch + Theme.grid * 2)
+        horizontalAlignment: Text.AlignHCenter
+        text: bar.title
+        color: Theme.text
+        font.pixelSize: Theme.titleSize
+        font.bold: true
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Theme.captionSize
+        elide: Text.ElideRight
+    }
+
     // Escape on the screen presses it too (see ScreenHost).
     VTouchable {
         id: backArea
@@ -38,6 +58,7 @@ Rectangle {
             anchors.centerIn: parent
             active: bar.backVisible
             sourceComponent: VText {
+                spoken: false
                 text: "‹"
                 color: Theme.text
                 font.pixelSize: Theme.titleSize + 12
@@ -49,30 +70,22 @@ Rectangle {
         }
     }
 
-    VText {
-        id: titleText
-        objectName: "title"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.verticalCenter: parent.verticalCenter
-        anchors.verticalCenterOffset: bar.hasCountdown ? -(Theme.captionSize + Theme.grid) / 2 : 0
-        width: parent.width - 2 * (Theme.touch + Theme.grid * 2)
-        horizontalAlignment: Text.AlignHCenter
-        text: bar.title
-        color: Theme.text
-        font.pixelSize: Theme.titleSize
-        font.bold: true
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Theme.captionSize
-        elide: Text.ElideRight
-    }
-
     Loader {
         id: countdownText
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: titleText.bottom
         active: bar.hasCountdown
         sourceComponent: VText {
+            id: countdownLine
+            // Said at its start and at 30, 10 and 0 seconds, not every second.
+            property string said
             objectName: "countdown"
+            Accessible.name: countdownLine.said
+            onTextChanged: {
+                const left = parseInt(countdownLine.text.replace(/[^0-9]/g, ""));
+                if (countdownLine.said === "" || left === 30 || left === 10 || left === 0 || isNaN(left))
+                    countdownLine.said = countdownLine.text;
+            }
             color: Theme.home
             font.pixelSize: Theme.captionSize
             font.bold: true

@@ -15,6 +15,31 @@ Item {
     // The window's focus ring lies inside while this shows it.
     readonly property bool ringShown: root.activeFocus
     readonly property real ringRadius: 0
+    // For a screen reader: the shown choice as a number (a year, an hour), or its place among the
+    // choices (a month's name), with the range; the name says the header and the choice.
+    readonly property var numbers: {
+        const labels = root.wheel.labels;
+        const out = [];
+        for (let i = 0; i < labels.length; ++i) {
+            if (labels[i] === "" || isNaN(Number(labels[i])))
+                return [];
+            out.push(Number(labels[i]));
+        }
+        return out;
+    }
+    readonly property bool numeric: root.numbers.length > 0
+    readonly property real value: root.numeric ? Number(root.wheel.value) : root.place()
+    readonly property real minimumValue: root.numeric ? Math.min.apply(null, root.numbers) : 1
+    readonly property real maximumValue: root.numeric ? Math.max.apply(null, root.numbers) : root.wheel.labels.length
+    readonly property real stepSize: 1
+
+    function place(): int {
+        const labels = root.wheel.labels;
+        for (let i = 0; i < labels.length; ++i)
+            if (labels[i] === root.wheel.value)
+                return i + 1;
+        return 0;
+    }
 
     width: root.wheel.width
     height: root.wheel.height
@@ -23,8 +48,7 @@ Item {
     // The arrow keys and a screen reader turn it one choice at a time.
     activeFocusOnTab: true
     Accessible.role: Accessible.SpinBox
-    Accessible.name: root.wheel.value
-    Accessible.description: root.label
+    Accessible.name: root.label === "" ? root.wheel.value : root.label + " " + root.wheel.value
     Accessible.onIncreaseAction: root.wheel.stepBy(1)
     Accessible.onDecreaseAction: root.wheel.stepBy(-1)
     Keys.onUpPressed: root.wheel.stepBy(-1)
@@ -47,6 +71,7 @@ Item {
 
             VText {
                 required property WheelChoice modelData
+                spoken: false
                 visible: modelData.shown
                 y: modelData.offset
                 width: modelData.rowWidth

@@ -14,6 +14,9 @@ VTouchable {
     // What the drive door reports of a tick.
     readonly property bool checked: row.ticked
     property bool touchable: true
+    // One of a list of choices (a language): a screen reader says it as a radio button, ticked
+    // or not.
+    property bool choice: false
     // The text drawn beforehand as a picture (the same words in the same font, size and colour),
     // so that a label in another script needs no font of its own yet; the text stays the row's
     // name. None when empty.
@@ -22,7 +25,7 @@ VTouchable {
     implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
     color: tap.pressed ? Theme.surfaceRaised : Theme.surface
     name: row.text
-    role: row.touchable ? Accessible.Button : Accessible.StaticText
+    role: !row.touchable ? Accessible.StaticText : row.choice ? Accessible.RadioButton : Accessible.Button
     activeFocusOnTab: row.touchable
     Accessible.checked: row.ticked
 
@@ -41,6 +44,7 @@ VTouchable {
 
     VText {
         id: label
+        spoken: false
         anchors.left: iconImage.right
         anchors.leftMargin: iconImage.visible ? Theme.margin : 0
         anchors.right: mark.left
@@ -66,6 +70,7 @@ VTouchable {
 
     VText {
         id: mark
+        spoken: false
         anchors.right: parent.right
         anchors.rightMargin: Theme.margin
         anchors.verticalCenter: parent.verticalCenter

@@ -9,6 +9,10 @@ T.TextField {
     // What a screen reader calls the field: its placeholder unless the view says otherwise.
     property string label: field.placeholderText
 
+    // What a screen reader reads as the field's text (Qt hands a document's text out before the
+    // field's own): the text shown, so a hidden field gives its bullets, never the typed secret.
+    readonly property var textDocument: field.echoMode === TextInput.Normal ? undefined : shown.textDocument
+
     Accessible.name: field.label
     implicitWidth: Math.max(field.contentWidth, placeholder.implicitWidth) + field.leftPadding + field.rightPadding
     implicitHeight: Theme.touch
@@ -36,6 +40,14 @@ T.TextField {
         verticalAlignment: field.verticalAlignment
         visible: !field.length && !field.preeditText
         elide: Text.ElideRight
+        Accessible.ignored: true
+    }
+
+    TextEdit {
+        id: shown
+        visible: false
+        textFormat: TextEdit.PlainText
+        text: field.displayText
         Accessible.ignored: true
     }
 
