@@ -69,6 +69,9 @@ Rectangle {
                 color: Theme.accent
                 font.pixelSize: Theme.bodySize
                 font.bold: true
+                // Its words may be "not read yet" or "on its way": a listener gets them too.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: valueText.text
             }
         }
 
