@@ -31,7 +31,10 @@ void AnswerWaits::after(Id id, qint64 ms, Deadline kind, std::function<void()> f
 
 void AnswerWaits::whenAnswered(Id id, std::function<void(const QString&)> fn) {
     for (Wait& w : m_waits)
-        if (w.id == id) w.answered = std::move(fn);
+        if (w.id == id) {
+            w.answered = std::move(fn);
+            return; // ids are unique: fn is moved once
+        }
 }
 
 bool AnswerWaits::answers(const QString& m, const QStringList& answers) {
@@ -65,7 +68,10 @@ bool AnswerWaits::answer(const QString& m) {
 
 void AnswerWaits::whenDrawn(Id id, std::function<void()> fn) {
     for (Wait& w : m_waits)
-        if (w.id == id) w.drawn = std::move(fn);
+        if (w.id == id) {
+            w.drawn = std::move(fn);
+            return;
+        }
 }
 
 void AnswerWaits::drawn() {
