@@ -9,6 +9,7 @@
 #include "Logging.h"
 #include "PromptDrawing.h"
 #include "QrScannerCamera.h"
+#include "RendererChoice.h"
 #include "SaverDoor.h"
 #include "ScannerDoor.h"
 #include "ScreenRegistry.h"
@@ -91,6 +92,11 @@ int main(int argc, char** argv) {
     if (offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QUICK_BACKEND", "software");
+    } else if (const QString renderer =
+                   vigil::chosenRenderer(vigil::RendererFacts::ofThisMachine());
+               !renderer.isEmpty()) {
+        // No GPU: Qt would draw with OpenGL on Mesa's software rasteriser.
+        qputenv("QT_QUICK_BACKEND", renderer.toLatin1());
     }
 
     // Qt takes its own options (-platform, -qwindowgeometry, ...) out of the arguments here.

@@ -5,12 +5,14 @@
 //    frame after the main menu shows the new state; interleaved with it, the simulator's round
 //    trip for the very same command on a raw relay connection of the same user, each of them
 //    from the same settled start;
-//  - idle on the main menu for 10 s once the blink has ended: frames swapped, and the process's
-//    wake-ups (voluntary context switches, every thread) over the window;
+//  - idle on the main menu for 70 s once the blink has ended (long enough for the minute's
+//    periodic work): frames and the process's wake-ups (voluntary context switches, every
+//    thread) a minute, and the main thread's wake-ups named by what woke it;
 //  - peak memory (VmHWM) at the main menu, after a tour of every screen, and after a second tour
 //    (VIGIL_BENCH_TOUR_DETAIL=1 prints it after each screen, with what of it is heap, files and
 //    glibc's allocated and free heap, and after the tour which mappings grew; on standard error).
-// Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands]
+//  - with "list": the event list at 1,000 notes instead (below).
+// Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands [list]]
 #include "App.h"
 #include "CredentialStore.h"
 #include "DesktopPush.h"
@@ -19,8 +21,10 @@
 #include "PromptDrawing.h"
 #include "ScreenRegistry.h"
 #include "codec.h"
+#include "eventList.h"
 #include "mainMenu.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,6 +38,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,7 +46,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
+#include <map>
+#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
 
@@ -129,14 +137,12 @@ double vmHwmMiB() {
     return statusMiB("VmHWM");
 }
 
-// Context switches of every thread of this process: voluntary ones (a thread that went to sleep,
-// so each wake-up adds one) or those where the machine took the processor from a running thread.
-qint64 contextSwitches(const char* field = "voluntary_ctxt_switches") {
-    qint64 n = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        n += statusField(tasks.filePath(t) + QStringLiteral("/status"), field);
-    return n;
+// Context switches of the whole process, the threads that ended meanwhile included (a pool's idle
+// thread ends after a while; its switches leave /proc/self/task with it).
+qint64 processSwitches(bool voluntary = true) {
+    struct rusage use {};
+    getrusage(RUSAGE_SELF, &use);
+    return voluntary ? use.ru_nvcsw : use.ru_nivcsw;
 }
 
 // Each thread's name and voluntary switches (VIGIL_BENCH_IDLE_DETAIL=1: which thread woke).
@@ -157,6 +163,145 @@ QMap<QString, qint64> switchesByThread() {
 
 void figure(const char* key, double value) {
     std::printf("%s %.3f\n", key, value);
+}
+
+// What woke the main thread while the app idles. Every turn of the event loop (from one return
+// to its wait to the next; one that found work waiting is counted too, though it did not sleep)
+// is named by what it handled: the relay link (its ping), the push channel, an
+// exchange with the account service (the login check a relay frame brings), "Last heard" moving
+// on; a turn that only draws or only runs the scheduler belongs to the named turn less than a
+// second before it (the frame a change asked for), or else stands on its own.
+class IdleWatch : public QObject {
+public:
+    struct Sum {
+        int bursts = 0, wakeUps = 0, frames = 0;
+    };
+    IdleWatch(QQuickWindow& window, const RealClock& clock, mainMenu* menu)
+        : m_window(window), m_clock(clock), m_menu(menu) {}
+
+    void start() {
+        m_since.start();
+        qApp->installEventFilter(this);
+        m_block = connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { endTurn(); }, Qt::DirectConnection);
+        m_swap = connect(
+            &m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_turn.frames; },
+            Qt::DirectConnection);
+        m_heard = connect(m_menu->lastHeard(), &LastHeardLine::changed, this,
+                          [this] { m_turn.names.insert(QStringLiteral("last_heard")); });
+    }
+    // The turns that begin and end a window of windowMs are the bench's own.
+    void stop(qint64 windowMs) {
+        qApp->removeEventFilter(this);
+        disconnect(m_block);
+        disconnect(m_swap);
+        disconnect(m_heard);
+        endTurn();
+        std::erase_if(m_turns, [&](const Turn& t) { return t.at < 2 || t.at > windowMs - 2; });
+    }
+    int wakeUps() const { return int(m_turns.size()); }
+    // By item: how often it came, the wake-ups and the frames it took.
+    std::map<QString, Sum> items() const {
+        std::map<QString, Sum> out;
+        QString last;
+        qint64 lastAt = -1000000;
+        for (const Turn& t : m_turns) {
+            QString name = t.item();
+            const bool follower = name.isEmpty();
+            if (follower) name = t.at - lastAt < 1000 ? last : QStringLiteral("other");
+            Sum& sum = out[name];
+            if (!follower && (name != last || t.at - lastAt >= 1000)) ++sum.bursts;
+            if (follower && name == QLatin1String("other")) ++sum.bursts;
+            ++sum.wakeUps;
+            sum.frames += t.frames;
+            if (!follower) {
+                last = name;
+                lastAt = t.at;
+            }
+        }
+        return out;
+    }
+    // VIGIL_BENCH_IDLE_DETAIL=1: every turn, on standard error.
+    void print() const {
+        for (const Turn& t : m_turns)
+            std::fprintf(stderr, "idle: %8.3f s %-10s frames %d: %s\n", t.at / 1000.0,
+                         qPrintable(t.item().isEmpty() ? QStringLiteral("-") : t.item()), t.frames,
+                         qPrintable(t.what.join(QLatin1Char(' '))));
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!m_inTurn) {
+            m_inTurn = true;
+            m_turn = {};
+            m_turn.at = m_since.elapsed();
+            m_clockWakes = m_clock.wakeUps();
+        }
+        QString what;
+        if (e->type() == QEvent::SockAct) {
+            for (QObject* up = o; up; up = up->parent()) {
+                const char* c = up->metaObject()->className();
+                if (!std::strcmp(c, "vigil::LineConnection")) what = QStringLiteral("relay_ping");
+                if (!std::strcmp(c, "vigil::WebSocketClient")) what = QStringLiteral("push_ping");
+                if (!std::strcmp(c, "vigil::HttpTransport")) what = QStringLiteral("login_check");
+                if (!what.isEmpty()) break;
+            }
+            if (!what.isEmpty())
+                m_turn.names.insert(what);
+            else
+                what = QStringLiteral("socket");
+        } else if (e->type() == QEvent::Timer) {
+            const QObject* owner = qobject_cast<QTimer*>(o) && o->parent() ? o->parent() : o;
+            what = QStringLiteral("timer:") + QLatin1String(owner->metaObject()->className());
+        } else if (e->type() == QEvent::UpdateRequest) {
+            what = QStringLiteral("draw");
+        } else {
+            what = QStringLiteral("%1:%2")
+                       .arg(int(e->type()))
+                       .arg(QLatin1String(o->metaObject()->className()));
+        }
+        if (!m_turn.what.contains(what)) m_turn.what << what;
+        return false;
+    }
+
+private:
+    struct Turn {
+        qint64 at = 0;
+        int frames = 0;
+        QSet<QString> names;
+        QStringList what;
+        // One name a turn, the link's before the exchange it brings.
+        QString item() const {
+            for (const char* n : {"relay_ping", "push_ping", "login_check", "last_heard"})
+                if (names.contains(QLatin1String(n))) return QLatin1String(n);
+            return {};
+        }
+    };
+    void endTurn() {
+        if (!m_inTurn) return;
+        m_inTurn = false;
+        if (m_clock.wakeUps() != m_clockWakes) m_turn.what << QStringLiteral("scheduler");
+        m_turns.push_back(m_turn);
+    }
+
+    QQuickWindow& m_window;
+    const RealClock& m_clock;
+    mainMenu* m_menu;
+    QElapsedTimer m_since;
+    QMetaObject::Connection m_block, m_swap, m_heard;
+    bool m_inTurn = false;
+    int m_clockWakes = 0;
+    Turn m_turn;
+    std::vector<Turn> m_turns;
+};
+
+QQuickItem* flickableIn(QQuickItem* item) {
+    if (!item) return nullptr;
+    if (item->inherits("QQuickFlickable")) return item;
+    for (QQuickItem* c : item->childItems())
+        if (QQuickItem* f = flickableIn(c)) return f;
+    return nullptr;
 }
 
 // A raw relay connection of the app's user: sends one command and blocks on the socket until
@@ -203,8 +348,12 @@ struct RawRelay {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
+    // VIGIL_BENCH_WINDOW=1: a real window, drawn as the environment says (QSG_RHI_BACKEND,
+    // QT_QUICK_BACKEND), for the renderers compared under a virtual display.
+    if (!qEnvironmentVariableIsSet("VIGIL_BENCH_WINDOW")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
     vigil::keepLargeBlocksApart(); // as the app's main() does
     QGuiApplication application(argc, argv);
     const QStringList args = application.arguments();
@@ -296,6 +445,57 @@ int main(int argc, char** argv) {
     raw.device = s._myDeviceID;
     if (!raw.open(settings.relayHost, settings.relayPort)) return 1;
     runFor(200);
+
+    // `panel_bench SIM COMMANDS list`: the event list at the simulator's most, 1,000 notes (the
+    // raw connection's commands make them), every page fetched as a finger dragging past the end
+    // would, then flicked from the first row to the last: frames a second, the worst frame, and
+    // the peak memory once the end is reached.
+    if (args.value(3) == QLatin1String("list")) {
+        for (int i = 0; i < 1000; ++i)
+            if (raw.trip(i % 2 ? QStringLiteral("310101") : QStringLiteral("310103")) < 0) return 1;
+        runFor(1000);
+        const double before = vmHwmMiB();
+        fromEventLoop([&] { app.goTo(page::eventList); });
+        auto* list = qobject_cast<eventList*>(app.screens().current());
+        if (!list ||
+            !waitUntil([&] { return !list->rowItems().isEmpty() && !list->isAsking(); }, 10000))
+            return 1;
+        while (!list->lastPage()) {
+            fromEventLoop([&] { list->dragPastEnd(); });
+            if (!waitUntil([&] { return !list->isAsking(); }, 10000)) return 1;
+        }
+        runFor(kTransitionMs + 500);
+        QQuickItem* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
+        QQuickItem* view =
+            flickableIn(host ? host->property("currentView").value<QQuickItem*>() : nullptr);
+        if (!view) return 1;
+        std::vector<qint64> swaps;
+        auto probe = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&] { swaps.push_back(since.nsecsElapsed()); }, Qt::DirectConnection);
+        QElapsedTimer t;
+        t.start();
+        while (!view->property("atYEnd").toBool() && t.elapsed() < 120000) {
+            if (!view->property("moving").toBool())
+                QMetaObject::invokeMethod(view, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -4000.0));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        const double seconds = t.nsecsElapsed() / 1e9;
+        QObject::disconnect(probe);
+        runFor(500);
+        double worst = 0;
+        for (size_t i = 1; i < swaps.size(); ++i)
+            worst = std::max(worst, double(swaps[i] - swaps[i - 1]) / 1e6);
+        figure("list_rows", double(list->rowItems().size()));
+        figure("list_seconds", seconds);
+        figure("list_fps", double(swaps.size()) / seconds);
+        figure("list_worst_frame_ms", worst);
+        figure("list_hwm_before_mib", before);
+        figure("list_hwm_end_mib", vmHwmMiB());
+        sim.terminate();
+        sim.waitForFinished(10000);
+        return 0;
+    }
 
     // The state a command leads to, as the main menu shows it.
     const auto stateOf = [](const QString& command) { return command == "310103" ? 3 : 1; };
@@ -414,29 +614,62 @@ int main(int argc, char** argv) {
     figure("trip_p50_ms", percentile(trips, 0.5));
     figure("trip_p99_ms", percentile(trips, 0.99));
     std::fflush(stdout);
-    // VIGIL_BENCH_TAPS_ONLY=1: stop here, for a profile of the taps alone.
-    if (qEnvironmentVariableIsSet("VIGIL_BENCH_TAPS_ONLY")) return 0;
+    // VIGIL_BENCH_TAPS_ONLY=1: stop here, for a profile of the taps alone, with what is resident
+    // and how much of it is the OpenGL driver's libraries.
+    if (qEnvironmentVariableIsSet("VIGIL_BENCH_TAPS_ONLY")) {
+        qint64 driver = 0;
+        const auto mapped = residentByMapping();
+        for (auto it = mapped.begin(); it != mapped.end(); ++it)
+            if (it.key().contains(QLatin1String("dri")) ||
+                it.key().contains(QLatin1String("LLVM")) ||
+                it.key().contains(QLatin1String("gallium")) ||
+                it.key().contains(QLatin1String("libGL")))
+                driver += it.value();
+        figure("rss_mib", statusMiB("VmRSS"));
+        figure("hwm_mib", vmHwmMiB());
+        figure("gl_driver_rss_mib", driver / 1024.0);
+        return 0;
+    }
 
-    // Idle: the last blink ends within 3 s of the last answer.
+    // Idle: the last blink ends within 3 s of the last answer. The window is long enough to see
+    // the periodic work (the relay pings once a minute, the push channel too, and "Last heard"
+    // moves on a minute after the last frame from the panel).
     runFor(4000);
+    const int idleMs = 1000 * std::max(1, qEnvironmentVariableIntValue("VIGIL_BENCH_IDLE_S") > 0
+                                              ? qEnvironmentVariableIntValue("VIGIL_BENCH_IDLE_S")
+                                              : 70);
+    IdleWatch watch(*window, clock, menu);
     const int frames0 = frames;
-    const qint64 switches0 = contextSwitches();
-    const qint64 taken0 = contextSwitches("nonvoluntary_ctxt_switches");
+    const qint64 switches0 = processSwitches();
+    const qint64 taken0 = processSwitches(false);
     const auto byThread0 = switchesByThread();
-    runFor(10000);
-    if (qEnvironmentVariableIsSet("VIGIL_BENCH_IDLE_DETAIL")) {
+    watch.start();
+    runFor(idleMs);
+    watch.stop(idleMs);
+    const bool idleDetail = qEnvironmentVariableIsSet("VIGIL_BENCH_IDLE_DETAIL");
+    if (idleDetail) {
         const auto byThread = switchesByThread();
         for (auto it = byThread.begin(); it != byThread.end(); ++it)
             if (it.value() != byThread0.value(it.key()))
                 std::fprintf(stderr, "idle: thread %s switched %lld times\n", qPrintable(it.key()),
                              it.value() - byThread0.value(it.key()));
+        watch.print();
     }
-    figure("idle_frames_10s", frames - frames0);
+    const double perMinute = 60000.0 / idleMs;
+    figure("idle_s", idleMs / 1000.0);
+    figure("idle_frames_per_min", (frames - frames0) * perMinute);
     // Less the one switch of the window itself: this thread going to sleep into it. A thread
     // that sleeps cannot be preempted; the preemptions (a busy machine taking the processor
     // from this thread on its way into or out of the window) are printed apart.
-    figure("idle_wakeups_10s", double(contextSwitches() - switches0 - 1));
-    figure("idle_preempted_10s", double(contextSwitches("nonvoluntary_ctxt_switches") - taken0));
+    figure("idle_wakeups_per_min", double(processSwitches() - switches0 - 1) * perMinute);
+    figure("idle_main_wakeups_per_min", watch.wakeUps() * perMinute);
+    figure("idle_preempted_per_min", double(processSwitches(false) - taken0) * perMinute);
+    for (const auto& [item, sum] : watch.items()) {
+        const QByteArray key = "idle_item_" + item.toLatin1();
+        figure((key + "_times").constData(), sum.bursts * perMinute);
+        figure((key + "_wakeups").constData(), sum.wakeUps * perMinute);
+        figure((key + "_frames").constData(), sum.frames * perMinute);
+    }
     std::fflush(stdout);
 
     // Memory: at the main menu, then after visiting every screen, twice.

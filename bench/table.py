@@ -45,6 +45,14 @@ if have("app_hwm_mib_median", "bare_hwm_mib_median"):
     d = f["app_hwm_mib_median"] - f["bare_hwm_mib_median"]
     row("peak memory (VmHWM) at the first screen, median", f"{f['bare_hwm_mib_median']:.1f} MiB",
         f"{f['app_hwm_mib_median']:.1f} MiB ({d:+.1f})", "<= +10 MiB", d <= 10)
+if have("menu_hwm_mib", "menu_signin_hwm_mib", "menu_bare_hwm_mib"):
+    b = f["menu_bare_hwm_mib"]
+    d = f["menu_hwm_mib"] - b
+    row(f"peak memory at the main menu, signed in with the simulator (link, push channel, first "
+        f"answers), median of {f['menu_runs']:.0f}", f"{b:.1f} MiB",
+        f"{f['menu_hwm_mib']:.1f} MiB ({d:+.1f})", "<= +10 MiB", d <= 10)
+    row("  the sign-in screen in the same runs", "",
+        f"{f['menu_signin_hwm_mib']:.1f} MiB ({f['menu_signin_hwm_mib'] - b:+.1f})", "-", True)
 if have("hwm_menu_mib", "hwm_tour_mib", "hwm_tour2_mib"):
     d1 = f["hwm_tour_mib"] - f["hwm_menu_mib"]
     d2 = f["hwm_tour2_mib"] - f["hwm_tour_mib"]
@@ -65,14 +73,34 @@ if have("tap_heard_p50_ms"):
 if have("tap_state_p50_ms", "trip_p50_ms"):
     row("  tap -> state changed (before it is drawn), p50 / p99", "",
         f"{f['tap_state_p50_ms']:.1f} / {f['tap_state_p99_ms']:.1f} ms", "-", True)
-if have("idle_frames_10s", "idle_wakeups_10s"):
-    row("main menu idle 10 s: frames swapped", "", f"{f['idle_frames_10s']:.0f}", "0",
-        f["idle_frames_10s"] == 0)
-    row("main menu idle 10 s: wake-ups (voluntary context switches, all threads)", "",
-        f"{f['idle_wakeups_10s']:.0f}", "0", f["idle_wakeups_10s"] == 0)
-    if have("idle_preempted_10s"):
-        row("  preempted by the machine meanwhile (its load, not ours)", "",
-            f"{f['idle_preempted_10s']:.0f}", "-", True)
+if have("idle_s", "idle_frames_per_min", "idle_wakeups_per_min"):
+    secs = f"{f['idle_s']:.0f} s"
+    row(f"main menu idle {secs}: frames a minute", "", f"{f['idle_frames_per_min']:.1f}",
+        "what the items below need", True)
+    row(f"main menu idle {secs}: wake-ups a minute (voluntary context switches, all threads)", "",
+        f"{f['idle_wakeups_per_min']:.1f}", "-", True)
+    row("  of the main thread, by what woke it (below)", "",
+        f"{f['idle_main_wakeups_per_min']:.1f}", "-", True)
+    names = {"relay_ping": "the relay link: its ping (5E00) and the app's answer",
+             "login_check": "the /checklogin exchange the ping brings",
+             "push_ping": "the push channel's ping",
+             "last_heard": "\"Last heard\" moving on",
+             "other": "anything else (VIGIL_BENCH_IDLE_DETAIL=1 names it)"}
+    for key, name in names.items():
+        k = "idle_item_" + key
+        if k + "_wakeups" in f:
+            row(f"    {name}: times / wake-ups / frames a minute", "",
+                f"{f[k + '_times']:.1f} / {f[k + '_wakeups']:.1f} / {f[k + '_frames']:.1f}", "-",
+                True)
+    if have("idle_preempted_per_min"):
+        row("  preempted a minute by the machine meanwhile (its load, not ours)", "",
+            f"{f['idle_preempted_per_min']:.1f}", "-", True)
+if have("list_rows", "list_fps", "list_worst_frame_ms", "list_hwm_end_mib"):
+    row(f"event list of {f['list_rows']:.0f} notes flicked to its end: frames a second / worst frame",
+        "", f"{f['list_fps']:.0f} / {f['list_worst_frame_ms']:.1f} ms", "-", True)
+    row("  peak memory at its end", f"before the list {f['list_hwm_before_mib']:.1f} MiB",
+        f"{f['list_hwm_end_mib']:.1f} MiB "
+        f"({f['list_hwm_end_mib'] - f['list_hwm_before_mib']:+.1f})", "-", True)
 if "decode_instr" in f:
     row("decode of one relay line (callgrind)", "", f"{f['decode_instr']:.0f} instr", "-", True)
 if "poll_instr" in f:

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VigilPlugin)
@@ -50,8 +51,12 @@ QQuickItem* flickableIn(QQuickItem* item) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
+    // VIGIL_BENCH_WINDOW=1: a real window, drawn as the environment says (the renderers compared
+    // under a virtual display).
+    if (!qEnvironmentVariableIsSet("VIGIL_BENCH_WINDOW")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
     QGuiApplication qapp(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("redraw");
     const QString page = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("rl940");
@@ -82,8 +87,14 @@ int main(int argc, char** argv) {
             flickableIn(host ? host->property("currentView").value<QQuickItem*>() : nullptr);
         if (!list) return 1;
         int frames = 0;
-        QObject::connect(ui.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        qint64 last = -1, worst = 0;
         QElapsedTimer timer;
+        QObject::connect(ui.window, &QQuickWindow::frameSwapped, [&] {
+            ++frames;
+            const qint64 now = timer.nsecsElapsed();
+            if (last >= 0) worst = std::max(worst, now - last);
+            last = now;
+        });
         timer.start();
         bool down = true;
         while (timer.elapsed() < seconds * 1000) {
@@ -94,8 +105,13 @@ int main(int argc, char** argv) {
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        std::printf("RL940 page, 64 rows flicked for %.0f s: %.1f frames a second (software)\n",
-                    seconds, frames / (timer.elapsed() / 1000.0));
+        const QString renderer = qEnvironmentVariableIsSet("VIGIL_BENCH_WINDOW")
+                                     ? qEnvironmentVariable("VIGIL_BENCH_WINDOW")
+                                     : QStringLiteral("software, offscreen");
+        std::printf("RL940 page, 64 rows flicked for %.0f s: %.1f frames a second, worst frame "
+                    "%.1f ms (%s)\n",
+                    seconds, frames / (timer.elapsed() / 1000.0), worst / 1e6,
+                    qPrintable(renderer));
         return 0;
     }
 

@@ -32,6 +32,7 @@ public:
     QStringList zones = QStringList(40, QStringLiteral("00"));
     QStringList actions = QStringList(40, QStringLiteral("00"));
     HookRegistry registry;
+    QObject hookOwner; // the hooks live as long as the host
     QHash<QString, QString> snapshots;
 
     QString nowPage() const override { return page; }
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.page = kPages.at(data[0] % kPages.size());
     host.onlyRead = data[0] & 0x80 ? 1 : 0;
     for (const QString& name : kHooks)
-        host.registry.set(name, [&host](const QStringList&) { ++host.changes; });
+        host.registry.set(name, &host.hookOwner, [&host](const QStringList&) { ++host.changes; });
     Dispatcher dispatcher(host);
     const QByteArray rest = fuzz::bytes(data + 2, size - 2);
     const QStringList zonesBefore = host.zones, actionsBefore = host.actions;

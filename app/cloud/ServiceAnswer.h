@@ -20,6 +20,8 @@ public:
     // The text is one JSON object; only then are there members.
     bool isObject() const { return m_object; }
     const QJsonObject& object() const { return m_members; }
+    // The whole value, for an answer that is a list; undefined when the text is not JSON.
+    const QJsonValue& json() const { return m_value; }
 
     bool hasCode() const { return m_members.contains(QLatin1String("code")); }
     // `code` as a whole number; -1 when absent or not a whole number.
@@ -34,6 +36,7 @@ public:
 
 private:
     QString m_text;
+    QJsonValue m_value{QJsonValue::Undefined};
     QJsonObject m_members;
     QString m_msg;
     int m_code = -1;

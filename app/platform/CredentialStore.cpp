@@ -19,38 +19,41 @@ CredentialStore* KeychainCredentialStore::store() {
     return m_store.get();
 }
 
-void KeychainCredentialStore::read(const QString& key, ReadDone done) {
-    if (CredentialStore* s = store()) return s->read(key, std::move(done));
-    if (done) done(std::nullopt);
+void KeychainCredentialStore::read(const QString& key, const QObject* context, ReadDone done) {
+    if (CredentialStore* s = store()) return s->read(key, context, std::move(done));
+    if (done && context) done(std::nullopt);
 }
 
-void KeychainCredentialStore::write(const QString& key, const QString& value, WriteDone done) {
-    if (CredentialStore* s = store()) return s->write(key, value, std::move(done));
-    if (done) done(false, kNoKeychain);
+void KeychainCredentialStore::write(const QString& key, const QString& value,
+                                    const QObject* context, WriteDone done) {
+    if (CredentialStore* s = store()) return s->write(key, value, context, std::move(done));
+    if (done && context) done(false, kNoKeychain);
 }
 
-void KeychainCredentialStore::remove(const QString& key, WriteDone done) {
-    if (CredentialStore* s = store()) return s->remove(key, std::move(done));
-    if (done) done(false, kNoKeychain);
+void KeychainCredentialStore::remove(const QString& key, const QObject* context, WriteDone done) {
+    if (CredentialStore* s = store()) return s->remove(key, context, std::move(done));
+    if (done && context) done(false, kNoKeychain);
 }
 
-void MemoryCredentialStore::read(const QString& key, ReadDone done) {
+void MemoryCredentialStore::read(const QString& key, const QObject* context, ReadDone done) {
     auto it = m_entries.constFind(key);
-    if (done) done(it == m_entries.constEnd() ? std::nullopt : std::optional(it.value()));
+    if (done && context)
+        done(it == m_entries.constEnd() ? std::nullopt : std::optional(it.value()));
 }
 
-void MemoryCredentialStore::write(const QString& key, const QString& value, WriteDone done) {
+void MemoryCredentialStore::write(const QString& key, const QString& value, const QObject* context,
+                                  WriteDone done) {
     if (failWrites) {
-        if (done) done(false, QStringLiteral("store refused the write"));
+        if (done && context) done(false, QStringLiteral("store refused the write"));
         return;
     }
     m_entries.insert(key, value);
-    if (done) done(true, {});
+    if (done && context) done(true, {});
 }
 
-void MemoryCredentialStore::remove(const QString& key, WriteDone done) {
+void MemoryCredentialStore::remove(const QString& key, const QObject* context, WriteDone done) {
     m_entries.remove(key);
-    if (done) done(true, {});
+    if (done && context) done(true, {});
 }
 
 } // namespace vigil

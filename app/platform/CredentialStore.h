@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -10,14 +11,18 @@ namespace vigil {
 
 // Secrets (saved passwords) in the platform's secure store, one entry per key. Operations finish
 // asynchronously on the calling thread. There is deliberately no fallback to a plain file.
+// `done` runs only while `context` lives: an operation that finishes after its caller is gone
+// (at shutdown) calls nothing.
 class CredentialStore {
 public:
     using ReadDone = std::function<void(std::optional<QString>)>;
     using WriteDone = std::function<void(bool ok, QString error)>;
     virtual ~CredentialStore() = default;
-    virtual void read(const QString& key, ReadDone done) = 0;
-    virtual void write(const QString& key, const QString& value, WriteDone done = {}) = 0;
-    virtual void remove(const QString& key, WriteDone done = {}) = 0;
+    virtual void read(const QString& key, const QObject* context, ReadDone done) = 0;
+    virtual void write(const QString& key, const QString& value, const QObject* context = nullptr,
+                       WriteDone done = {}) = 0;
+    virtual void remove(const QString& key, const QObject* context = nullptr,
+                        WriteDone done = {}) = 0;
 };
 
 // The system keychain through QtKeychain (Secret Service on Linux, Keychain, Keystore). The
@@ -27,9 +32,10 @@ class KeychainCredentialStore final : public CredentialStore {
 public:
     explicit KeychainCredentialStore(QString service);
     ~KeychainCredentialStore() override;
-    void read(const QString& key, ReadDone done) override;
-    void write(const QString& key, const QString& value, WriteDone done = {}) override;
-    void remove(const QString& key, WriteDone done = {}) override;
+    void read(const QString& key, const QObject* context, ReadDone done) override;
+    void write(const QString& key, const QString& value, const QObject* context = nullptr,
+               WriteDone done = {}) override;
+    void remove(const QString& key, const QObject* context = nullptr, WriteDone done = {}) override;
 
 private:
     CredentialStore* store();
@@ -42,9 +48,10 @@ private:
 // Test double: a map in memory, answering at once.
 class MemoryCredentialStore final : public CredentialStore {
 public:
-    void read(const QString& key, ReadDone done) override;
-    void write(const QString& key, const QString& value, WriteDone done = {}) override;
-    void remove(const QString& key, WriteDone done = {}) override;
+    void read(const QString& key, const QObject* context, ReadDone done) override;
+    void write(const QString& key, const QString& value, const QObject* context = nullptr,
+               WriteDone done = {}) override;
+    void remove(const QString& key, const QObject* context = nullptr, WriteDone done = {}) override;
     const QHash<QString, QString>& entries() const { return m_entries; }
     bool failWrites = false;
 

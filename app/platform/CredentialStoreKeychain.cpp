@@ -12,42 +12,47 @@ class KeychainStore final : public CredentialStore {
 public:
     explicit KeychainStore(QString service) : m_service(std::move(service)) {}
 
-    void read(const QString& key, ReadDone done) override {
+    // A job answers through its caller's context: once that is gone the answer calls nothing.
+    void read(const QString& key, const QObject* context, ReadDone done) override {
         auto* job = new QKeychain::ReadPasswordJob(m_service);
         job->setAutoDelete(true);
         job->setKey(key);
-        QObject::connect(
-            job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* j) {
-                auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
-                if (done)
-                    done(r->error() == QKeychain::NoError ? std::optional(r->textData())
-                                                          : std::nullopt);
-            });
+        if (context && done)
+            QObject::connect(job, &QKeychain::Job::finished, context,
+                             [done = std::move(done)](QKeychain::Job* j) {
+                                 auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
+                                 done(r->error() == QKeychain::NoError
+                                          ? std::optional(r->textData())
+                                          : std::nullopt);
+                             });
         job->start();
     }
 
-    void write(const QString& key, const QString& value, WriteDone done) override {
+    void write(const QString& key, const QString& value, const QObject* context,
+               WriteDone done) override {
         auto* job = new QKeychain::WritePasswordJob(m_service);
         job->setAutoDelete(true);
         job->setKey(key);
         job->setTextData(value);
-        QObject::connect(job, &QKeychain::Job::finished,
-                         [done = std::move(done)](QKeychain::Job* j) {
-                             if (done) done(j->error() == QKeychain::NoError, j->errorString());
-                         });
+        if (context && done)
+            QObject::connect(job, &QKeychain::Job::finished, context,
+                             [done = std::move(done)](QKeychain::Job* j) {
+                                 done(j->error() == QKeychain::NoError, j->errorString());
+                             });
         job->start();
     }
 
-    void remove(const QString& key, WriteDone done) override {
+    void remove(const QString& key, const QObject* context, WriteDone done) override {
         auto* job = new QKeychain::DeletePasswordJob(m_service);
         job->setAutoDelete(true);
         job->setKey(key);
-        QObject::connect(job, &QKeychain::Job::finished,
-                         [done = std::move(done)](QKeychain::Job* j) {
-                             const bool ok = j->error() == QKeychain::NoError ||
-                                             j->error() == QKeychain::EntryNotFound;
-                             if (done) done(ok, j->errorString());
-                         });
+        if (context && done)
+            QObject::connect(job, &QKeychain::Job::finished, context,
+                             [done = std::move(done)](QKeychain::Job* j) {
+                                 const bool ok = j->error() == QKeychain::NoError ||
+                                                 j->error() == QKeychain::EntryNotFound;
+                                 done(ok, j->errorString());
+                             });
         job->start();
     }
 

@@ -93,7 +93,10 @@ void HttpTransport::start(std::unique_ptr<Exchange> owned, const QByteArray& met
         const auto it = m_active.constFind(id);
         if (it == m_active.cend()) return;
         it.value()->sent = true;
-        it.value()->socket->write(std::exchange(it.value()->wire, {}));
+        QTcpSocket* out = it.value()->socket;
+        out->write(std::exchange(it.value()->wire, {}));
+        // Out in this turn of the event loop, not in a wake-up of its own (TLS sends its own way).
+        if (!qobject_cast<QSslSocket*>(out)) out->flush();
     };
     connect(socket, &QAbstractSocket::readyRead, this, [this, id] { readFrom(id); });
     connect(socket, &QAbstractSocket::disconnected, this, [this, id] { closed(id); });

@@ -280,6 +280,9 @@ void WebSocketClient::send(int opcode, QByteArrayView payload) {
     if (m_socket->bytesToWrite() > kMaxUnsentBytes)
         return abort(QStringLiteral("the peer does not read"));
     m_socket->write(wsClientFrame(opcode, payload, QRandomGenerator::global()->generate()));
+    // The pong goes out in the turn that read the ping, not in a wake-up of its own (TLS sends
+    // its own way).
+    if (!qobject_cast<QSslSocket*>(m_socket)) m_socket->flush();
 }
 
 } // namespace vigil

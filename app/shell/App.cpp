@@ -76,7 +76,7 @@ void App::start(std::function<void()> ready) {
         m_state._l = m_record.myLanguage == 0 ? 1 : m_record.myLanguage;
         m_state._myPlatform = m_platform.name();
         // The busy indicator is one of the hooks every screen calls.
-        m_hooks.set(hook::_spin_spin_spin, [this](const QStringList& args) {
+        m_hooks.set(hook::_spin_spin_spin, this, [this](const QStringList& args) {
             bool ok = false;
             const int n = args.value(0).toInt(&ok);
             m_busy._spin_spin_spin(ok ? n : 1);

@@ -162,15 +162,16 @@ void Record::load(std::function<void(LoadResult)> done) {
     auto left = std::make_shared<int>(int(keys.size()));
     auto finish = std::make_shared<std::function<void(LoadResult)>>(std::move(done));
     for (const QString& key : keys) {
-        m_credentials.read(key, [this, key, left, finish, result](std::optional<QString> value) {
-            if (value) {
-                m_stored.insert(key, *value);
-                if (key == kPasswordKey) myPassword = *value;
-                for (auto& u : myUser)
-                    if (accountKey(u.mail) == key) u.PW = *value;
-            }
-            if (--*left == 0 && *finish) (*finish)(result);
-        });
+        m_credentials.read(key, &m_keychainAnswers,
+                           [this, key, left, finish, result](std::optional<QString> value) {
+                               if (value) {
+                                   m_stored.insert(key, *value);
+                                   if (key == kPasswordKey) myPassword = *value;
+                                   for (auto& u : myUser)
+                                       if (accountKey(u.mail) == key) u.PW = *value;
+                               }
+                               if (--*left == 0 && *finish) (*finish)(result);
+                           });
     }
 }
 
@@ -199,7 +200,7 @@ void Record::syncSecrets() {
         if (m_stored.value(it.key()) == it.value() && m_stored.contains(it.key())) continue;
         m_stored.insert(it.key(), it.value());
         m_credentials.write(
-            it.key(), it.value(),
+            it.key(), it.value(), &m_keychainAnswers,
             [this, key = it.key(), value = it.value()](bool ok, const QString& error) {
                 if (ok) return;
                 // Not kept after all: the next save writes it again.

@@ -77,6 +77,7 @@ private:
 
     RecordFile m_file;
     CredentialStore& m_credentials;
+    QObject m_keychainAnswers; // the keychain's answers reach this record only while it lives
     QHash<QString, QString> m_stored; // what the credential store holds, as far as we know
     QString m_error;
     // An unreadable file is still where the record goes: nothing may be written over it.

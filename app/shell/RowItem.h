@@ -12,6 +12,7 @@ class RowItem : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString detail READ detail NOTIFY changed)
+    Q_PROPERTY(QString icon READ icon NOTIFY changed)
     Q_PROPERTY(bool ticked READ ticked NOTIFY changed)
     Q_PROPERTY(bool marked READ marked NOTIFY changed)
     Q_PROPERTY(bool removable READ removable NOTIFY changed)
@@ -24,6 +25,7 @@ public:
     const QString& id() const { return m_id; }
     QString text() const { return m_text; }
     QString detail() const { return m_detail; }
+    QString icon() const { return m_icon; } // a picture's address, or empty
     bool ticked() const { return m_ticked; }
     bool marked() const { return m_marked; }
     bool removable() const { return m_removable; }
@@ -31,6 +33,7 @@ public:
 
     RowItem& setText(const QString& v) { return set(m_text, v); }
     RowItem& setDetail(const QString& v) { return set(m_detail, v); }
+    RowItem& setIcon(const QString& v) { return set(m_icon, v); }
     RowItem& setTicked(bool v) { return set(m_ticked, v); }
     RowItem& setMarked(bool v) { return set(m_marked, v); }
     RowItem& setRemovable(bool v) { return set(m_removable, v); }
@@ -57,7 +60,7 @@ private:
         }
         return *this;
     }
-    QString m_id, m_text, m_detail;
+    QString m_id, m_text, m_detail, m_icon;
     bool m_ticked = false, m_marked = false, m_removable = false, m_touchable = true;
 };
 

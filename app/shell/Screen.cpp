@@ -28,6 +28,10 @@ QUrl Screen::qmlUrl() const {
     return QUrl(QStringLiteral("qrc:/Vigil/screens/%1.qml").arg(name()));
 }
 
+void Screen::hook(const QString& name, std::function<void(const QStringList&)> fn) {
+    m_app.hooks().set(name, this, std::move(fn));
+}
+
 Scheduler::Id Screen::later(qint64 ms, const QString& tag, std::function<void()> fn) {
     return m_app.scheduler().after(ms, tag, [self = QPointer<Screen>(this), fn = std::move(fn)] {
         if (self) fn();

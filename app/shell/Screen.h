@@ -51,6 +51,9 @@ public:
     void whenViewsGone(std::function<void()> fn);
 
 protected:
+    // Registers an update hook in `_myFunc` that goes with this screen: an answer that comes
+    // after the screen is gone calls nothing.
+    void hook(const QString& name, std::function<void(const QStringList&)> fn);
     // A delay that does nothing once this screen is gone.
     Scheduler::Id later(qint64 ms, const QString& tag, std::function<void()> fn);
 

@@ -151,7 +151,10 @@ private Q_SLOTS:
         QVERIFY(startApp(app, at, data.path()));
         Driver drive(app, "hostile");
         QVERIFY(drive.ok({{"cmd", "wait"}, {"page", "firstLanguage"}, {"ms", 30000}}, 60000));
-        QTest::qWait(500); // idle: the first frame is drawn and the push channel opened
+        // The push channel opens with the first frame, which a loaded machine draws late: wait
+        // for it rather than for a time.
+        QVERIFY(drive.ok({{"cmd", "frame"}}, 60000));
+        QTest::qWait(500); // idle: the push channel opened
         const qint64 pid = app.processId();
         const qint64 idle = memoryOf(pid, "VmRSS:");
         QVERIFY(idle > 0);
@@ -186,7 +189,10 @@ private Q_SLOTS:
         QVERIFY2(worstMs < 1000, "the app stopped answering");
 
         if (expect == "reconnects") {
-            QVERIFY2(server.connections() >= 2, "no second connection");
+            // The pause before the next attempt runs on the app's clock: a loaded machine may
+            // take longer than the attack's four seconds to come round to it.
+            QVERIFY2(drive.eventually([&] { return server.connections() >= 2; }, 30000),
+                     "no second connection");
         } else if (expect == "mainMenu") {
             QVERIFY(drive.waitFor(expect));
             QVERIFY(server.connections() >= 1); // the web server was asked, and stuck

@@ -20,7 +20,7 @@ private Q_SLOTS:
         KeychainCredentialStore store(QStringLiteral("vigil-test"));
         bool ok = false;
         wait([&](bool& done) {
-            store.write("PW:demo@vigil.test", "s3cret ü", [&](bool o, const QString& e) {
+            store.write("PW:demo@vigil.test", "s3cret ü", this, [&](bool o, const QString& e) {
                 ok = o;
                 if (!o) qWarning() << e;
                 done = true;
@@ -29,26 +29,44 @@ private Q_SLOTS:
         QVERIFY(ok);
         std::optional<QString> value;
         wait([&](bool& done) {
-            store.read("PW:demo@vigil.test", [&](std::optional<QString> v) {
+            store.read("PW:demo@vigil.test", this, [&](std::optional<QString> v) {
                 value = v;
                 done = true;
             });
         });
         QCOMPARE(value, std::optional<QString>(QStringLiteral("s3cret ü")));
         wait([&](bool& done) {
-            store.remove("PW:demo@vigil.test", [&](bool o, const QString&) {
+            store.remove("PW:demo@vigil.test", this, [&](bool o, const QString&) {
                 ok = o;
                 done = true;
             });
         });
         QVERIFY(ok);
         wait([&](bool& done) {
-            store.read("PW:demo@vigil.test", [&](std::optional<QString> v) {
+            store.read("PW:demo@vigil.test", this, [&](std::optional<QString> v) {
                 value = v;
                 done = true;
             });
         });
         QVERIFY(!value);
+    }
+
+    // An answer that comes after its caller is gone (a job that finishes at shutdown) calls
+    // nothing; the store answers the next caller as before.
+    void anAnswerAfterItsCallerIsGoneCallsNothing() {
+        KeychainCredentialStore store(QStringLiteral("vigil-test"));
+        bool late = false;
+        {
+            QObject caller;
+            store.read("PW:gone@vigil.test", &caller, [&](std::optional<QString>) { late = true; });
+            store.write("PW:gone@vigil.test", "x", &caller,
+                        [&](bool, const QString&) { late = true; });
+        }
+        // The jobs answer in order: once this one has, the earlier ones have too.
+        wait([&](bool& done) {
+            store.remove("PW:gone@vigil.test", this, [&](bool, const QString&) { done = true; });
+        });
+        QVERIFY(!late);
     }
 };
 

@@ -6,6 +6,8 @@ vigil_add_test(tst_installer_ui QUICK SOURCES tst_installer_ui.cpp
 # Runs the real binaries: they must be built first.
 vigil_add_test(tst_installer_e2e SOURCES tst_installer_e2e.cpp LIBS vigil_link Qt6::Core Qt6::Network
     LABELS e2e)
+# It reads the menu's list of rows.
+target_include_directories(tst_installer_e2e PRIVATE ${PROJECT_SOURCE_DIR}/app/screens/settings)
 add_dependencies(tst_installer_e2e vigil vigil-sim)
 set_tests_properties(tst_installer_e2e PROPERTIES TIMEOUT 300)
 vigil_add_test(tst_clock_screens QUICK SOURCES tst_clock_screens.cpp LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)

@@ -139,6 +139,30 @@ private Q_SLOTS:
         QCOMPARE(r.run({{"cmd", "wait"}, {"page", "one"}, {"ms", 50}}).value("ok").toBool(), false);
     }
 
+    // A script acts as soon as the page has changed: the door ends the transition first, so the
+    // touch and the keys land on the new screen instead of where its view has not arrived yet.
+    void touchesRightAfterAPageChangeLand_data() {
+        QTest::addColumn<Transition>("kind");
+        QTest::newRow("slide left") << Transition::SlideLeft;
+        QTest::newRow("slide right") << Transition::SlideRight;
+        QTest::newRow("cross-fade") << Transition::CrossFade;
+    }
+    void touchesRightAfterAPageChangeLand() {
+        QFETCH(Transition, kind);
+        Rig r;
+        r.t->screens().goTo("one");
+        r.t->screens().goTo("two", kind);
+        const QJsonObject tapped = r.run({{"cmd", "tap"}, {"id", "press"}});
+        QVERIFY2(tapped.value("ok").toBool(), qPrintable(tapped.value("error").toString()));
+        QCOMPARE(r.current()->presses, 1);
+        r.t->screens().goTo("one", kind);
+        // Whole characters, one outside the Basic Multilingual Plane among them.
+        const QString door = QStringLiteral("a\U0001F6AAb");
+        const QJsonObject typed = r.run({{"cmd", "type"}, {"id", "field"}, {"text", door}});
+        QVERIFY2(typed.value("ok").toBool(), qPrintable(typed.value("error").toString()));
+        QCOMPARE(typed.value("text").toString(), door);
+    }
+
     // Every screen of the build is registered under the name it gives itself and has its view.
     void everyScreenIsNamedAfterItselfAndHasItsView() {
         TestApp t;

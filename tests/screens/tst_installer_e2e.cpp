@@ -9,6 +9,7 @@
 
 #include "Programs.h"
 #include "RelayPeer.h"
+#include "SettingMenuRows.h"
 
 using namespace vigil::test;
 
@@ -53,6 +54,13 @@ struct Session {
         return d->eventually([&] { return d->alert().value("text").toString() == text; }) &&
                d->ok({{"cmd", "answer"}, {"button", 0}});
     }
+    // The ids of the menu's rows for a family, as the one list of them says.
+    static QStringList rowsOf(const QString& family) {
+        QStringList ids;
+        for (const vigil::settingmenu::Row* r : vigil::settingmenu::rowsOf(family))
+            ids << vigil::settingmenu::idOf(*r);
+        return ids;
+    }
     QStringList menuRows() {
         QStringList rows;
         for (const QString& id : d->visibleItems())
@@ -84,8 +92,7 @@ private Q_SLOTS:
         QVERIFY(s.alertIs("The code or password is not correct."));
         QVERIFY(s.giveCode("1234"));
         QVERIFY(d.waitFor("setting_menu"));
-        QCOMPARE(s.menuRows(), (QStringList{"page1", "page2", "page3", "page4", "page5", "page6",
-                                            "page7", "page8", "page9"}));
+        QCOMPARE(s.menuRows(), Session::rowsOf("PN7214"));
         const int first = d.itemText("countdown").toInt();
         QVERIFY(first > 50 && first <= 60);
         QVERIFY(d.eventually([&] { return d.itemText("countdown").toInt() < first; }, 5000));
@@ -155,7 +162,7 @@ private Q_SLOTS:
         Driver& d = *s.d;
         QVERIFY(s.enter("cabin@vigil.test", "cabin1234"));
         QVERIFY(s.openInstaller() && s.giveCode("1234") && d.waitFor("setting_menu"));
-        QCOMPARE(s.menuRows(), (QStringList{"page1", "page2", "page3", "page7", "page8", "page9"}));
+        QCOMPARE(s.menuRows(), Session::rowsOf("RL940"));
         QVERIFY(d.shoot("setting_menu_cabin"));
     }
 

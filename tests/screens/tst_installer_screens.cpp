@@ -1,6 +1,8 @@
+#include <QFile>
 #include <QTest>
 
 #include "InstallerRig.h"
+#include "SettingMenuRows.h"
 #include "code_check.h"
 #include "setting_menu.h"
 #include "setting_page_4.h"
@@ -114,32 +116,40 @@ private slots:
         QCOMPARE(in.screen<setting_menu>()->countdown(), QString());
     }
 
+    // The menu shows the rows of the list that the panel's family has, each with its title
+    // and icon, and a row opens its screen. A family without settings has none.
     void menuRows_data() {
         QTest::addColumn<QString>("family");
-        QTest::addColumn<QStringList>("rows");
-        QTest::newRow("PN7214") << "PN7214"
-                                << QStringList{"page1", "page2", "page3", "page4", "page5",
-                                               "page6", "page7", "page8", "page9"};
-        QTest::newRow("RL940") << "RL940"
-                               << QStringList{"page1", "page2", "page3", "page7", "page8", "page9"};
-        QTest::newRow("S1") << "S1" << QStringList();
-        QTest::newRow("unknown") << "" << QStringList();
+        QTest::addColumn<int>("count");
+        QTest::newRow("PN7214") << "PN7214" << int(settingmenu::kRows.size());
+        QTest::newRow("RL940") << "RL940" << 6;
+        QTest::newRow("S1") << "S1" << 0;
+        QTest::newRow("unknown") << "" << 0;
     }
     void menuRows() {
         QFETCH(QString, family);
-        QFETCH(QStringList, rows);
+        QFETCH(int, count);
+        const QList<const settingmenu::Row*> rows = settingmenu::rowsOf(family);
+        QCOMPARE(rows.size(), count);
         Installer in(family);
-        in.t.probes({page::setting_page_7});
+        QStringList pages;
+        for (const settingmenu::Row& r : settingmenu::kRows)
+            pages << r.page;
+        in.t.probes(pages);
         in.go(page::setting_menu);
-        auto* menu = in.screen<setting_menu>();
-        QStringList ids;
-        auto list = menu->rows();
-        for (qsizetype i = 0; i < list.count(&list); ++i)
-            ids << list.at(&list, i)->id();
-        QCOMPARE(ids, rows);
-        if (rows.contains("page7")) {
-            list.at(&list, rows.indexOf("page7"))->activate();
-            QCOMPARE(in.t->screens().currentName(), page::setting_page_7);
+        auto shown = in.screen<setting_menu>()->rows();
+        QCOMPARE(shown.count(&shown), count);
+        for (const settingmenu::Row* r : rows) {
+            in.go(page::setting_menu);
+            auto list = in.screen<setting_menu>()->rows();
+            RowItem* row = list.at(&list, rows.indexOf(r));
+            QCOMPARE(row->id(), settingmenu::idOf(*r));
+            QVERIFY2(in.t->texts().has(r->title), qPrintable(row->id()));
+            QCOMPARE(row->text(), in.t->text(r->title));
+            QCOMPARE(row->icon(), settingmenu::iconUrl(*r));
+            QVERIFY2(QFile::exists(settingmenu::iconFile(*r)), qPrintable(row->icon()));
+            row->activate();
+            QCOMPARE(in.t->screens().currentName(), r->page);
             QCOMPARE(in.t->screens().transition(), Transition::SlideLeft);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "InstallerRig.h"
 #include "PlayedService.h"
+#include "ServiceAnswer.h"
 #include "ZoneCommon.h"
 #include "setting_page_1_zone.h"
 #include "setting_page_8_zone.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QFETCH(bool, taken);
         QFETCH(QString, first);
         QFETCH(QString, third);
-        const auto names = zones::nicknamesOf(answer);
+        const auto names = zones::nicknamesOf(ServiceAnswer(answer));
         QCOMPARE(names.has_value(), taken);
         if (!names) return;
         QCOMPARE(names->size(), 64);

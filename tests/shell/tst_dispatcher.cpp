@@ -60,8 +60,9 @@ class TestDispatcher : public QObject {
             t.build();
             t.probes(kPages);
             for (const QString& h : hookNames())
-                t->hooks().set(
-                    h, [this, h](const QStringList& a) { calls << h + "(" + a.join(",") + ")"; });
+                t->hooks().set(h, t.app.get(), [this, h](const QStringList& a) {
+                    calls << h + "(" + a.join(",") + ")";
+                });
             t->state()._myID = kMe;
             t->state()._myDeviceID = kPanel;
             t->record().writeDefaultSnapshots(kMe);
@@ -235,6 +236,31 @@ private Q_SLOTS:
         QCOMPARE(r.alertText(), expectedAlert);
         QCOMPARE(r.t->screens().currentName(), pageAfter);
         if (!stored.isEmpty()) QCOMPARE(r.t->snapshot(stored), m);
+    }
+
+    // A hook goes with its screen. The screen here writes its hook as the house's recipe does,
+    // capturing itself; an answer that comes after it is gone calls nothing (under the
+    // sanitizer, a call into the freed screen stops the test).
+    void anAnswerAfterItsScreenIsGoneCallsNothing() {
+        struct Versions : Screen {
+            QStringList* seen;
+            Versions(App& app, QStringList* s) : Screen(app, page::device_page_5), seen(s) {}
+            void create() override {
+                hook(hook::setValueFunc_d5, [this](const QStringList& a) { *seen << a.value(0); });
+            }
+        };
+        Rig r;
+        r.on(page::device_page_5);
+        QStringList seen;
+        auto screen = std::make_unique<Versions>(*r.t, &seen);
+        screen->create();
+        r.t->dispatcher().setValueFunc(kPanel + kMe + "7C06A1B2C3D4E5F6");
+        QCOMPARE(seen, QStringList{"A1B2C3D4E5F6"});
+        screen.reset();
+        QVERIFY(!r.t->hooks().has(hook::setValueFunc_d5));
+        r.t->dispatcher().setValueFunc(kPanel + kMe + "7C06B1B2C3D4E5F6");
+        QCOMPARE(seen, QStringList{"A1B2C3D4E5F6"});
+        QVERIFY(r.calls.isEmpty());
     }
 
     void tablesFollowTheirAnswers() {

@@ -377,7 +377,8 @@ private Q_SLOTS:
         t.build();
         t.probes({page::setting_page_9});
         QStringList drawn;
-        t->hooks().set(hook::setValueFunc_s9, [&](const QStringList& a) { drawn << a.value(0); });
+        t->hooks().set(hook::setValueFunc_s9, t.app.get(),
+                       [&](const QStringList& a) { drawn << a.value(0); });
         t->screens().goTo(page::setting_page_9);
         t->state()._nowPage = page::setting_page_9;
         t->state()._myID = "1A2B3C4D5E6F7081";

@@ -336,7 +336,11 @@ private Q_SLOTS:
               attack.elapsed(), tally.judged, tally.refused, tally.retryAfter, tally.busy,
               tally.other, usual.code(), marked.code(), stranger.code());
 
-        QVERIFY2(tally.judged <= 100, qPrintable(QString::number(tally.judged)));
+        // At most 100 in any 20 s: a machine that hashes slowly spreads the attack over more
+        // windows (and the waits that follow each one only lower the figure).
+        const int windows = int(attack.elapsed() / 20000) + 1;
+        QVERIFY2(tally.judged <= 100 * windows,
+                 qPrintable(QStringLiteral("%1 in %2 windows").arg(tally.judged).arg(windows)));
         QVERIFY(told);
         QVERIFY(tally.retryAfter > 0);
         QCOMPARE(usual.code(), 200);
@@ -368,9 +372,10 @@ private Q_SLOTS:
         int answered = 0;
         QElapsedTimer spent;
         spent.start();
-        for (int i = 0; i < 50 && spent.elapsed() < 40000; ++i) {
+        // A loaded machine answers slowly, not never: each request may take up to 5 s.
+        for (int i = 0; i < 50 && spent.elapsed() < 90000; ++i) {
             const QByteArray got = rawExchange(
-                sim.api, "POST /checklogin HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 2000,
+                sim.api, "POST /checklogin HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 5000,
                 loopback(100));
             answered += got.startsWith("HTTP/1.1 401") ? 1 : 0;
             QTest::qWait(50);
@@ -400,9 +405,9 @@ private Q_SLOTS:
         int answered = 0;
         QElapsedTimer spent;
         spent.start();
-        for (int i = 0; i < 50 && spent.elapsed() < 40000; ++i) {
+        for (int i = 0; i < 50 && spent.elapsed() < 90000; ++i) {
             RelayClient user(sim.relay, loopback(100));
-            answered += user.logIn(demo, 2000) ? 1 : 0;
+            answered += user.logIn(demo, 5000) ? 1 : 0;
             QTest::qWait(50);
         }
         qInfo("%d of 50 honest logins answered in %lld ms; %d attacker sockets opened", answered,

@@ -22,13 +22,13 @@ void forget::setCode(const QString& v) {
 
 void forget::getCode() {
     // One mail at a time: a second one would make the first code useless.
-    if (m_waiting) return;
+    if (m_wait.isOn()) return;
     if (!account::emailLooksValid(m_email)) return app().alert("email_format_wrong"_tk);
-    setWaiting(true);
+    m_wait.set(true);
     app().cloud().verificationCode(
         m_email, CloudApi::localeFor(app().state()._l),
         [this, email = m_email](const ServiceAnswer& answer) {
-            setWaiting(false);
+            m_wait.set(false);
             if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
             if (answer.code() == 200) {
                 app().record().myForgetEmail = email;
@@ -43,13 +43,13 @@ void forget::getCode() {
 
 void forget::submit() {
     // The code itself is for the service to judge.
-    if (m_waiting) return;
+    if (m_wait.isOn()) return;
     if (!account::emailLooksValid(m_email)) return app().alert("no_enter"_tk);
-    setWaiting(true);
+    m_wait.set(true);
     app().cloud().loginWithCode(
         m_email, m_code,
         [this](const ServiceAnswer& answer) {
-            setWaiting(false);
+            m_wait.set(false);
             if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
             const int code = answer.code();
             const QString& msg = answer.msg();
@@ -66,16 +66,6 @@ void forget::submit() {
 
 void forget::back() {
     app().goTo(page::sign_login, Transition::SlideRight);
-}
-
-void forget::setWaiting(bool on) {
-    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
-    m_waitBound = 0;
-    // A request that ends without any answer gives the button back after a while.
-    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
-    if (on == m_waiting) return;
-    m_waiting = on;
-    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestWait.h"
 #include "Screen.h"
 
 #include <QtQml/qqml.h>
@@ -17,7 +18,6 @@ class forget : public vigil::Screen {
     // True while a request to the service is out: its button takes no touch and says so.
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
-    static constexpr int kWaitBoundMs = 10000;
     // The service's refusals, word for word.
     static inline const QString kNothingEntered =
         QStringLiteral("you didn't enter password or verification code.");
@@ -30,7 +30,7 @@ public:
     void setEmail(const QString& v);
     QString code() const { return m_code; }
     void setCode(const QString& v);
-    bool waiting() const { return m_waiting; }
+    bool waiting() const { return m_wait.isOn(); }
 
     Q_INVOKABLE void getCode();
     Q_INVOKABLE void submit();
@@ -41,10 +41,8 @@ Q_SIGNALS:
     void waitingChanged();
 
 private:
-    void setWaiting(bool on);
     QString m_email, m_code;
-    bool m_waiting = false;
-    Scheduler::Id m_waitBound = 0;
+    RequestWait m_wait{*this, [this] { Q_EMIT waitingChanged(); }};
 };
 
 } // namespace vigil

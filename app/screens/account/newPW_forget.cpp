@@ -18,14 +18,14 @@ void newPW_forget::setPassword2(const QString& v) {
 }
 
 void newPW_forget::ok() {
-    if (m_waiting) return;
+    if (m_wait.isOn()) return;
     if (m_password != m_password2) return app().alert("confirm_password_wrong"_tk);
     if (m_password.size() < kMinLength) return app().alert("password_too_short"_tk);
-    setWaiting(true);
+    m_wait.set(true);
     app().cloud().setPassword(
         m_password,
         [this, password = m_password](const ServiceAnswer& answer) {
-            setWaiting(false);
+            m_wait.set(false);
             if (!answer.isObject()) return app().alertText(account::answerText(answer.text()));
             if (answer.code() != 200) return;
             Record& r = app().record();
@@ -38,16 +38,6 @@ void newPW_forget::ok() {
 
 void newPW_forget::back() {
     app().goTo(page::forget, Transition::SlideRight);
-}
-
-void newPW_forget::setWaiting(bool on) {
-    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
-    m_waitBound = 0;
-    // A request that ends without any answer gives the button back after a while.
-    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
-    if (on == m_waiting) return;
-    m_waiting = on;
-    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestWait.h"
 #include "Screen.h"
 
 #include <QtQml/qqml.h>
@@ -17,7 +18,6 @@ class newPW_forget : public vigil::Screen {
     // True while a request to the service is out: its button takes no touch and says so.
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
-    static constexpr int kWaitBoundMs = 10000;
     static constexpr int kMinLength = 4;
 
     explicit newPW_forget(App& app);
@@ -26,7 +26,7 @@ public:
     void setPassword(const QString& v);
     QString password2() const { return m_password2; }
     void setPassword2(const QString& v);
-    bool waiting() const { return m_waiting; }
+    bool waiting() const { return m_wait.isOn(); }
 
     Q_INVOKABLE void ok();
     Q_INVOKABLE void back();
@@ -36,10 +36,8 @@ Q_SIGNALS:
     void waitingChanged();
 
 private:
-    void setWaiting(bool on);
     QString m_password, m_password2;
-    bool m_waiting = false;
-    Scheduler::Id m_waitBound = 0;
+    RequestWait m_wait{*this, [this] { Q_EMIT waitingChanged(); }};
 };
 
 } // namespace vigil

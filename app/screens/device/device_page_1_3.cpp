@@ -20,7 +20,7 @@ void device_page_1_3::back() {
 }
 
 void device_page_1_3::ok(const QString& current, const QString& fresh, const QString& confirm) {
-    if (m_waiting) return;
+    if (m_wait.isOn()) return;
     if (current != app().state()._myPW) {
         app().alert("password_wrong"_tk);
         return;
@@ -33,11 +33,11 @@ void device_page_1_3::ok(const QString& current, const QString& fresh, const QSt
         app().alert("password_too_short"_tk);
         return;
     }
-    setWaiting(true);
+    m_wait.set(true);
     app().cloud().setPassword(
         fresh,
         [this, fresh](const ServiceAnswer& answer) {
-            setWaiting(false);
+            m_wait.set(false);
             if (!answer.isJson()) {
                 app().alertText(answer.text());
                 return;
@@ -52,16 +52,6 @@ void device_page_1_3::ok(const QString& current, const QString& fresh, const QSt
             app().goTo(page::sign_login);
         },
         this);
-}
-
-void device_page_1_3::setWaiting(bool on) {
-    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
-    m_waitBound = 0;
-    // A request that ends without any answer gives the button back after a while.
-    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
-    if (on == m_waiting) return;
-    m_waiting = on;
-    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

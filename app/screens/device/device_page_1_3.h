@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestWait.h"
 #include "Screen.h"
 
 #include <QtQml/qqml.h>
@@ -15,12 +16,11 @@ class device_page_1_3 : public vigil::Screen {
     // True while a request to the service is out: its button takes no touch and says so.
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
-    static constexpr int kWaitBoundMs = 10000;
     static constexpr int kMaxLength = 20;
     static constexpr int kMinLength = 4;
 
     explicit device_page_1_3(App& app);
-    bool waiting() const { return m_waiting; }
+    bool waiting() const { return m_wait.isOn(); }
 
     // What a password field keeps of a typed text: its first 20 characters.
     Q_INVOKABLE QString keep(const QString& typed) const;
@@ -33,9 +33,7 @@ Q_SIGNALS:
     void waitingChanged();
 
 private:
-    void setWaiting(bool on);
-    bool m_waiting = false;
-    Scheduler::Id m_waitBound = 0;
+    RequestWait m_wait{*this, [this] { Q_EMIT waitingChanged(); }};
 };
 
 } // namespace vigil

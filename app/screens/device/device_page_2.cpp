@@ -23,7 +23,7 @@ void device_page_2::create() {
     s._nowPage = page::device_page_2;
     m_master = s._myStatus == QLatin1String("master");
     if (m_master) {
-        setWaiting(true);
+        m_wait.set(true);
         app().cloud().getQrCode(
             [this](const ServiceAnswer& answer) { showInvitation(answer.text()); }, this);
         return;
@@ -36,13 +36,13 @@ void device_page_2::back() {
 }
 
 void device_page_2::scan() {
-    if (m_master || m_waiting) return;
+    if (m_master || m_wait.isOn()) return;
     app().scanner().scan([this](const QString& text) { scanned(text); }, this);
 }
 
 void device_page_2::scanned(const QString& text) {
     if (text.isEmpty()) return;
-    setWaiting(true);
+    m_wait.set(true);
     later(kScanDelayMs, kTag, [this, text] { join(text); });
 }
 
@@ -52,7 +52,7 @@ void device_page_2::join(const QString& text) {
 }
 
 void device_page_2::joined(const QString& text, const ServiceAnswer& answer) {
-    setWaiting(false);
+    m_wait.set(false);
     if (!answer.isObject()) {
         app().alertText(answer.text());
         return;
@@ -83,14 +83,14 @@ bool device_page_2::isInvitation(const QString& answer) {
 
 void device_page_2::showInvitation(const QString& answer) {
     if (answer == QLatin1String("notLogin")) {
-        setWaiting(false);
+        m_wait.set(false);
         app().goTo(page::sign_login);
         app().alertText(QStringLiteral("notLogin"));
         return;
     }
     // Only an invitation becomes a picture; anything else is the service's word, shown as such.
     if (!isInvitation(answer)) {
-        setWaiting(false);
+        m_wait.set(false);
         const QString shown = answer.trimmed().left(300);
         if (!shown.isEmpty()) app().alertText(shown);
         return;
@@ -101,7 +101,7 @@ void device_page_2::showInvitation(const QString& answer) {
             app().cloud().downloadQrPicture(
                 name, app().platform().temporaryDirectory(),
                 [this](const QString& path) {
-                    setWaiting(false);
+                    m_wait.set(false);
                     // Drawn only when it is a picture of a sensible size; otherwise nothing shows,
                     // as for a failed download.
                     if (path.isEmpty() ||
@@ -114,16 +114,6 @@ void device_page_2::showInvitation(const QString& answer) {
                 this);
         },
         this);
-}
-
-void device_page_2::setWaiting(bool on) {
-    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
-    m_waitBound = 0;
-    // A request that ends without any answer gives the button back after a while.
-    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
-    if (on == m_waiting) return;
-    m_waiting = on;
-    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QrScanner.h"
+#include "RequestWait.h"
 #include "Screen.h"
 #include "ServiceAnswer.h"
 
@@ -21,7 +22,6 @@ class device_page_2 : public vigil::Screen {
     // scan button takes no touch.
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
-    static constexpr int kWaitBoundMs = 10000;
     static constexpr int kScanDelayMs = 500;
     // The web server makes codes of at most this much text.
     static constexpr int kMaxInvitation = 1024;
@@ -36,7 +36,7 @@ public:
     QrScanner* scanner() const;
     // The invitation picture once it has arrived; empty before (and when it cannot be had).
     QUrl qrPicture() const { return m_qrPicture; }
-    bool waiting() const { return m_waiting; }
+    bool waiting() const { return m_wait.isOn(); }
     // An answer of the service that is an invitation (the panel's identity, then more), not a
     // refusal such as "notMaster".
     static bool isInvitation(const QString& answer);
@@ -49,9 +49,7 @@ Q_SIGNALS:
     void waitingChanged();
 
 private:
-    void setWaiting(bool on);
-    bool m_waiting = false;
-    Scheduler::Id m_waitBound = 0;
+    RequestWait m_wait{*this, [this] { Q_EMIT waitingChanged(); }};
     void scanned(const QString& text);
     void join(const QString& text);
     void joined(const QString& text, const ServiceAnswer& answer);

@@ -24,12 +24,12 @@ void device_page_3::back() {
 }
 
 void device_page_3::load() {
-    setWaiting(true);
+    m_wait.set(true);
     app().cloud().deviceMembers([this](const ServiceAnswer& answer) { loaded(answer); }, this);
 }
 
 void device_page_3::loaded(const ServiceAnswer& answer) {
-    setWaiting(false);
+    m_wait.set(false);
     if (answer.code() != 200) return;
     // An answer for a visit that has ended is not drawn.
     if (app().state()._nowPage != page::device_page_3) return;
@@ -76,7 +76,7 @@ void device_page_3::setMarked(int k) {
 }
 
 void device_page_3::pressRemove(int k) {
-    if (m_waiting) return;
+    if (m_wait.isOn()) return;
     if (k < 2 || k > m_rows.size() || !m_rows[k - 1]->removable()) return;
     setMarked(k);
 }
@@ -91,15 +91,15 @@ void device_page_3::releaseRemove() {
     const Slot slot = m_slots[k - 1];
     app().confirm("r_u_sure"_tk, "ok"_tk, "no"_tk, [this, slot](bool ok) {
         setMarked(0);
-        if (!ok || m_waiting) return;
-        setWaiting(true);
+        if (!ok || m_wait.isOn()) return;
+        m_wait.set(true);
         app().cloud().unbindMember(
             slot.email, [this, slot](const ServiceAnswer& answer) { removed(slot, answer); }, this);
     });
 }
 
 void device_page_3::removed(const Slot& slot, const ServiceAnswer& answer) {
-    setWaiting(false);
+    m_wait.set(false);
     // A member is told only of a removal that the service did not refuse.
     const bool refused = answer.hasCode() && answer.code() != 200;
     if (refused) {
@@ -109,16 +109,6 @@ void device_page_3::removed(const Slot& slot, const ServiceAnswer& answer) {
         app().sendMessage(app().state()._myID + slot.userId + QStringLiteral("5F02FFFF"));
     }
     load();
-}
-
-void device_page_3::setWaiting(bool on) {
-    if (m_waitBound) app().scheduler().cancelId(m_waitBound);
-    m_waitBound = 0;
-    // A request that ends without any answer gives the button back after a while.
-    if (on) m_waitBound = later(kWaitBoundMs, name(), [this] { setWaiting(false); });
-    if (on == m_waiting) return;
-    m_waiting = on;
-    Q_EMIT waitingChanged();
 }
 
 } // namespace vigil

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestWait.h"
 #include "RowItem.h"
 #include "Screen.h"
 #include "ServiceAnswer.h"
@@ -46,7 +47,6 @@ class device_page_3 : public vigil::Screen {
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
     static constexpr int kSlots = 6;
-    static constexpr int kWaitBoundMs = 10000;
     struct Slot {
         QString email;
         QString userId;
@@ -60,7 +60,7 @@ public:
     const std::array<Slot, kSlots>& slotTable() const { return m_slots; }
     // The row whose remove control the touch began on (1-6), 0 for none.
     int marked() const { return m_marked; }
-    bool waiting() const { return m_waiting; }
+    bool waiting() const { return m_wait.isOn(); }
 
     Q_INVOKABLE void back();
     // The touch on row k's remove control: began, ended, or the list was dragged meanwhile.
@@ -73,9 +73,7 @@ Q_SIGNALS:
     void waitingChanged();
 
 private:
-    void setWaiting(bool on);
-    bool m_waiting = false;
-    Scheduler::Id m_waitBound = 0;
+    RequestWait m_wait{*this, [this] { Q_EMIT waitingChanged(); }};
     void load();
     void loaded(const ServiceAnswer& answer);
     void removed(const Slot& slot, const ServiceAnswer& answer);

@@ -2,18 +2,14 @@
 
 #include "App.h"
 
-#include <QPointer>
-
 namespace vigil {
 
 device_page_5::device_page_5(App& app) : Screen(app) {}
 
 void device_page_5::create() {
     app().state()._nowPage = page::device_page_5;
-    app().hooks().set(hook::setValueFunc_d5,
-                      [self = QPointer<device_page_5>(this)](const QStringList& args) {
-                          if (self) self->setValueFunc_d5(args.value(0));
-                      });
+    hook(hook::setValueFunc_d5,
+         [this](const QStringList& args) { setValueFunc_d5(args.value(0)); });
     app().sendMessage(app().panelMessage(QStringLiteral("FC00")));
     app().busy()._spin_spin_spin(1);
 }

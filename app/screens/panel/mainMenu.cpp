@@ -110,18 +110,11 @@ void mainMenu::create() {
         setStatus(app().text("mainMenu_status_checking"_tk), false, 0);
     }
 
-    // The hooks outlive this screen in the registry until the next main menu replaces them.
-    const QPointer<mainMenu> self(this);
-    app().hooks().set(hook::setValueFunc_mM, [self](const QStringList& a) {
-        if (self) self->setValueFunc_mM(a.value(0), a.value(1));
-    });
-    app().hooks().set(hook::setValueFunc_mM_type, [self](const QStringList& a) {
-        if (self) self->setValueFunc_mM_type(a);
-    });
+    hook(hook::setValueFunc_mM,
+         [this](const QStringList& a) { setValueFunc_mM(a.value(0), a.value(1)); });
+    hook(hook::setValueFunc_mM_type, [this](const QStringList& a) { setValueFunc_mM_type(a); });
     // The shell calls this when a push notification arrives while this screen shows.
-    app().hooks().set(hook::setValueFunc_mM_unread, [self](const QStringList&) {
-        if (self) self->askUnread();
-    });
+    hook(hook::setValueFunc_mM_unread, [this](const QStringList&) { askUnread(); });
 
     askUnread();
     redrawAreas();

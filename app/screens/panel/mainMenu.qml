@@ -313,19 +313,19 @@ Rectangle {
                 anchors.topMargin: 1
                 spacing: 0
 
-                TabButton {
+                MenuTab {
                     objectName: "tabDevice"
                     label: root.screen.t("device_menu_title")
                     icon: "qrc:/Vigil/pic/tab_device.svg"
                     onPressed: root.screen.tabDevice()
                 }
-                TabButton {
+                MenuTab {
                     objectName: "tabEvents"
                     label: root.screen.t("event_title")
                     icon: "qrc:/Vigil/pic/tab_events.svg"
                     onPressed: root.screen.tabEvents()
                 }
-                TabButton {
+                MenuTab {
                     objectName: "tabInstaller"
                     label: root.screen.t("codeCheck_title")
                     icon: "qrc:/Vigil/pic/tab_installer.svg"
@@ -347,210 +347,5 @@ Rectangle {
         sourceSize.height: height
         source: statePicture.picture
         visible: statePicture.shownPicture === statePicture.picture
-    }
-
-    // One of the four state controls: picture and words on a large tile; while its state shows,
-    // a coloured frame and tint that the blink fades to 10 % and back.
-    component StateControl: VTouchable {
-        id: control
-
-        property string label
-        property string icon
-        property color tone
-        property bool lit: false
-        property bool faded: false
-        property int fadeMs: 500
-        signal pressed
-
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
-        implicitHeight: Theme.touch * 3 + Theme.grid * 2
-        radius: Theme.radius
-        color: tap.pressed ? Theme.outline : Theme.surfaceRaised
-        name: control.label
-        // One of the panel's states: said as chosen while it shows.
-        role: Accessible.RadioButton
-        Accessible.checked: control.lit
-        onActivated: control.pressed()
-
-        Rectangle {
-            anchors.fill: parent
-            radius: Theme.radius
-            color: Qt.rgba(control.tone.r, control.tone.g, control.tone.b, 0.3)
-            border.width: 4
-            border.color: control.tone
-            opacity: control.lit ? (control.faded ? 0.1 : 1) : 0
-
-            Behavior on opacity {
-                NumberAnimation {
-                    duration: control.fadeMs
-                }
-            }
-        }
-
-        // The picture at a fixed place and the words below it from a fixed line, in one size on
-        // every tile, so that all four labels share their first baseline however long they are.
-        Image {
-            id: controlIcon
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.top: parent.top
-            anchors.topMargin: Theme.margin + Theme.grid
-            width: Theme.touch + Theme.grid
-            height: width
-            sourceSize.width: width
-            sourceSize.height: height
-            source: control.icon
-        }
-
-        Text {
-            anchors.top: controlIcon.bottom
-            anchors.topMargin: Theme.grid
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.margins: Theme.grid
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignTop
-            text: control.label
-            textFormat: Text.PlainText
-            color: Theme.text
-            font.pixelSize: Theme.bodySize + 2
-            font.bold: control.lit
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-        }
-
-        TapHandler {
-            id: tap
-            onTapped: control.pressed()
-        }
-    }
-
-    // An area switch: "Zone i" and its On/Off state.
-    component AreaSwitch: VTouchable {
-        id: area
-
-        property string label
-        property bool on: true
-        // Not reported by the panel yet, or a change on its way: the words say so, smaller.
-        property bool known: true
-        property bool pending: false
-        property string stateText
-        // Outside the home state the switches take no change: drawn quieter, still legible.
-        property bool usable: true
-        signal toggled
-
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
-        implicitHeight: Theme.touch + Theme.margin
-        radius: Theme.radius
-        color: areaTap.pressed ? Theme.outline : Theme.surfaceRaised
-        border.width: 1
-        border.color: area.on && area.usable ? Theme.home : Theme.outline
-        name: area.label + " " + area.stateText
-        Accessible.checkable: true
-        Accessible.checked: area.on
-        onActivated: area.toggled()
-
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: Theme.grid / 2
-            spacing: 0
-
-            VText {
-
-                spoken: false
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: area.label
-                color: Theme.textDim
-                font.pixelSize: Theme.captionSize
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.captionSize - 3
-                elide: Text.ElideRight
-            }
-
-            VText {
-
-                spoken: false
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                // The same height in every cell, whatever the words and their size.
-                Layout.preferredHeight: 2 * Math.ceil(Theme.captionSize * 1.3)
-                verticalAlignment: Text.AlignVCenter
-                text: area.stateText
-                textFormat: Text.PlainText
-                color: !area.known ? Theme.textDim : area.on && area.usable ? Theme.home : Theme.text
-                opacity: area.pending ? Theme.pendingOpacity : 1
-                font.pixelSize: area.known ? Theme.bodySize : Theme.captionSize
-                font.bold: area.known
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.captionSize - 3
-                wrapMode: area.known ? Text.NoWrap : Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-            }
-        }
-
-        TapHandler {
-            id: areaTap
-            onTapped: area.toggled()
-        }
-    }
-
-    // One part of the tab bar.
-    component TabButton: VTouchable {
-        id: tab
-
-        property string label
-        property string icon
-        signal pressed
-
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-        Layout.preferredWidth: 1
-        name: tab.label
-        onActivated: tab.pressed()
-
-        Rectangle {
-            anchors.fill: parent
-            color: tabTap.pressed ? Theme.surfaceRaised : "transparent"
-        }
-
-        // Icons on one line and labels from one line below them: a label of two lines grows
-        // downwards instead of pushing its icon up.
-        Image {
-            id: tabIcon
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.top: parent.top
-            anchors.topMargin: Theme.grid
-            width: Theme.margin + Theme.grid
-            height: width
-            sourceSize.width: width
-            sourceSize.height: height
-            source: tab.icon
-        }
-
-        Text {
-            anchors.top: tabIcon.bottom
-            anchors.topMargin: Theme.grid / 2
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.margins: Theme.grid / 2
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignTop
-            text: tab.label
-            textFormat: Text.PlainText
-            color: Theme.text
-            font.pixelSize: Theme.captionSize
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-        }
-
-        TapHandler {
-            id: tabTap
-            onTapped: tab.pressed()
-        }
     }
 }

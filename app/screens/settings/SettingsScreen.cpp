@@ -34,13 +34,6 @@ void SettingsScreen::back() {
     app().goTo(page::setting_menu, Transition::SlideRight);
 }
 
-void SettingsScreen::hook(const QString& name, std::function<void(const QStringList&)> fn) {
-    app().hooks().set(
-        name, [self = QPointer<SettingsScreen>(this), fn = std::move(fn)](const QStringList& args) {
-            if (self) fn(args);
-        });
-}
-
 void SettingsScreen::redraw(const QString& snapshotMember) {
     // Only what the panel now bound confirmed; another panel's answer or the install default
     // draws nothing.

@@ -72,8 +72,6 @@ protected:
     // The screen's own creation steps: hooks, redraw, read.
     virtual void setUp() {}
 
-    // Registers an update hook in `_myFunc` that does nothing once this screen is gone.
-    void hook(const QString& name, std::function<void(const QStringList&)> fn);
     // Draws the panel's last confirmed answer: dispatches the stored snapshot, but only one that
     // came from the panel now bound, so that another panel's values are never shown.
     void redraw(const QString& snapshotMember);

@@ -2,7 +2,6 @@
 
 #include "App.h"
 #include "ServiceAnswer.h"
-#include "UrlRequest.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -44,10 +43,9 @@ QString rowByte(int row) {
     return QStringLiteral("%1").arg(row, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-std::optional<QStringList> nicknamesOf(const QString& answer) {
-    const auto decoded = UrlRequest::decode_back(answer);
-    if (!decoded || !decoded->isArray()) return std::nullopt;
-    const QJsonArray list = decoded->toArray();
+std::optional<QStringList> nicknamesOf(const ServiceAnswer& answer) {
+    if (!answer.json().isArray()) return std::nullopt;
+    const QJsonArray list = answer.json().toArray();
     QStringList names(kSlots, QString());
     for (int i = 0; i < kSlots && i < list.size(); ++i) {
         const QJsonValue nick = list.at(i).toObject().value(QLatin1String("nickname"));
@@ -60,7 +58,7 @@ std::optional<QStringList> nicknamesOf(const QString& answer) {
 void getNick(App& app, const QObject* context, std::function<void()> after) {
     app.cloud().getSensorList(
         [&app, after = std::move(after)](const ServiceAnswer& answer) {
-            const auto names = nicknamesOf(answer.text());
+            const auto names = nicknamesOf(answer);
             if (!names) return;
             app.state()._nick_FF = *names;
             if (after) after();
@@ -86,7 +84,7 @@ FamilyLabel* FamilyLabel::create(App& app, const QString& name) {
         if (label) label->setText(seconds);
     });
     // The main menu takes the labels of the zone families away.
-    app.hooks().set(hook::countdownLabels_remove,
+    app.hooks().set(hook::countdownLabels_remove, &app,
                     [&app, name](const QStringList&) { remove(app, name); });
     return label;
 }

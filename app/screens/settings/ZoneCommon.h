@@ -38,7 +38,7 @@ bool hasActions(const QString& code);
 QString rowByte(int row);
 // The 64 nicknames of a /getSensorList answer. Missing or malformed entries read as ""; an answer
 // that is no list at all (an error object) gives nothing, so that the nicknames stay as they were.
-std::optional<QStringList> nicknamesOf(const QString& answer);
+std::optional<QStringList> nicknamesOf(const ServiceAnswer& answer);
 // Asks for the nicknames; on a list stores them in `_nick_FF` and calls `after`.
 void getNick(App& app, const QObject* context, std::function<void()> after = {});
 // The error message of a service answer that carries a failing `code`; nullopt on success.

@@ -1,5 +1,5 @@
 # The installer's screens.
-vigil_add_screen_parts(settings SettingsScreen.h SettingsScreen.cpp SettingState.qml)
+vigil_add_screen_parts(settings SettingsScreen.h SettingsScreen.cpp SettingMenuRows.h SettingState.qml)
 vigil_add_screen(settings code_check)
 vigil_add_screen(settings setting_menu)
 vigil_add_screen(settings setting_page_4)

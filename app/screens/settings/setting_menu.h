@@ -14,19 +14,17 @@ class setting_menu : public vigil::SettingsScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingMenuScreen)
     QML_UNCREATABLE("made by the screen manager")
-    // One row a screen, named page<n> after the screen it opens (setting_page_<n>).
+    // One row a screen of the family, from the list of settingmenu::kRows.
     Q_PROPERTY(QQmlListProperty<vigil::RowItem> rows READ rows CONSTANT)
     Q_PROPERTY(bool backVisible READ backVisible CONSTANT)
 public:
     explicit setting_menu(App& app);
 
-    // The rows of a family; none for a family without settings.
-    static QList<int> rowsOf(const QString& deviceType);
-
     QQmlListProperty<RowItem> rows() { return {this, &m_rows}; }
     bool backVisible() const;
 
-    Q_INVOKABLE void open(int page);
+    // Opens the screen of row `number` when the panel's family has that row.
+    Q_INVOKABLE void open(int number);
     Q_INVOKABLE void back() override;
 
 private:

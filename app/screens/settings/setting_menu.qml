@@ -41,8 +41,7 @@ Rectangle {
                         required property RowItem modelData
                         objectName: modelData.id
                         width: parent?.width ?? 0
-                        // page<n> shows the picture of setting_page_<n>.
-                        icon: "qrc:/Vigil/pic/setting_" + modelData.id.slice(4) + ".svg"
+                        icon: modelData.icon
                         text: modelData.text
                         arrow: true
                         onActivated: modelData.activate()

@@ -263,7 +263,9 @@ void pickOnWheel(App& app, QQuickWindow* window, QQuickItem* item, const QString
 } // namespace
 
 DriveDoor::DriveDoor(App& app, QQuickWindow* window, QObject* parent)
-    : QObject(parent), m_app(app), m_window(window) {}
+    : QObject(parent), m_app(app), m_window(window) {
+    addBuiltInCommands();
+}
 
 void DriveDoor::listenOnStandardInput() {
     m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
@@ -272,7 +274,8 @@ void DriveDoor::listenOnStandardInput() {
 
 void DriveDoor::addCommand(const QString& name,
                            std::function<void(const QJsonObject&, Reply)> handler) {
-    m_extra.insert(name, std::move(handler));
+    // The door's own commands stay as they are.
+    if (!m_commands.contains(name)) m_commands.insert(name, std::move(handler));
 }
 
 void DriveDoor::readInput() {
@@ -331,6 +334,12 @@ QQuickItem* DriveDoor::currentView() const {
     if (!m_window) return nullptr;
     auto* host = m_window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
     return host ? host->property("currentView").value<QQuickItem*>() : nullptr;
+}
+
+void DriveDoor::finishTransition() const {
+    if (!m_window) return;
+    if (auto* host = m_window->findChild<QQuickItem*>(QStringLiteral("screenHost")))
+        QMetaObject::invokeMethod(host, "finishTransition");
 }
 
 QList<QQuickItem*> DriveDoor::namedItems() const {
@@ -413,8 +422,9 @@ bool DriveDoor::typeInto(QQuickItem* item, const QString& text) {
     };
     key(Qt::Key_A, Qt::ControlModifier, QString());
     key(Qt::Key_Backspace, Qt::NoModifier, QString());
-    for (const QChar c : text)
-        key(0, Qt::NoModifier, QString(c));
+    // One key a character: half of a surrogate pair is no character, and a field drops it.
+    for (const char32_t c : text.toUcs4())
+        key(0, Qt::NoModifier, QString::fromUcs4(&c, 1));
     return true;
 }
 
@@ -424,161 +434,196 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
     if (cmd == QLatin1String("__bad"))
         return reply(
             error(QStringLiteral("not a JSON object: ") + command.value("why").toString()));
+    if (auto found = m_commands.constFind(cmd); found != m_commands.constEnd())
+        return (*found)(command, reply);
+    return reply(error(QStringLiteral("unknown command %1").arg(cmd)));
+}
 
-    if (cmd == QLatin1String("page")) {
-        const QString name = m_app.screens().currentName();
-        return reply({{"ok", true},
-                      {"page", name.isEmpty() ? QJsonValue() : QJsonValue(name)},
-                      {"busy", m_app.busy().isVisible()},
-                      {"alert", m_app.alerts().isOpen()}});
-    }
-    if (cmd == QLatin1String("wait")) {
-        const QString page = command.value("page").toString();
-        const int ms = std::clamp(command.value("ms").toInt(5000), 0, 600000);
-        auto* timer = new QTimer(this);
-        auto deadline = std::make_shared<QDeadlineTimer>(ms);
-        auto check = [this, page, deadline, timer, reply] {
-            const QString now = m_app.screens().currentName();
-            if (now == page || deadline->hasExpired()) {
-                timer->deleteLater();
-                QJsonObject answer{{"ok", now == page}, {"page", now}};
-                if (now != page) answer.insert("error", QStringLiteral("still on %1").arg(now));
-                reply(answer);
-                return true;
-            }
-            return false;
-        };
-        if (check()) return;
-        connect(timer, &QTimer::timeout, this, [check] { check(); });
-        timer->start(20);
-        return;
-    }
-    if (cmd == QLatin1String("items")) {
-        QJsonArray items;
-        for (QQuickItem* i : namedItems()) {
-            QJsonObject o{{"id", i->objectName()},
-                          {"text", visibleTextOf(i)},
-                          {"a11y", accessibility::name(i)},
-                          {"visible", i->isVisible()},
-                          {"enabled", i->isEnabled()}};
-            if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());
-            // A slider's place in percent (the kit's slider says it in handlePercent; its value
-            // is what the screen shows, for a screen reader).
-            if (hasProperty(i, "handlePercent"))
-                o.insert("value", i->property("handlePercent").toInt());
-            else if (hasProperty(i, "position") && hasProperty(i, "value"))
-                o.insert("value", qRound(i->property("value").toDouble()));
-            items.append(o);
+void DriveDoor::addBuiltInCommands() {
+    using Handler = void (DriveDoor::*)(const QJsonObject&, const Reply&);
+    auto add = [this](const char* name, Handler handler) {
+        m_commands.insert(QLatin1String(name), [this, handler](const QJsonObject& c, Reply r) {
+            (this->*handler)(c, r);
+        });
+    };
+    add("page", &DriveDoor::page);
+    add("wait", &DriveDoor::waitForPage);
+    add("items", &DriveDoor::items);
+    for (const char* touch : {"tap", "type", "text", "slide"})
+        add(touch, &DriveDoor::touch);
+    add("pick", &DriveDoor::pick);
+    add("alert", &DriveDoor::alert);
+    add("answer", &DriveDoor::answer);
+    add("screens", &DriveDoor::screens);
+    add("go", &DriveDoor::go);
+    add("state", &DriveDoor::state);
+    add("screenshot", &DriveDoor::screenshot);
+    add("frame", &DriveDoor::frame);
+    add("resume", &DriveDoor::resume);
+    add("quit", &DriveDoor::quit);
+}
+
+void DriveDoor::page(const QJsonObject&, const Reply& reply) {
+    const QString name = m_app.screens().currentName();
+    reply({{"ok", true},
+           {"page", name.isEmpty() ? QJsonValue() : QJsonValue(name)},
+           {"busy", m_app.busy().isVisible()},
+           {"alert", m_app.alerts().isOpen()}});
+}
+
+void DriveDoor::waitForPage(const QJsonObject& command, const Reply& reply) {
+    const QString page = command.value("page").toString();
+    const int ms = std::clamp(command.value("ms").toInt(5000), 0, 600000);
+    auto* timer = new QTimer(this);
+    auto deadline = std::make_shared<QDeadlineTimer>(ms);
+    auto check = [this, page, deadline, timer, reply] {
+        const QString now = m_app.screens().currentName();
+        if (now == page || deadline->hasExpired()) {
+            timer->deleteLater();
+            QJsonObject answer{{"ok", now == page}, {"page", now}};
+            if (now != page) answer.insert("error", QStringLiteral("still on %1").arg(now));
+            reply(answer);
+            return true;
         }
-        return reply({{"ok", true},
-                      {"page", m_app.screens().currentName()},
-                      {"busy", m_app.busy().isVisible()},
-                      {"alert", m_app.alerts().isOpen()},
-                      {"items", items}});
+        return false;
+    };
+    if (check()) return;
+    connect(timer, &QTimer::timeout, this, [check] { check(); });
+    timer->start(20);
+}
+
+void DriveDoor::items(const QJsonObject&, const Reply& reply) {
+    QJsonArray items;
+    for (QQuickItem* i : namedItems()) {
+        QJsonObject o{{"id", i->objectName()},
+                      {"text", visibleTextOf(i)},
+                      {"a11y", accessibility::name(i)},
+                      {"visible", i->isVisible()},
+                      {"enabled", i->isEnabled()}};
+        if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());
+        // A slider's place in percent (the kit's slider says it in handlePercent; its value
+        // is what the screen shows, for a screen reader).
+        if (hasProperty(i, "handlePercent"))
+            o.insert("value", i->property("handlePercent").toInt());
+        else if (hasProperty(i, "position") && hasProperty(i, "value"))
+            o.insert("value", qRound(i->property("value").toDouble()));
+        items.append(o);
     }
-    if (cmd == QLatin1String("tap") || cmd == QLatin1String("type") ||
-        cmd == QLatin1String("text") || cmd == QLatin1String("slide")) {
-        const QString id = command.value("id").toString();
-        QQuickItem* target = item(id);
-        if (!target)
-            return reply(
-                error(QStringLiteral("no item %1 on %2").arg(id, m_app.screens().currentName())));
-        if (cmd == QLatin1String("text"))
-            return reply({{"ok", true}, {"text", visibleTextOf(target)}});
-        if (!target->isVisible() || target->width() <= 0 || target->height() <= 0)
-            return reply(error(QStringLiteral("item %1 is not visible").arg(id)));
-        // A finger on something covered touches the cover, not the item: say so.
-        if (const QString cover = coveredBy(target); !cover.isEmpty()) {
-            if (cmd == QLatin1String("tap") || cmd == QLatin1String("slide")) tap(target);
-            return reply(error(cover));
-        }
-        scrollIntoView(target);
-        if (cmd == QLatin1String("tap")) {
-            tap(target);
-            return reply({{"ok", true}});
-        }
-        if (cmd == QLatin1String("slide")) {
-            if (!hasProperty(target, "position") || !command.value("percent").isDouble())
-                return reply(error(QStringLiteral("slide needs a slider and a percent")));
-            slide(target, command.value("percent").toInt());
-            return reply({{"ok", true}});
-        }
-        if (!typeInto(target, command.value("text").toString()))
-            return reply(error(QStringLiteral("item %1 did not take the keyboard").arg(id)));
-        return reply({{"ok", true}, {"text", textOf(target)}});
-    }
-    if (cmd == QLatin1String("pick")) {
-        const QString id = command.value("id").toString();
-        QQuickItem* target = item(id);
-        if (!target || !target->isVisible())
-            return reply(error(
-                QStringLiteral("no picker wheel %1 on %2").arg(id, m_app.screens().currentName())));
-        if (const QString cover = coveredBy(target); !cover.isEmpty()) return reply(error(cover));
-        return pickOnWheel(m_app, m_window, target, command.value("text").toString(), reply);
-    }
-    if (cmd == QLatin1String("alert")) {
-        const Alerts& a = m_app.alerts();
-        if (!a.isOpen()) return reply({{"ok", true}, {"alert", QJsonValue()}});
+    reply({{"ok", true},
+           {"page", m_app.screens().currentName()},
+           {"busy", m_app.busy().isVisible()},
+           {"alert", m_app.alerts().isOpen()},
+           {"items", items}});
+}
+
+// tap, type, text and slide: one named item of the screen.
+void DriveDoor::touch(const QJsonObject& command, const Reply& reply) {
+    const QString cmd = command.value("cmd").toString();
+    const QString id = command.value("id").toString();
+    if (cmd != QLatin1String("text")) finishTransition();
+    QQuickItem* target = item(id);
+    if (!target)
         return reply(
-            {{"ok", true},
-             {"alert", QJsonObject{{"title", a.title()},
-                                   {"text", a.text()},
-                                   {"buttons", QJsonArray::fromStringList(a.buttons())}}}});
+            error(QStringLiteral("no item %1 on %2").arg(id, m_app.screens().currentName())));
+    if (cmd == QLatin1String("text")) return reply({{"ok", true}, {"text", visibleTextOf(target)}});
+    if (!target->isVisible() || target->width() <= 0 || target->height() <= 0)
+        return reply(error(QStringLiteral("item %1 is not visible").arg(id)));
+    // A finger on something covered touches the cover, not the item: say so.
+    if (const QString cover = coveredBy(target); !cover.isEmpty()) {
+        if (cmd == QLatin1String("tap") || cmd == QLatin1String("slide")) tap(target);
+        return reply(error(cover));
     }
-    if (cmd == QLatin1String("answer")) {
-        const int button = command.value("button").toInt(-1);
-        QQuickItem* target = item(QStringLiteral("alertButton%1").arg(button));
-        if (!m_app.alerts().isOpen() || !target)
-            return reply(error(QStringLiteral("no such alert button")));
+    scrollIntoView(target);
+    if (cmd == QLatin1String("tap")) {
         tap(target);
         return reply({{"ok", true}});
     }
-    if (cmd == QLatin1String("screens"))
-        return reply(
-            {{"ok", true}, {"screens", QJsonArray::fromStringList(m_app.screens().names())}});
-    if (cmd == QLatin1String("go")) {
-        // Straight to a screen, as a tour of every screen needs; only names the build has.
-        const QString page = command.value("page").toString();
-        if (!m_app.screens().names().contains(page))
-            return reply(error(QStringLiteral("no screen %1").arg(page)));
-        m_app.goTo(page);
-        return reply({{"ok", true}, {"page", m_app.screens().currentName()}});
-    }
-    if (cmd == QLatin1String("state"))
-        return reply({{"ok", true}, {"state", m_app.state().toJson()}});
-    if (cmd == QLatin1String("screenshot")) {
-        const QString path = command.value("path").toString();
-        if (path.isEmpty()) return reply(error(QStringLiteral("screenshot needs a path")));
-        const QImage image = m_window->grabWindow();
-        if (image.isNull() || !image.save(path))
-            return reply(error(QStringLiteral("cannot write %1").arg(path)));
-        return reply(
-            {{"ok", true}, {"path", path}, {"width", image.width()}, {"height", image.height()}});
-    }
-    if (cmd == QLatin1String("frame")) {
-        // Answers once the window has drawn a frame with a screen in it (start-up benchmark).
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection =
-            connect(m_window, &QQuickWindow::frameSwapped, this, [this, connection, reply] {
-                if (!m_app.screens().current()) return;
-                disconnect(*connection);
-                reply({{"ok", true}, {"page", m_app.screens().currentName()}});
-            });
-        m_window->update();
-        return;
-    }
-    if (cmd == QLatin1String("resume")) {
-        m_app.returnFromBackground();
+    if (cmd == QLatin1String("slide")) {
+        if (!hasProperty(target, "position") || !command.value("percent").isDouble())
+            return reply(error(QStringLiteral("slide needs a slider and a percent")));
+        slide(target, command.value("percent").toInt());
         return reply({{"ok", true}});
     }
-    if (cmd == QLatin1String("quit")) {
-        reply({{"ok", true}});
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-        return;
-    }
-    if (auto extra = m_extra.constFind(cmd); extra != m_extra.constEnd())
-        return (*extra)(command, reply);
-    return reply(error(QStringLiteral("unknown command %1").arg(cmd)));
+    if (!typeInto(target, command.value("text").toString()))
+        return reply(error(QStringLiteral("item %1 did not take the keyboard").arg(id)));
+    reply({{"ok", true}, {"text", textOf(target)}});
+}
+
+void DriveDoor::pick(const QJsonObject& command, const Reply& reply) {
+    const QString id = command.value("id").toString();
+    finishTransition();
+    QQuickItem* target = item(id);
+    if (!target || !target->isVisible())
+        return reply(error(
+            QStringLiteral("no picker wheel %1 on %2").arg(id, m_app.screens().currentName())));
+    if (const QString cover = coveredBy(target); !cover.isEmpty()) return reply(error(cover));
+    pickOnWheel(m_app, m_window, target, command.value("text").toString(), reply);
+}
+
+void DriveDoor::alert(const QJsonObject&, const Reply& reply) {
+    const Alerts& a = m_app.alerts();
+    if (!a.isOpen()) return reply({{"ok", true}, {"alert", QJsonValue()}});
+    reply({{"ok", true},
+           {"alert", QJsonObject{{"title", a.title()},
+                                 {"text", a.text()},
+                                 {"buttons", QJsonArray::fromStringList(a.buttons())}}}});
+}
+
+void DriveDoor::answer(const QJsonObject& command, const Reply& reply) {
+    const int button = command.value("button").toInt(-1);
+    finishTransition();
+    QQuickItem* target = item(QStringLiteral("alertButton%1").arg(button));
+    if (!m_app.alerts().isOpen() || !target)
+        return reply(error(QStringLiteral("no such alert button")));
+    tap(target);
+    reply({{"ok", true}});
+}
+
+void DriveDoor::screens(const QJsonObject&, const Reply& reply) {
+    reply({{"ok", true}, {"screens", QJsonArray::fromStringList(m_app.screens().names())}});
+}
+
+// Straight to a screen, as a tour of every screen needs; only names the build has.
+void DriveDoor::go(const QJsonObject& command, const Reply& reply) {
+    const QString page = command.value("page").toString();
+    if (!m_app.screens().names().contains(page))
+        return reply(error(QStringLiteral("no screen %1").arg(page)));
+    m_app.goTo(page);
+    reply({{"ok", true}, {"page", m_app.screens().currentName()}});
+}
+
+void DriveDoor::state(const QJsonObject&, const Reply& reply) {
+    reply({{"ok", true}, {"state", m_app.state().toJson()}});
+}
+
+void DriveDoor::screenshot(const QJsonObject& command, const Reply& reply) {
+    const QString path = command.value("path").toString();
+    if (path.isEmpty()) return reply(error(QStringLiteral("screenshot needs a path")));
+    const QImage image = m_window->grabWindow();
+    if (image.isNull() || !image.save(path))
+        return reply(error(QStringLiteral("cannot write %1").arg(path)));
+    reply({{"ok", true}, {"path", path}, {"width", image.width()}, {"height", image.height()}});
+}
+
+// Answers once the window has drawn a frame with a screen in it (start-up benchmark).
+void DriveDoor::frame(const QJsonObject&, const Reply& reply) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_window, &QQuickWindow::frameSwapped, this, [this, connection, reply] {
+        if (!m_app.screens().current()) return;
+        disconnect(*connection);
+        reply({{"ok", true}, {"page", m_app.screens().currentName()}});
+    });
+    m_window->update();
+}
+
+void DriveDoor::resume(const QJsonObject&, const Reply& reply) {
+    m_app.returnFromBackground();
+    reply({{"ok", true}});
+}
+
+void DriveDoor::quit(const QJsonObject&, const Reply& reply) {
+    reply({{"ok", true}});
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }
 
 } // namespace vigil

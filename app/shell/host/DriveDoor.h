@@ -29,7 +29,8 @@ public:
     void listenOnStandardInput();
     // One command; reply runs once, maybe later (wait).
     void handle(const QJsonObject& command, Reply reply);
-    // Extra commands that later parts of the app add (e.g. the QR scanner's).
+    // Extra commands that later parts of the app add (e.g. the QR scanner's); a name the door
+    // already has keeps its own.
     void addCommand(const QString& name, std::function<void(const QJsonObject&, Reply)> handler);
 
     // The current screen's named items, depth first: of a list, the rows it has built (those on
@@ -40,6 +41,22 @@ public:
     QQuickItem* item(const QString& id) const;
 
 private:
+    void addBuiltInCommands();
+    void page(const QJsonObject& command, const Reply& reply);
+    void waitForPage(const QJsonObject& command, const Reply& reply);
+    void items(const QJsonObject& command, const Reply& reply);
+    void touch(const QJsonObject& command, const Reply& reply);
+    void pick(const QJsonObject& command, const Reply& reply);
+    void alert(const QJsonObject& command, const Reply& reply);
+    void answer(const QJsonObject& command, const Reply& reply);
+    void screens(const QJsonObject& command, const Reply& reply);
+    void go(const QJsonObject& command, const Reply& reply);
+    void state(const QJsonObject& command, const Reply& reply);
+    void screenshot(const QJsonObject& command, const Reply& reply);
+    void frame(const QJsonObject& command, const Reply& reply);
+    void resume(const QJsonObject& command, const Reply& reply);
+    void quit(const QJsonObject& command, const Reply& reply);
+
     void readInput();
     void runNext();
     void mouse(QEvent::Type type, const QPointF& scenePos);
@@ -51,6 +68,9 @@ private:
     bool typeInto(QQuickItem* item, const QString& text);
     static QJsonObject error(const QString& why);
     QQuickItem* currentView() const;
+    // Ends the screens' transition now, as `settleLayout` places the items: a touch then lands
+    // where the item is drawn at rest.
+    void finishTransition() const;
 
     App& m_app;
     QPointer<QQuickWindow> m_window;
@@ -58,7 +78,8 @@ private:
     QByteArray m_input;
     std::deque<QJsonObject> m_queue;
     bool m_busy = false;
-    QHash<QString, std::function<void(const QJsonObject&, Reply)>> m_extra;
+    // Every command by name: the door's own and those added later.
+    QHash<QString, std::function<void(const QJsonObject&, Reply)>> m_commands;
 };
 
 } // namespace vigil

@@ -128,6 +128,13 @@ Item {
         slide.restart();
     }
 
+    // Brings a transition to its end at once: the automation door acts only on a screen at rest,
+    // since a touch on a view still sliding in lands where it no longer is.
+    function finishTransition() {
+        if (slide.running)
+            slide.complete();
+    }
+
     onWidthChanged: if (currentView) currentView.width = width
     onHeightChanged: if (currentView) currentView.height = height
 

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+// An area switch: "Zone i" and its On/Off state.
+VTouchable {
+    id: area
+
+    property string label
+    property bool on: true
+    // Not reported by the panel yet, or a change on its way: the words say so, smaller.
+    property bool known: true
+    property bool pending: false
+    property string stateText
+    // Outside the home state the switches take no change: drawn quieter, still legible.
+    property bool usable: true
+    signal toggled
+
+    Layout.fillWidth: true
+    Layout.preferredWidth: 1
+    implicitHeight: Theme.touch + Theme.margin
+    radius: Theme.radius
+    color: areaTap.pressed ? Theme.outline : Theme.surfaceRaised
+    border.width: 1
+    border.color: area.on && area.usable ? Theme.home : Theme.outline
+    name: area.label + " " + area.stateText
+    Accessible.checkable: true
+    Accessible.checked: area.on
+    onActivated: area.toggled()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.grid / 2
+        spacing: 0
+
+        VText {
+            spoken: false
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: area.label
+            color: Theme.textDim
+            font.pixelSize: Theme.captionSize
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Theme.captionSize - 3
+            elide: Text.ElideRight
+        }
+
+        VText {
+            spoken: false
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            // The same height in every cell, whatever the words and their size.
+            Layout.preferredHeight: 2 * Math.ceil(Theme.captionSize * 1.3)
+            verticalAlignment: Text.AlignVCenter
+            text: area.stateText
+            textFormat: Text.PlainText
+            color: !area.known ? Theme.textDim : area.on && area.usable ? Theme.home : Theme.text
+            opacity: area.pending ? Theme.pendingOpacity : 1
+            font.pixelSize: area.known ? Theme.bodySize : Theme.captionSize
+            font.bold: area.known
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Theme.captionSize - 3
+            wrapMode: area.known ? Text.NoWrap : Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+
+    TapHandler {
+        id: areaTap
+        onTapped: area.toggled()
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Vigil
+
+// One part of the main menu's tab bar.
+VTouchable {
+    id: tab
+
+    property string label
+    property string icon
+    signal pressed
+
+    Layout.fillWidth: true
+    Layout.fillHeight: true
+    Layout.preferredWidth: 1
+    name: tab.label
+    onActivated: tab.pressed()
+
+    Rectangle {
+        anchors.fill: parent
+        color: tabTap.pressed ? Theme.surfaceRaised : "transparent"
+    }
+
+    // Icons on one line and labels from one line below them: a label of two lines grows
+    // downwards instead of pushing its icon up.
+    Image {
+        id: tabIcon
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: Theme.grid
+        width: Theme.margin + Theme.grid
+        height: width
+        sourceSize.width: width
+        sourceSize.height: height
+        source: tab.icon
+    }
+
+    Text {
+        anchors.top: tabIcon.bottom
+        anchors.topMargin: Theme.grid / 2
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: Theme.grid / 2
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignTop
+        text: tab.label
+        textFormat: Text.PlainText
+        color: Theme.text
+        font.pixelSize: Theme.captionSize
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+
+    TapHandler {
+        id: tabTap
+        onTapped: tab.pressed()
+    }
+}
