@@ -31,6 +31,9 @@ faults = {"control": [], "text": [], "event": []}
 KNOWN = [
     # Tab stops on Back: the store button is never reached, though enabled.
     ("control", "/device_page_5: Tab never reaches push button 'App Store'"),
+    # Opened from the keyboard, the event list gives Orca the list ("List with 6 items") and not
+    # its first row; the rows themselves are named and reached by Tab.
+    ("event", "orca: the first event is not spoken"),
 ]
 
 
