@@ -11,7 +11,7 @@
 namespace vigil {
 
 namespace {
-// The urgency levels of the notification specification.
+// The "urgency" hint a notification server reads: normal for every note, critical for an alarm.
 constexpr uchar kNormal = 1;
 constexpr uchar kCritical = 2;
 const QString kDefaultAction = QStringLiteral("default");
