@@ -168,10 +168,10 @@ def check_screen(rig, page, language, en_de, structure):
     """The tree of the screen in view, against what it shows. The names and the texts in every
     language; the rest, which no language changes, where `structure` is asked for."""
     german = language == 2
-    items, shown = still(rig)
-    rig.in_tree()
-    counting = any(i["id"] == "countdown" and i.get("visible") for i in items)
     for attempt in (0, 1):
+        items, shown = still(rig)
+        rig.in_tree()
+        counting = any(i["id"] == "countdown" and i.get("visible") for i in items)
         found = {"control": [], "text": []}
 
         def bad(kind, what):
@@ -237,7 +237,8 @@ def check_screen(rig, page, language, en_de, structure):
                 bad("text", "'%s' (%s) is not in the tree" % (words[:60], item["id"]))
         if not found["control"] and not found["text"]:
             break
-        # The tree may lag the screen by a turn of the loop: a fault must hold a moment later.
+        # The screen may fill in after it held still, and the tree lag it by a turn of the
+        # loop: a fault must hold once both are read again.
         pump(0.5)
     faults["control"].extend(found["control"])
     faults["text"].extend(found["text"])
