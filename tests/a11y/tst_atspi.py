@@ -247,13 +247,14 @@ def check_screen(rig, page, language, en_de, structure):
 
 def tab_round(rig, page, controls, language):
     """Tab from the start of the screen reaches every control, one key at a time, each waited for
-    until the focus has moved; done once all are reached or the focus is back where it began."""
-    wanted = {(d["role"], d["name"]) for o, d in controls
+    until the focus has moved; done once all are reached or the focus is back where it began.
+    Controls are told apart by their place in the tree: a name may change as the panel answers
+    (a clock's seconds)."""
+    wanted = {getattr(o, "path", None): d for o, d in controls
               # A list's rows are many: the first ones are enough.
-              if "enabled" in d["states"] and d["role"] != "list item"}
-    unavailable = {(d["role"], d["name"]) for o, d in controls
-                   if d["description"] == tr("a11y_unavailable", language)}
-    reached, first, misses = set(), None, 0
+              if "enabled" in d["states"] and d["role"] != "list item"
+              and d["description"] != tr("a11y_unavailable", language)}
+    reached, names, first, misses = set(), set(), None, 0
     for _ in range(2 * len(controls) + 4):
         since = len(rig.events)
         moved = press(rig, "Tab", lambda: rig.focused_since(since), 1.5)
@@ -263,16 +264,18 @@ def tab_round(rig, page, controls, language):
                 break
             continue
         e = moved[-1]
-        reached.add((e[2], e[1]))
+        reached.add(e[5])
+        names.add(e[1])
         if first is None:
             first = e[5]
         elif e[5] == first:
             break
-        if wanted <= reached:
+        if set(wanted) <= reached:
             break
-    for role, name in sorted(wanted - reached - unavailable):
+    for path in sorted(set(wanted) - reached, key=str):
+        d = wanted[path]
         fault("control", page, "Tab never reaches %s '%s' (it reached %s)" % (
-            role, name, sorted(n for _, n in reached)))
+            d["role"], d["name"], sorted(names)))
 
 
 def walk(rig, language, en_de, structure):
@@ -281,6 +284,7 @@ def walk(rig, language, en_de, structure):
     screens = [s for s in rig.ok({"cmd": "screens"})["screens"] if s not in skipped]
     if ONLY:
         screens = [s for s in screens if s in ONLY]
+    checked = 0
     for page in screens:
         rig.ok({"cmd": "go", "page": page})
         rig.idle(10)
@@ -292,6 +296,8 @@ def walk(rig, language, en_de, structure):
         controls = check_screen(rig, shown, language, en_de, structure)
         if structure:
             tab_round(rig, shown, controls, language)
+        checked += 1
+    print("screens checked: %d of %d" % (checked, len(screens)), flush=True)
 
 
 def events(rig):
