@@ -21,6 +21,19 @@ void addSaverCommands(DriveDoor& door, App& app) {
                             return reply({{"ok", false}, {"error", saver.error()}});
                         reply({{"ok", true}, {"path", target}});
                     });
+    door.addCommand(QStringLiteral("openfile"),
+                    [&app](const QJsonObject& command, DriveDoor::Reply reply) {
+                        const QString path = command.value("path").toString();
+                        if (path.isEmpty())
+                            return reply({{"ok", false}, {"error", "openfile needs a path"}});
+                        FilePicker& picker = app.picker();
+                        if (!picker.isOpen())
+                            return reply({{"ok", false}, {"error", "no open dialog is open"}});
+                        const QString source = picker.pathFor(path);
+                        if (!picker.openFrom(path))
+                            return reply({{"ok", false}, {"error", picker.error()}});
+                        reply({{"ok", true}, {"path", source}});
+                    });
 }
 
 } // namespace vigil
