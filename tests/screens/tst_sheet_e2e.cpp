@@ -234,14 +234,14 @@ private Q_SLOTS:
         QVERIFY(after.open(w.at.relay, office.d->state().value("_myID").toString(), kOffice));
         const QMap<QString, QString> cut = heldBy(after);
         const vigil::sheet::Sheet held = settingsOf(cut), before = settingsOf(officeBefore),
-                                  home = settingsOf(homeHeld);
+                                  homeSettings = settingsOf(homeHeld);
         int written = 0, untouched = 0;
         for (const QString& row : office.changeRows()) {
             const QString name = row.mid(QStringLiteral("change_").size());
             const QString outcome = office.d->itemText("outcome_" + name);
             if (!held.values.contains(name)) continue; // the service's, not the panel's
             if (outcome == QLatin1String("Written")) {
-                QCOMPARE(held.values.value(name), home.values.value(name));
+                QCOMPARE(held.values.value(name), homeSettings.values.value(name));
                 ++written;
             } else {
                 QVERIFY2(outcome == "Not tried" || outcome.startsWith("Failed: "),

@@ -37,15 +37,14 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return r.ui->page() == "setting_sheet"; }, 1000));
         auto* s = qobject_cast<setting_sheet*>(r.t()->screens().current());
         QCOMPARE(s->phase(), QString("reading"));
-        const QString suffix = QStringLiteral("_%1").arg(language);
-        QStringList problems = r.look("setting_sheet_reading" + suffix, {"sheetProgress"});
+        QStringList problems = r.look("setting_sheet_reading", {"sheetProgress"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QCOMPARE(r.ui->text("sheetProgress"),
                  r.t()->text("sheet_reading"_tk).arg(s->progressDone()).arg(s->progressTotal()));
 
         QVERIFY(r.until([&] { return s->phase() == "sheet"; }, 10000));
         r.ui->settle();
-        problems = r.look("setting_sheet" + suffix,
+        problems = r.look("setting_sheet",
                           {"sheetSave", "sheetLoad", "sheetApply", "sheet_delay.exit"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(!r.visibleNames().contains("sheetUndo"));
@@ -62,7 +61,7 @@ private Q_SLOTS:
         f.close();
         QVERIFY(r.ui->tap("sheetLoad"));
         r.ui->settle();
-        problems = r.look("setting_sheet_open" + suffix, {"openName", "openOk", "openCancel"});
+        problems = r.look("setting_sheet_open", {"openName", "openOk", "openCancel"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QJsonObject answer = r.ui->run({{"cmd", "openfile"}, {"path", dir.filePath("none.json")}});
         QCOMPARE(answer.value("ok").toBool(), false);
@@ -73,20 +72,20 @@ private Q_SLOTS:
         r.ui->settle();
         // The file's panel name is shown as it is written, never as markup.
         QVERIFY(r.ui->text("sheetLoaded").contains("<b>Office</b>"));
-        problems = r.look("setting_sheet_loaded" + suffix, {"sheetLoaded", "sheetApply"});
+        problems = r.look("setting_sheet_loaded", {"sheetLoaded", "sheetApply"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
 
         QVERIFY(r.ui->tap("sheetApply"));
         QVERIFY(r.until([&] { return s->phase() == "preview"; }, 10000));
         r.ui->settle();
         problems =
-            r.look("setting_sheet_preview" + suffix,
+            r.look("setting_sheet_preview",
                    {"sheetConfirm", "sheetCancel", "change_delay.exit", "change_option.chime"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(r.ui->tap("sheetConfirm"));
         QVERIFY(r.until([&] { return s->phase() == "report"; }, 10000));
         r.ui->settle();
-        problems = r.look("setting_sheet_report" + suffix, {"sheetDone", "sheetHeading"});
+        problems = r.look("setting_sheet_report", {"sheetDone", "sheetHeading"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QCOMPARE(r.ui->text("sheetHeading"), s->reportSummary());
         QVERIFY(r.ui->tap("sheetDone"));

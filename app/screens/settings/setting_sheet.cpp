@@ -314,7 +314,7 @@ QVariantList setting_sheet::groups() const {
         QDateTime readAt;
         int empty = 0;
         bool anyRead = false;
-        const bool slots = row->number == 1 || row->number == 8;
+        const bool sensorSlots = row->number == 1 || row->number == 8;
         for (const QString& name : sheet::namesOf(m_current->family)) {
             if (rowOf(name) != row->number) continue;
             const auto it = values.constFind(name);
@@ -332,7 +332,7 @@ QVariantList setting_sheet::groups() const {
             const QDateTime at = m_readAt.value(groupOf(name));
             if (read && at.isValid() && (!readAt.isValid() || at > readAt)) readAt = at;
         }
-        if (slots && !anyRead) {
+        if (sensorSlots && !anyRead && !rows.isEmpty()) {
             rows = {
                 QVariantMap{{QStringLiteral("name"),
                              row->number == 1 ? QStringLiteral("zone") : QStringLiteral("action")},

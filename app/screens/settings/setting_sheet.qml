@@ -132,14 +132,14 @@ Rectangle {
 
                         RowLayout {
                             width: parent.width
-                            height: Theme.touch
+                            height: Math.max(Theme.touch, implicitHeight)
 
                             VText {
                                 Layout.fillWidth: true
                                 Layout.leftMargin: Theme.margin
                                 text: group.modelData.title
                                 font.bold: true
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
                             VText {
                                 Layout.rightMargin: Theme.margin
