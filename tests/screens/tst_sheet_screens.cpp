@@ -317,6 +317,58 @@ private Q_SLOTS:
         QCOMPARE(in.sentSince(n), QStringList());
     }
 
+    // The panel ends installer access in the middle of an apply: the sheet stays to report what
+    // was written, says why, and writes nothing more.
+    void accessEndingStopsTheApply() {
+        Played in;
+        setting_sheet* s = in.open();
+        QVERIFY(in.readNothing(s));
+        SheetFileOnDisk disk;
+        s->load();
+        QVERIFY(in.t->picker().openFrom(disk.write(
+            sheetOf("PN7214", {{"delay.exit", 45}, {"delay.entry", 10}, {"language", "de"}}))));
+        // A panel that answers nothing ends installer access after a minute: as if it had just
+        // answered, for a second read of nothing.
+        in.t->state().codeTime_sss = 60;
+        s->apply();
+        QVERIFY(in.until([&] { return s->phase() == "preview"; }, 60000));
+        QCOMPARE(s->changes().size(), 3);
+        // Nothing was read: the preview says so rather than show a value.
+        QCOMPARE(s->changes().first().toMap().value("from").toString(),
+                 in.t->text("not_read_yet"_tk));
+        int n = in.mark();
+        s->confirm();
+        QCOMPARE(in.sentSince(n), QStringList{"01012D"});
+        in.answer("01032D14B4");
+        QVERIFY(in.until([&] { return in.sentSince(n).size() == 2; }));
+        QCOMPARE(in.sentSince(n).last(), QString("02010A"));
+        in.answer("AC01AE");
+        QVERIFY(in.until([&] { return s->phase() == "report"; }));
+        QCOMPARE(in.t->screens().currentName(), page::setting_sheet);
+        QCOMPARE(in.alert(), in.t->text("code_time_out"_tk));
+        in.dismiss();
+        const sheet::Report& r = *s->lastReport();
+        QCOMPARE(r.written.size(), 1);
+        QCOMPARE(r.failed->name, QString("delay.entry"));
+        QCOMPARE(r.why, sheet::Report::Why::Refused);
+        QCOMPARE(r.notTried.size(), 1);
+        QStringList outcomes;
+        for (const QVariant& row : s->report())
+            outcomes << row.toMap().value("outcome").toString();
+        QCOMPARE(outcomes, (QStringList{"written", "failed", "notTried"}));
+        // Nothing it replaced had been read: there is nothing to put back.
+        QCOMPARE(in.t->record().lastApplyUndo(), QString());
+        s->dismiss();
+        QVERIFY(in.readNothing(s));
+        n = in.mark();
+        s->undo();
+        QCOMPARE(in.alert(), in.t->text("code_time_out"_tk));
+        in.dismiss();
+        QCOMPARE(in.sentSince(n), QStringList());
+        s->back();
+        QCOMPARE(in.t->screens().currentName(), page::mainMenu);
+    }
+
     // The read matches what the simulator's panel holds, and saves as a file that loads back.
     void readsWhatThePanelHolds() {
         OnSim on;
@@ -331,8 +383,11 @@ private Q_SLOTS:
         QVERIFY(read.values.contains("push.repeat"));
         QCOMPARE(read.identity, (*on.t)->state()._myDeviceID);
         QCOMPARE(read.panelName, QString("Home"));
-        // Every setting of the family came.
-        QCOMPARE(QStringList(read.values.keys()).size(), sheet::namesOf("PN7214").size());
+        // Every setting of the family came, but the action of a slot whose sensor takes none.
+        for (const QString& name : sheet::namesOf("PN7214"))
+            if (!read.values.contains(name))
+                QVERIFY2(name.startsWith("action.") && !held.values.contains(name),
+                         qPrintable(name));
 
         QTemporaryDir dir;
         on.screen()->save();

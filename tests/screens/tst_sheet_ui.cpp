@@ -44,8 +44,8 @@ private Q_SLOTS:
 
         QVERIFY(r.until([&] { return s->phase() == "sheet"; }, 10000));
         r.ui->settle();
-        problems = r.look("setting_sheet",
-                          {"sheetSave", "sheetLoad", "sheetApply", "sheet_delay.exit"});
+        problems =
+            r.look("setting_sheet", {"sheetSave", "sheetLoad", "sheetApply", "sheet_delay.exit"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(!r.visibleNames().contains("sheetUndo"));
 
@@ -78,9 +78,8 @@ private Q_SLOTS:
         QVERIFY(r.ui->tap("sheetApply"));
         QVERIFY(r.until([&] { return s->phase() == "preview"; }, 10000));
         r.ui->settle();
-        problems =
-            r.look("setting_sheet_preview",
-                   {"sheetConfirm", "sheetCancel", "change_delay.exit", "change_option.chime"});
+        problems = r.look("setting_sheet_preview", {"sheetConfirm", "sheetCancel",
+                                                    "change_delay.exit", "change_option.chime"});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
         QVERIFY(r.ui->tap("sheetConfirm"));
         QVERIFY(r.until([&] { return s->phase() == "report"; }, 10000));

@@ -1,6 +1,7 @@
 #include "setting_sheet.h"
 
 #include "App.h"
+#include "AppPort.h"
 #include "SettingMenuRows.h"
 
 #include <QJsonObject>
@@ -376,6 +377,11 @@ QVariantList setting_sheet::changes() const {
     return out;
 }
 
+QString setting_sheet::heldText() const {
+    if (m_phase != Phase::Preview || m_held == 0) return {};
+    return app().text("sheet_held"_tk).arg(m_held);
+}
+
 QVariantList setting_sheet::report() const {
     if (!m_report) return {};
     QVariantList out;
@@ -385,10 +391,9 @@ QVariantList setting_sheet::report() const {
         row.insert(QStringLiteral("why"), why);
         const QLatin1String o(outcome);
         row.insert(QStringLiteral("outcomeText"),
-                   o == QLatin1String("written") ? app().text("sheet_written"_tk)
-                   : o == QLatin1String("failed")
-                       ? app().text("sheet_failed"_tk).arg(why)
-                       : app().text("sheet_notTried"_tk));
+                   o == QLatin1String("written")  ? app().text("sheet_written"_tk)
+                   : o == QLatin1String("failed") ? app().text("sheet_failed"_tk).arg(why)
+                                                  : app().text("sheet_notTried"_tk));
         out << row;
     };
     for (const sheet::Change& c : m_report->written)
@@ -541,18 +546,13 @@ void setting_sheet::startApply(const sheet::Sheet& wanted, bool undoing) {
     // older read.
     readAll([this] {
         m_changes = sheet::changesBetween(*m_current, *m_wanted);
+        m_held = sheet::heldBetween(*m_current, *m_wanted).size();
         setPhase(Phase::Preview);
     });
 }
 
 void setting_sheet::confirm() {
     if (m_phase != Phase::Preview || m_changes.isEmpty() || !mayChange()) return;
-    m_pushCount = m_current->values.contains(QStringLiteral("push.count"))
-                      ? std::optional<int>(m_current->values.value("push.count").toInt())
-                      : std::nullopt;
-    m_pushInterval = m_current->values.contains(QStringLiteral("push.interval"))
-                         ? std::optional<int>(m_current->values.value("push.interval").toInt())
-                         : std::nullopt;
     delete m_applier;
     m_applier = new sheet::Applier(this);
     connect(m_applier, &sheet::Applier::progress, this, [this](int done, int total) {
@@ -565,79 +565,16 @@ void setting_sheet::confirm() {
     m_done = 0;
     m_total = int(m_changes.size());
     setPhase(Phase::Applying);
-    m_applier->start(m_current->family, m_changes, port());
-}
-
-sheet::Port setting_sheet::port() {
-    sheet::Port p;
-    const QPointer<setting_sheet> self(this);
-    p.askPanel = [self](const QString& codeAndData, const QStringList& answers,
-                        std::function<void(std::optional<QString>)> done) {
-        if (!self) return;
-        App& app = self->app();
-        auto answer = std::make_shared<std::optional<QString>>();
-        auto once = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
-        auto finish = [self, once](std::optional<QString> m) {
-            if (!*once) return;
-            auto fn = std::move(*once);
-            *once = {};
-            // The writes end with the screen: nothing calls into an applier that is gone.
-            if (self) fn(std::move(m));
-        };
-        const App::Asked asked = app.askPanel(codeAndData, answers, 1, kAnswerTimeoutMs,
-                                              [finish] { finish(std::nullopt); });
-        app.waits().whenAnswered(asked.wait, [self, answer](const QString& m) {
-            *answer = m;
-            // Installer access is over: the panel will refuse whatever comes next.
-            if (self && m.mid(32, 6).compare(QLatin1String("AC01AE"), Qt::CaseInsensitive) == 0)
-                self->m_accessEnded = true;
-        });
-        // Handed on once the answer has been dispatched, so that the store has it when the
-        // next write goes out.
-        app.waits().whenDrawn(asked.wait, [finish, answer] { finish(*answer); });
-    };
-    p.setService = [self](const QString& name, const QJsonValue& value,
-                          std::function<void(bool)> done) {
-        if (!self) return;
-        App& app = self->app();
-        auto answered = [self, done, name, value](const ServiceAnswer& a) {
-            const bool ok = a.isObject() && (!a.hasCode() || a.code() == 200);
-            if (ok && self) {
-                if (name == QLatin1String("push.count")) self->m_pushCount = value.toInt();
-                if (name == QLatin1String("push.interval")) self->m_pushInterval = value.toInt();
-            }
-            if (self) done(ok);
-        };
-        auto failed = [self, done](const ExchangeFailure&) {
-            if (self) done(false);
-        };
-        if (name == QLatin1String("push.repeat")) {
-            app.cloud().updateDeviceRepeat(value.toBool(), answered, self, failed);
-            return;
-        }
-        // The count and the interval go out together: the other one as the service holds it,
-        // or as the sheet wants it when the service did not say.
-        const bool isCount = name == QLatin1String("push.count");
-        std::optional<int> count = isCount ? std::optional<int>(value.toInt()) : self->m_pushCount;
-        std::optional<int> interval =
-            isCount ? self->m_pushInterval : std::optional<int>(value.toInt());
-        const QString other =
-            isCount ? QStringLiteral("push.interval") : QStringLiteral("push.count");
-        if (self->m_wanted && self->m_wanted->values.contains(other) &&
-            !(isCount ? interval : count)) {
-            (isCount ? interval : count) = self->m_wanted->values.value(other).toInt();
-        }
-        if (!count || !interval) {
-            done(false);
-            return;
-        }
-        app.cloud().updateDeviceTimes(*count, *interval, answered, self, failed);
-    };
-    return p;
+    m_applier->start(m_current->family, m_changes, sheet::appPort(app(), this));
 }
 
 void setting_sheet::finished(const sheet::Report& report) {
     m_report = report;
+    // The panel refuses a write only once installer access is over: nothing more goes out. (The
+    // service's refusals are the push settings'.)
+    if (report.why == sheet::Report::Why::Refused && report.failed &&
+        !report.failed->name.startsWith(QLatin1String("push.")))
+        m_accessEnded = true;
     if (m_applier) m_applier->deleteLater();
     m_applier = nullptr;
     if (m_undoing) {
@@ -649,8 +586,11 @@ void setting_sheet::finished(const sheet::Report& report) {
                 left->values.isEmpty() ? QString() : QString::fromUtf8(sheet::toJson(*left)));
         }
     } else if (!report.written.isEmpty()) {
-        app().record().setLastApplyUndo(
-            QString::fromUtf8(sheet::toJson(sheet::undoSheetOf(*m_current, report))));
+        // Only what the panel had reported can be put back; with nothing of that, the undo of an
+        // earlier apply stays.
+        const sheet::Sheet undo = sheet::undoSheetOf(*m_current, report);
+        if (!undo.values.isEmpty())
+            app().record().setLastApplyUndo(QString::fromUtf8(sheet::toJson(undo)));
     }
     app().saveRecord();
     setPhase(Phase::Report);

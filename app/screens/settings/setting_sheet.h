@@ -38,6 +38,8 @@ class setting_sheet : public vigil::SettingsScreen {
     // The preview: {name, label, from, to}; and whether it undoes the last apply.
     Q_PROPERTY(QVariantList changes READ changes NOTIFY changed)
     Q_PROPERTY(bool undoing READ undoing NOTIFY changed)
+    // What the preview leaves as it is, in a line: the sensors' own settings; "" when none.
+    Q_PROPERTY(QString heldText READ heldText NOTIFY changed)
     // The report: {name, label, from, to, outcome ("written", "failed", "notTried"), why}.
     Q_PROPERTY(QVariantList report READ report NOTIFY changed)
     Q_PROPERTY(QString reportSummary READ reportSummary NOTIFY changed)
@@ -60,6 +62,7 @@ public:
     bool undoOffered() const;
     QVariantList changes() const;
     bool undoing() const { return m_undoing; }
+    QString heldText() const;
     QVariantList report() const;
     QString reportSummary() const;
     FileSaver* saver() const;
@@ -100,7 +103,6 @@ private:
     void readEnded();
     void startApply(const sheet::Sheet& wanted, bool undoing);
     void finished(const sheet::Report& report);
-    sheet::Port port();
     bool mayChange();
     void setPhase(Phase phase);
     std::optional<sheet::Sheet> recordedUndo() const;
@@ -122,13 +124,11 @@ private:
     std::optional<sheet::Sheet> m_loaded;
     std::optional<sheet::Sheet> m_wanted;
     QList<sheet::Change> m_changes;
+    qsizetype m_held = 0; // settings of the sheet the apply leaves as they are
     bool m_undoing = false;
     std::optional<sheet::Report> m_report;
     // The panel refused a write because installer access is over: nothing more is written.
     bool m_accessEnded = false;
-    // What the account service holds of the push repetition, as the apply goes: its count and
-    // interval go out together.
-    std::optional<int> m_pushCount, m_pushInterval;
     sheet::Applier* m_applier = nullptr;
 };
 

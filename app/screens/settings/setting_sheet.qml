@@ -110,6 +110,18 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
+        VText {
+            objectName: "sheetHeld"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.margin
+            Layout.rightMargin: Theme.margin
+            visible: text !== ""
+            text: root.screen.heldText
+            color: Theme.textDim
+            font.pixelSize: Theme.captionSize
+            wrapMode: Text.Wrap
+        }
+
         Flickable {
             Layout.fillWidth: true
             Layout.fillHeight: true
