@@ -62,9 +62,12 @@ struct Session {
         return ids;
     }
     QStringList menuRows() {
+        QStringList all;
+        for (const vigil::settingmenu::Row& r : vigil::settingmenu::kRows)
+            all << vigil::settingmenu::idOf(r);
         QStringList rows;
         for (const QString& id : d->visibleItems())
-            if (id.startsWith("page")) rows << id;
+            if (all.contains(id)) rows << id;
         return rows;
     }
     QJsonObject item(const QString& id) {
