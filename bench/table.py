@@ -19,7 +19,8 @@ rows = []
 
 # What the threads that may wake in the app are, by the names Qt gives them.
 THREADS = {
-    "thread_pooled": "Thread (pooled): Qt's pool threads (the painter's helpers; idle 30 s, one ends)",
+    "thread_pooled": "Thread (pooled): Qt's pool threads, the raster painter's helpers (each ends "
+                     "after 30 s idle)",
     "qqmlthread": "QQmlThread: the QML type loader",
     "qdbusconnection": "QDBusConnection: the session bus",
     "qquickpixmapreader": "QQuickPixmapReader: pictures loaded in the background",
