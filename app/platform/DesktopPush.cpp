@@ -8,16 +8,18 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace vigil {
 
 namespace {
+// 32 lower-case hexadecimal digits.
 bool isToken(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
-    return re.match(text).hasMatch();
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
 }
 } // namespace
 
