@@ -35,7 +35,7 @@ const SnapshotMember kSnapshots[] = {
 };
 } // namespace
 
-Record::Record(QString directory, CredentialStore& credentials)
+Record::Record(const QString& directory, CredentialStore& credentials)
     : m_file(QDir(directory).filePath(kFileName)), m_credentials(credentials) {}
 
 void Record::resetToDefaults() {
@@ -100,7 +100,8 @@ void Record::fromJson(const QJsonObject& o) {
         const QString text = textOf(o, s.name);
         this->*s.member = codec::isHex(text) && text.size() % 2 == 0 ? text : QString();
     }
-    for (const QJsonValue& v : o.value(QLatin1String("myUser")).toArray()) {
+    const QJsonArray users = o.value(QLatin1String("myUser")).toArray();
+    for (const auto& v : users) {
         if (myUser.size() >= kMaxAccounts) break;
         const QString mail = textOf(v.toObject(), "mail");
         if (v.isObject() && !mail.isEmpty()) myUser.append({mail, QString()});
@@ -208,11 +209,11 @@ void Record::syncSecrets() {
                 if (m_secretNotKept) m_secretNotKept(error);
             });
     }
-    for (const QString& key : m_stored.keys()) {
-        if (wanted.contains(key)) continue;
-        m_stored.remove(key);
-        m_credentials.remove(key);
-    }
+    m_stored.removeIf([&](decltype(m_stored)::iterator it) {
+        if (wanted.contains(it.key())) return false;
+        m_credentials.remove(it.key());
+        return true;
+    });
 }
 
 bool Record::save() {
