@@ -82,6 +82,7 @@ bool Simulator::start(const SimulatorOptions& options, QString* error) {
         stop();
         return false;
     };
+    m_db.setPasswordCost(options.accountLimits.passwordCost);
     if (!m_db.open(options.dataDir, error)) {
         stop();
         return false;

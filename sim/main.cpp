@@ -211,7 +211,12 @@ int main(int argc, char** argv) {
                        "PANEL:SLOT=TYPE[/ACTION],... e.g. 01A1B2C3D4E5F601:12=11,13=23/12; type "
                        "00 empties a slot. May be given once per panel."),
         QStringLiteral("SEEDS"));
-    parser.addOptions({listen, relayPort, apiPort, webPort, data, fault, learnDelay, sensors});
+    const QCommandLineOption minimalPasswordCost(
+        QStringLiteral("minimal-password-cost"),
+        QStringLiteral("For test runs: hash new passwords at the library's minimum cost (fast, "
+                       "weak). Never for accounts people use."));
+    parser.addOptions({listen, relayPort, apiPort, webPort, data, fault, learnDelay, sensors,
+                       minimalPasswordCost});
     parser.process(app);
 
     auto usage = [](const QString& why) {
@@ -226,6 +231,8 @@ int main(int argc, char** argv) {
         !parsePort(parser.value(webPort), &options.webPort))
         return usage(QStringLiteral("a port is a number from 0 to 65535"));
     options.dataDir = parser.value(data);
+    if (parser.isSet(minimalPasswordCost))
+        options.accountLimits.passwordCost = vigil::sim::PasswordCost::Minimal;
     if (options.dataDir.isEmpty())
         return usage(QStringLiteral("no data folder; give one with --data DIR"));
     QString error;

@@ -674,7 +674,7 @@ HttpReply AccountService::registerAccount(Call& call) {
                               .arg(kPasswordMax));
     const Respond respond = call.respond;
     const bool started = offload(
-        call.request.peer, [pw] { return hashPassword(pw); },
+        call.request.peer, [pw, cost = m_limits.passwordCost] { return hashPassword(pw, cost); },
         [this, email, locale, respond](const QString& hash) {
             if (hash.isEmpty()) return respond(answer(500, QStringLiteral("cannot register now.")));
             // Looked up again: the address may have been registered meanwhile.
@@ -827,7 +827,7 @@ HttpReply AccountService::password(Call& call) {
     const QString session = call.token;
     const Respond respond = call.respond;
     const bool started = offload(
-        call.request.peer, [pw] { return hashPassword(pw); },
+        call.request.peer, [pw, cost = m_limits.passwordCost] { return hashPassword(pw, cost); },
         [this, id, session, respond](const QString& hash) {
             // The session must still be there (and its account's) when the hash is done.
             if (m_db.touchSession(session) != id) return respond(notSignedIn());

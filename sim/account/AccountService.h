@@ -38,7 +38,8 @@ struct AccountLimits {
     int wrongPasswordsFromKnownAddresses = 10; // all of them together
     int wrongPasswordsFromOwnApp = 10;
     qint64 passwordWaitMaxMs = 3600 * 1000;
-    int knownAddressesPerAccount = 8; // the newest are kept
+    int knownAddressesPerAccount = 8;                      // the newest are kept
+    PasswordCost passwordCost = PasswordCost::Interactive; // of the hashes made from now on
     qint64 knownAddressMs = 30LL * 24 * 3600 * 1000;
 };
 

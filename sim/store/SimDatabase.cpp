@@ -123,13 +123,15 @@ QString randomHex(int bytes) {
     return QString::fromLatin1(raw.toHex().toUpper());
 }
 
-QString hashPassword(const QString& password) {
+QString hashPassword(const QString& password, PasswordCost cost) {
     if (!sodiumReady()) return {};
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    const bool minimal = cost == PasswordCost::Minimal;
     if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimal ? crypto_pwhash_MEMLIMIT_MIN
+                                  : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -339,7 +341,7 @@ bool SimDatabase::seed(QString* error) {
         }
     }
     for (const SeedAccount& a : kSeedAccounts) {
-        const QString hash = hashPassword(QString::fromLatin1(a.password));
+        const QString hash = hashPassword(QString::fromLatin1(a.password), m_passwordCost);
         Query insert(db, QStringLiteral("INSERT INTO accounts (email, password_hash, confirmed, "
                                         "identity_base, locale, created_ms) VALUES (?,?,1,?,?,?)"));
         ok = ok && !hash.isEmpty() &&

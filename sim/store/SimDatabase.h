@@ -64,6 +64,14 @@ struct PushToken {
 // The simulator's SQLite store: accounts, panels, bindings, sessions, notifications, invitations,
 // nicknames, the outbox and the panel emulators' state. One connection, used on the thread that
 // opened it. Every time-dependent rule reads the injectable clock, so tests never wait.
+// How costly a new password hash is. A hash keeps its cost in its text, so checking one takes
+// what making it took.
+enum class PasswordCost {
+    Interactive, // libsodium's interactive limits (~130 ms): what people's accounts get
+    Minimal,     // the library's minimum (well under 1 ms), for test runs that sign in hundreds
+                 // of times; never for an account a person uses
+};
+
 class SimDatabase {
 public:
     SimDatabase();
@@ -81,6 +89,8 @@ public:
     // Milliseconds since the epoch; the real clock unless a test sets its own.
     void setClock(std::function<qint64()> nowMs);
     qint64 nowMs() const;
+    // The cost of the demo accounts' password hashes when open() seeds a new database.
+    void setPasswordCost(PasswordCost cost) { m_passwordCost = cost; }
 
     // --- panels and bindings (read by the relay on every frame) ---
     QList<PanelInfo> panels() const;
@@ -177,10 +187,10 @@ private:
     QString m_dir;
     QString m_connectionName;
     std::function<qint64()> m_clock;
+    PasswordCost m_passwordCost = PasswordCost::Interactive;
 };
 
-// libsodium's crypto_pwhash_str at the interactive limits (~130 ms).
-QString hashPassword(const QString& password);
+QString hashPassword(const QString& password, PasswordCost cost = PasswordCost::Interactive);
 bool verifyPassword(const QString& hash, const QString& password);
 // n random bytes from the system's secure source, as upper-case hex.
 QString randomHex(int bytes);

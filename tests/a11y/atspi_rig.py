@@ -95,7 +95,7 @@ class Rig:
     def _start_sim(self, sim):
         os.makedirs(self.work + "/sim")
         self.sim = subprocess.Popen([sim, "--relay-port", "0", "--api-port", "0", "--web-port", "0",
-                                     "--data", self.work + "/sim"], stdout=subprocess.PIPE,
+                                     "--data", self.work + "/sim", "--minimal-password-cost"], stdout=subprocess.PIPE,
                                     stderr=open(self.work + "/sim.err", "w"), text=True)
         self.procs.append(self.sim)
         line = self.sim.stdout.readline()

@@ -534,6 +534,7 @@ private Q_SLOTS:
     void hashingLimits() {
         auto f = started();
         QVERIFY(f);
+        QVERIFY(f->slowPasswordOf(QStringLiteral("demo@vigil.test"), QStringLiteral("demo1234")));
         AccountLimits limits;
         limits.hashThreads = 1;
         limits.hashPerAddress = 2;

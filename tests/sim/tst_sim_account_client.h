@@ -150,13 +150,14 @@ inline Reply rawPost(quint16 port, const QHostAddress& from, const QString& path
     return r;
 }
 
-// A seeded data folder, made once per test program (hashing the demo passwords is slow on
-// purpose) and copied for each simulator.
+// A seeded data folder, made once per test program and copied for each simulator. Its
+// passwords are hashed at the minimal cost: the suite signs in hundreds of times.
 class SeededData {
 public:
     bool make() {
         if (!m_dir.isValid()) return false;
         vigil::sim::SimDatabase db;
+        db.setPasswordCost(vigil::sim::PasswordCost::Minimal);
         if (!db.open(m_dir.path())) return false;
         db.close();
         return true;
@@ -181,6 +182,7 @@ struct Fixture {
         if (!dir.isValid() || !seed.copyTo(dir.path())) return false;
         vigil::sim::SimulatorOptions options;
         options.dataDir = dir.path();
+        options.accountLimits.passwordCost = vigil::sim::PasswordCost::Minimal;
         if (!sim.start(options)) return false;
         sim.database().setClock([this] { return now; });
         return true;
@@ -188,6 +190,11 @@ struct Fixture {
     QString api() const { return sim.apiUrl(); }
     QString web() const { return sim.webUrl(); }
     std::unique_ptr<Client> client() { return std::make_unique<Client>(api()); }
+    // For tests of the hashing itself: the account's password hashed as for people (slow).
+    bool slowPasswordOf(const QString& email, const QString& password) {
+        const auto a = sim.database().accountByEmail(email);
+        return a && sim.database().setPasswordHash(a->id, vigil::sim::hashPassword(password));
+    }
     std::unique_ptr<Client> signedIn(const QString& email, const QString& password) {
         auto c = client();
         const Reply r = c->login(email, password);

@@ -320,6 +320,7 @@ private Q_SLOTS:
             o.accountLimits.hashThreads = 1;
             o.accountLimits.hashPerAddress = 32;
         }));
+        QVERIFY(f.slowPasswordOf(QStringLiteral("demo@vigil.test"), QStringLiteral("demo1234")));
         const QString demo = f.sim.database().identityOfEmail("demo@vigil.test");
         Raw user(f.sim.relayPort());
         QVERIFY(user.connected());

@@ -84,6 +84,8 @@ private Q_SLOTS:
         QVERIFY(verifyPassword(a->passwordHash, password));
         QVERIFY(!verifyPassword(a->passwordHash, password + QLatin1Char('x')));
         QVERIFY(a->passwordHash.startsWith(QLatin1String("$argon2")));
+        // A database seeded for people keeps the interactive cost (64 MiB).
+        QVERIFY2(a->passwordHash.contains(QLatin1String("$m=65536,")), qPrintable(a->passwordHash));
 
         const QString identity = f->db.identityOf(*a);
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(identity).hasMatch());
@@ -96,6 +98,16 @@ private Q_SLOTS:
             QCOMPARE(b->userId, identity);
             QCOMPARE(b->email, email);
         }
+    }
+
+    // Test runs may ask for cheap hashes; they still check the password, and only the runs that
+    // ask get them.
+    void passwordCosts() {
+        const QString cheap = hashPassword(QStringLiteral("demo1234"), PasswordCost::Minimal);
+        QVERIFY2(cheap.contains(QLatin1String("$m=8,")), qPrintable(cheap));
+        QVERIFY(verifyPassword(cheap, QStringLiteral("demo1234")));
+        QVERIFY(!verifyPassword(cheap, QStringLiteral("demo12345")));
+        QVERIFY(hashPassword(QStringLiteral("demo1234")).contains(QLatin1String("$m=65536,")));
     }
 
     void demoPanels() {

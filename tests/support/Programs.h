@@ -39,10 +39,10 @@ struct SimAddresses {
 inline std::optional<SimAddresses> startSim(QProcess& sim, const QString& dataDir,
                                             QString* why = nullptr, const QStringList& extra = {}) {
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(
-        binary(QStringLiteral("vigil-sim")),
-        QStringList{"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data", dataDir} +
-            extra);
+    sim.start(binary(QStringLiteral("vigil-sim")),
+              QStringList{"--relay-port", "0", "--api-port", "0", "--web-port", "0", "--data",
+                          dataDir, "--minimal-password-cost"} +
+                  extra);
     if (!sim.waitForStarted(10000)) {
         if (why) *why = sim.errorString();
         return std::nullopt;

@@ -28,6 +28,8 @@ inline QTemporaryDir* seedDir() {
 inline bool seed() {
     if (QFile::exists(seedDir()->path() + QStringLiteral("/vigil-sim.sqlite"))) return true;
     sim::SimDatabase db;
+    // The suite signs in hundreds of times: its passwords are hashed at the minimal cost.
+    db.setPasswordCost(sim::PasswordCost::Minimal);
     if (!db.open(seedDir()->path())) return false;
     db.close();
     return true;
@@ -41,6 +43,7 @@ struct Sim {
         if (!seed() || !QFile::copy(seedDir()->path() + name, dir.path() + name)) return false;
         sim::SimulatorOptions options;
         options.dataDir = dir.path();
+        options.accountLimits.passwordCost = sim::PasswordCost::Minimal;
         return sim.start(options);
     }
     quint16 relay() const { return sim.relayPort(); }
