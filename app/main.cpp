@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     engine.load(QUrl(QStringLiteral("qrc:/Vigil/Main.qml")));
     auto* window = engine.rootObjects().isEmpty()
                        ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) {
         qCCritical(vigil::lcUi, "the window could not be built");
         return 1;

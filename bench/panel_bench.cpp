@@ -15,6 +15,7 @@
 // Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands [list]]
 #include "App.h"
 #include "CredentialStore.h"
+#include "CurrentView.h"
 #include "DesktopPush.h"
 #include "DriveDoor.h"
 #include "HeapRelease.h"
@@ -340,14 +341,6 @@ private:
     std::vector<Turn> m_turns;
 };
 
-QQuickItem* flickableIn(QQuickItem* item) {
-    if (!item) return nullptr;
-    if (item->inherits("QQuickFlickable")) return item;
-    for (QQuickItem* c : item->childItems())
-        if (QQuickItem* f = flickableIn(c)) return f;
-    return nullptr;
-}
-
 // A raw relay connection of the app's user: sends one command and blocks on the socket until
 // the panel's state report comes back.
 struct RawRelay {
@@ -509,9 +502,7 @@ int main(int argc, char** argv) {
             if (!waitUntil([&] { return !list->isAsking(); }, 10000)) return 1;
         }
         runFor(kTransitionMs + 500);
-        QQuickItem* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
-        QQuickItem* view =
-            flickableIn(host ? host->property("currentView").value<QQuickItem*>() : nullptr);
+        QQuickItem* view = vigil::test::currentFlickable(window);
         if (!view) return 1;
         std::vector<qint64> swaps;
         auto probe = QObject::connect(

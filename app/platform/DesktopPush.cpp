@@ -37,7 +37,7 @@ QString DesktopPushService::loadOrMakeToken(const QString& dataDir) {
     const QString path = QDir(dataDir).filePath(kFileName);
     QFile in(path);
     if (in.open(QIODevice::ReadOnly)) {
-        const QString stored = QString::fromLatin1(in.read(64)).trimmed();
+        QString stored = QString::fromLatin1(in.read(64)).trimmed();
         if (isToken(stored)) return stored;
     }
     QString token;

@@ -142,7 +142,7 @@ public:
 
     // --- alerts
     void alert(TextKey key, std::function<void()> onOk = {}) override;
-    void alertText(const QString& text, std::function<void()> onOk = {}) override;
+    void alertText(const QString& message, std::function<void()> onOk = {}) override;
     // Two buttons; done(true) for the first.
     void confirm(TextKey key, TextKey first, TextKey second, std::function<void(bool)> done);
 

@@ -21,8 +21,8 @@ ScreenManager::~ScreenManager() {
     m_dropOnLeave.clear();
 }
 
-void ScreenManager::registerScreen(const QString& name, Factory factory) {
-    m_factories.insert(name, std::move(factory));
+void ScreenManager::registerScreen(const QString& name, const Factory& factory) {
+    m_factories.insert(name, factory);
 }
 
 QString ScreenManager::currentName() const {

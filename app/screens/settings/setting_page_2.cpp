@@ -434,7 +434,8 @@ std::optional<QString> setting_page_2::zoneLabelOf(const QString& zoneByte) {
 // ---------------------------------------------------------------- pickers
 
 ClockPicker::ClockPicker(App& app, QString name, QStringList headers, QString lead)
-    : SettingsScreen(app, name), m_headers(std::move(headers)), m_lead(std::move(lead)) {}
+    : SettingsScreen(app, std::move(name)), m_headers(std::move(headers)), m_lead(std::move(lead)) {
+}
 
 void ClockPicker::addWheel(QStringList labels, int startIndex, qreal width, const QString& align) {
     MyPickerWheel::Options options;

@@ -38,7 +38,7 @@ QString textOf(const QQuickItem* item) {
 // What a person reads on an item: its own text, or else the visible texts inside it, in order
 // (a composite row answers with what it shows).
 QString visibleTextOf(const QQuickItem* item) {
-    const QString own = textOf(item);
+    QString own = textOf(item);
     if (!own.isEmpty()) return own;
     QStringList parts;
     const auto children = item->childItems();
@@ -273,9 +273,9 @@ void DriveDoor::listenOnStandardInput() {
 }
 
 void DriveDoor::addCommand(const QString& name,
-                           std::function<void(const QJsonObject&, Reply)> handler) {
+                           const std::function<void(const QJsonObject&, Reply)>& handler) {
     // The door's own commands stay as they are.
-    if (!m_commands.contains(name)) m_commands.insert(name, std::move(handler));
+    if (!m_commands.contains(name)) m_commands.insert(name, handler);
 }
 
 void DriveDoor::readInput() {
@@ -428,7 +428,7 @@ bool DriveDoor::typeInto(QQuickItem* item, const QString& text) {
     return true;
 }
 
-void DriveDoor::handle(const QJsonObject& command, Reply reply) {
+void DriveDoor::handle(const QJsonObject& command, const Reply& reply) {
     const QString cmd = command.value("cmd").toString();
     if (!m_window) return reply(error(QStringLiteral("no window")));
     if (cmd == QLatin1String("__bad"))
@@ -442,9 +442,9 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
 void DriveDoor::addBuiltInCommands() {
     using Handler = void (DriveDoor::*)(const QJsonObject&, const Reply&);
     auto add = [this](const char* name, Handler handler) {
-        m_commands.insert(QLatin1String(name), [this, handler](const QJsonObject& c, Reply r) {
-            (this->*handler)(c, r);
-        });
+        m_commands.insert(
+            QLatin1String(name),
+            [this, handler](const QJsonObject& c, const Reply& r) { (this->*handler)(c, r); });
     };
     add("page", &DriveDoor::page);
     add("wait", &DriveDoor::waitForPage);

@@ -9,7 +9,7 @@ namespace vigil {
 
 void addSaverCommands(DriveDoor& door, App& app) {
     door.addCommand(QStringLiteral("savefile"),
-                    [&app](const QJsonObject& command, DriveDoor::Reply reply) {
+                    [&app](const QJsonObject& command, const DriveDoor::Reply& reply) {
                         const QString path = command.value("path").toString();
                         if (path.isEmpty())
                             return reply({{"ok", false}, {"error", "savefile needs a path"}});
