@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vigil::sheet {
@@ -19,10 +20,28 @@ struct Change {
 
 // The settings of `wanted` that differ from `current`, in the catalogue's order. A setting
 // already equal is left out; one the panel has not reported counts as a change.
+// A sensor type is never written, and a slot's action only where the target's slot holds a
+// sensor that takes one: an apply enrols no sensor.
 QList<Change> changesBetween(const Sheet& current, const Sheet& wanted);
+// The settings of `wanted` that differ from `current` and that an apply leaves as they are: the
+// sensor types (the sensors' own), and the actions of slots that on this panel are empty, hold
+// a sensor that takes no action, or were not read. For the preview to say so.
+QList<Change> heldBetween(const Sheet& current, const Sheet& wanted);
+
+// How one setting is written, as its settings screen writes it.
+struct Write {
+    QString codeAndData; // to the panel; empty for the account service's settings
+    QStringList answers; // the panel's answers that settle it: its report, and the refusal
+    QString member;      // the snapshot member the report is decoded as
+};
+// Nothing for a setting that is not written (a sensor type), not this family's, or a value
+// it does not take.
+std::optional<Write> writeOf(const QString& family, const QString& name, const QJsonValue& value);
 
 // What an apply did, setting by setting. `failed` is the first write that was refused, timed
-// out or was stopped; everything after it was not tried. The panel holds what `written` says.
+// out or that the panel answered with another value; everything after it was not tried. After
+// stop() the write on its way counts by its answer, `why` is Stopped and the rest are not
+// tried. The panel holds what `written` says.
 struct Report {
     enum class Why { None, TimedOut, Refused, Stopped, NotConfirmed };
     QList<Change> written;
@@ -67,11 +86,18 @@ Q_SIGNALS:
 
 private:
     struct Run;
+    void writeNext();
+    void check(const QString& codeAndData, const QStringList& answers, const QString& member,
+               int asked);
+    void settle(Report::Why why);
+    void finish(Report::Why why);
     std::unique_ptr<Run> m_run;
+    quint64 m_writes = 0;
 };
 
 // The sheet that undoes an apply: the values its report says were replaced, for the panel it
-// was applied to. A replaced value the panel had not reported cannot be put back and is left out.
+// was applied to, and the old value of the write that failed (one that timed out may have been
+// taken). A replaced value the panel had not reported cannot be put back and is left out.
 Sheet undoSheetOf(const Sheet& appliedTo, const Report& report);
 
 } // namespace vigil::sheet

@@ -1,5 +1,6 @@
 #include "SheetFile.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,8 +23,23 @@ Setting dial(const char* name) {
     return {QLatin1String(name), Setting::Kind::Dial, 0, 16, {}, kFull};
 }
 
+const QStringList kZoneTypes{QStringLiteral("none"),   QStringLiteral("watch"),
+                             QStringLiteral("remote"), QStringLiteral("smoke"),
+                             QStringLiteral("gas"),    QStringLiteral("heat"),
+                             QStringLiteral("pir"),    QStringLiteral("window"),
+                             QStringLiteral("door"),   QStringLiteral("other")};
+const QStringList kActions{QStringLiteral("off"),           QStringLiteral("delay"),
+                           QStringLiteral("instant"),       QStringLiteral("off-partial"),
+                           QStringLiteral("delay-partial"), QStringLiteral("instant-partial")};
+
 QList<Setting> build() {
     QList<Setting> all;
+    for (int slot = 1; slot <= 64; ++slot) {
+        Setting type = choice("", kZoneTypes, kBoth);
+        type.name = QStringLiteral("zone.%1").arg(slot);
+        type.writable = false;
+        all << type;
+    }
     all << number("delay.exit", 0, 255) << number("delay.entry", 0, 255)
         << number("delay.alarm", 0, 255);
     for (const char* o :
@@ -38,6 +54,12 @@ QList<Setting> build() {
         << number("siren.ringTime", 1, 15, kFull);
     all << flag("input.help") << flag("input.smoke") << flag("input.burglary1")
         << flag("input.burglary2", kFull) << flag("input.arm", kFull);
+    for (int slot = 1; slot <= 64; ++slot) {
+        Setting action =
+            choice("", kActions, slot <= 32 ? kBoth : QStringList{QStringLiteral("RL940")});
+        action.name = QStringLiteral("action.%1").arg(slot);
+        all << action;
+    }
     all << choice("language",
                   {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es"),
                    QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("zh-Hant")},
@@ -68,9 +90,14 @@ const QList<Setting>& catalogue() {
 }
 
 const Setting* settingNamed(const QString& name) {
-    for (const Setting& s : catalogue())
-        if (s.name == name) return &s;
-    return nullptr;
+    static const QHash<QString, qsizetype> index = [] {
+        QHash<QString, qsizetype> h;
+        for (qsizetype i = 0; i < catalogue().size(); ++i)
+            h.insert(catalogue()[i].name, i);
+        return h;
+    }();
+    const auto it = index.constFind(name);
+    return it == index.constEnd() ? nullptr : &catalogue()[*it];
 }
 
 QStringList namesOf(const QString& family) {
@@ -99,6 +126,11 @@ bool accepts(const Setting& setting, const QJsonValue& value) {
     }
     }
     return false;
+}
+
+bool takesAction(const QJsonValue& zoneType) {
+    const QString t = zoneType.toString();
+    return t == QLatin1String("pir") || t == QLatin1String("window") || t == QLatin1String("door");
 }
 
 QByteArray toJson(const Sheet& sheet) {

@@ -24,9 +24,13 @@ struct Setting {
     int min = 0, max = 0; // Number
     QStringList choices;  // Choice
     QStringList families; // the panel families that have it
+    // False for what the panel reports but nobody writes (a slot's sensor type is the sensor's
+    // own): shown and saved, never applied.
+    bool writable = true;
 };
 
-// Every setting of the sheet, in the settings menu's order.
+// Every setting of the sheet, in the settings menu's order. Slot n's sensor type is "zone.n",
+// its action "action.n" (slots 1-32 on PN7214, which has no action page for zone 5).
 const QList<Setting>& catalogue();
 const Setting* settingNamed(const QString& name);
 // The names a family has, in the catalogue's order.
@@ -68,5 +72,9 @@ QByteArray toJson(const Sheet& sheet);
 Loaded fromJson(const QByteArray& bytes, const QString& family);
 // Whether value is one the setting takes.
 bool accepts(const Setting& setting, const QJsonValue& value);
+
+// The sensor types that take an action (motion, window, door): a slot of another type, or an
+// empty one, has no action to read or write.
+bool takesAction(const QJsonValue& zoneType);
 
 } // namespace vigil::sheet

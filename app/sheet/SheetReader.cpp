@@ -65,59 +65,126 @@ QString dialOf(const QString& wire) {
     }
     return number;
 }
+
+// A sensor-type code by its name; the panel's own codes 21/22 are both windows, 23/24 doors.
+QString typeOf(int code) {
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("none");
+    case 0x01:
+        return QStringLiteral("watch");
+    case 0x02:
+        return QStringLiteral("remote");
+    case 0x10:
+        return QStringLiteral("smoke");
+    case 0x11:
+        return QStringLiteral("gas");
+    case 0x12:
+        return QStringLiteral("heat");
+    case 0x20:
+        return QStringLiteral("pir");
+    case 0x21:
+    case 0x22:
+        return QStringLiteral("window");
+    case 0x23:
+    case 0x24:
+        return QStringLiteral("door");
+    default:
+        return QStringLiteral("other"); // a sensor, of a type the app has no name for
+    }
+}
+
+// An action code's second digit; its first says whether the sensor is "partial".
+const char* const kActionNames[] = {"off", "delay", "instant"};
 } // namespace
 
-Sheet read(const QString& family, const QString& panelName, const QString& identity,
-           const QDateTime& readAt, const Confirmed& confirmed, const PushSettings& push) {
-    Sheet sheet{family, panelName, identity, readAt.toUTC(), {}};
+// The settings one answer reports, by member; anything else in it says nothing.
+QMap<QString, QJsonValue> decodeAnswer(const QString& family, const QString& member,
+                                       const QString& message) {
+    QMap<QString, QJsonValue> values;
     const QStringList names = namesOf(family);
     // Only what this family has, and only a value the setting takes.
     auto put = [&](const QString& name, const QJsonValue& value) {
         const Setting* s = settingNamed(name);
-        if (s && names.contains(name) && accepts(*s, value)) sheet.values.insert(name, value);
+        if (s && names.contains(name) && accepts(*s, value)) values.insert(name, value);
     };
-    auto answer = [&](const QString& member, const char* code) -> std::optional<QString> {
-        const auto m = confirmed(member);
-        if (!m || m->mid(32, 4).compare(QLatin1String(code), Qt::CaseInsensitive) != 0)
-            return std::nullopt;
-        return dataOf(*m);
+    const QString code = message.mid(32, 4).toUpper();
+    auto is = [&](const QString& m, const char* c) {
+        return member == m && code == QLatin1String(c);
     };
+    const QString d = dataOf(message);
 
-    if (const auto d = answer(snapshot::delays, "0103")) {
+    if (is(snapshot::zones, "6141")) {
+        // The first byte is not a slot.
+        for (int slot = 1; slot <= 64; ++slot)
+            if (const auto v = byteAt(d, slot))
+                put(QStringLiteral("zone.%1").arg(slot), typeOf(*v));
+    } else if (is(snapshot::actions, "6242")) {
+        // The first two bytes are not slots.
+        for (int slot = 1; slot <= 64; ++slot) {
+            const auto v = byteAt(d, slot + 1);
+            if (!v) continue;
+            const int partial = *v >> 4, action = *v & 0xF;
+            if (partial > 1 || action > 2) continue;
+            put(QStringLiteral("action.%1").arg(slot),
+                QString(QLatin1String(kActionNames[action]) +
+                        (partial ? QStringLiteral("-partial") : QString())));
+        }
+    } else if (is(snapshot::delays, "0103")) {
         const char* const delays[] = {"delay.exit", "delay.entry", "delay.alarm"};
         for (int k = 0; k < 3; ++k)
-            if (const auto v = byteAt(*d, k)) put(QLatin1String(delays[k]), *v);
-    }
-    auto options = answer(snapshot::options, "300A");
-    if (!options) options = answer(snapshot::options, "300D");
-    if (options) {
+            if (const auto v = byteAt(d, k)) put(QLatin1String(delays[k]), *v);
+    } else if (is(snapshot::options, "300A") || is(snapshot::options, "300D")) {
         // The first byte is not an option; "01" is on, "02" off, anything else says nothing.
         for (const Option& o : kOptions) {
-            const auto v = byteAt(*options, o.position);
+            const auto v = byteAt(d, o.position);
             if (v == 1 || v == 2) put(QLatin1String(o.name), *v == 1);
         }
-    }
-    if (const auto d = answer(snapshot::phones, "1031")) {
+    } else if (is(snapshot::phones, "1031")) {
         for (int slot = 1; slot <= 6; ++slot) {
-            const QString wire = d->mid(2 + 16 * (slot - 1), 16);
+            const QString wire = d.mid(2 + 16 * (slot - 1), 16);
             if (wire.size() == 16) put(QStringLiteral("phone.%1").arg(slot), dialOf(wire));
         }
-    }
-    if (const auto d = answer(snapshot::sirenMode, "1801")) {
-        const auto v = byteAt(*d, 0);
+    } else if (is(snapshot::sirenMode, "1801")) {
+        const auto v = byteAt(d, 0);
         if (v == 1 || v == 2) put(QStringLiteral("siren.mode"), v == 1 ? "single" : "all");
-    }
-    if (const auto d = answer(snapshot::sirenTime, "1901"))
-        if (const auto v = byteAt(*d, 0)) put(QStringLiteral("siren.ringTime"), *v);
-    if (const auto d = answer(snapshot::contacts, "6806")) {
+    } else if (is(snapshot::sirenTime, "1901")) {
+        if (const auto v = byteAt(d, 0)) put(QStringLiteral("siren.ringTime"), *v);
+    } else if (is(snapshot::contacts, "6806")) {
         for (int i = 0; i < 5; ++i)
-            if (const auto v = byteAt(*d, i + 1)) put(QLatin1String(kInputs[i]), *v != 1);
-    }
-    if (const auto d = answer(snapshot::language, "7801")) {
+            if (const auto v = byteAt(d, i + 1)) put(QLatin1String(kInputs[i]), *v != 1);
+    } else if (is(snapshot::language, "7801")) {
         const char* const languages[] = {"en", "de", "es", "fr", "it", "zh-Hant"};
-        const auto v = byteAt(*d, 0);
+        const auto v = byteAt(d, 0);
         if (v && *v >= 1 && *v <= 6) put(QStringLiteral("language"), languages[*v - 1]);
     }
+    return values;
+}
+
+Sheet read(const QString& family, const QString& panelName, const QString& identity,
+           const QDateTime& readAt, const Confirmed& confirmed, const PushSettings& push) {
+    Sheet sheet{family, panelName, identity, readAt.toUTC(), {}};
+    for (const QString& member : {snapshot::zones, snapshot::delays, snapshot::options,
+                                  snapshot::phones, snapshot::sirenMode, snapshot::sirenTime,
+                                  snapshot::contacts, snapshot::actions, snapshot::language}) {
+        const auto m = confirmed(member);
+        if (!m) continue;
+        const auto values = decodeAnswer(family, member, *m);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            sheet.values.insert(it.key(), it.value());
+    }
+    // A slot's action is a setting only where the screen shows one: a sensor of a type that
+    // takes it. With the types not read, no action is known to be one.
+    for (int slot = 1; slot <= 64; ++slot) {
+        const QString zone = QStringLiteral("zone.%1").arg(slot);
+        if (!takesAction(sheet.values.value(zone)))
+            sheet.values.remove(QStringLiteral("action.%1").arg(slot));
+    }
+    const QStringList names = namesOf(family);
+    auto put = [&](const QString& name, const QJsonValue& value) {
+        const Setting* s = settingNamed(name);
+        if (s && names.contains(name) && accepts(*s, value)) sheet.values.insert(name, value);
+    };
     if (push.repeat) put(QStringLiteral("push.repeat"), *push.repeat);
     if (push.count) put(QStringLiteral("push.count"), *push.count);
     if (push.interval) put(QStringLiteral("push.interval"), *push.interval);

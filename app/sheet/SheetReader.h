@@ -18,7 +18,13 @@ struct PushSettings {
 // The sheet of what the panel confirmed: each answer decoded into its settings by stable name.
 // A group the panel did not report, or an answer cut short, leaves its settings out, so that
 // the sheet says "not read" rather than a default.
+// A slot's action is in it only when the slot holds a sensor whose type takes one.
 Sheet read(const QString& family, const QString& panelName, const QString& identity,
            const QDateTime& readAt, const Confirmed& confirmed, const PushSettings& push = {});
+
+// The settings one answer (a whole message text, kept as snapshot `member`) reports: what the
+// panel says it holds after a write. Every slot's action the answer carries, whatever the type.
+QMap<QString, QJsonValue> decodeAnswer(const QString& family, const QString& member,
+                                       const QString& message);
 
 } // namespace vigil::sheet

@@ -13,6 +13,7 @@ namespace vigil {
 
 namespace {
 const QString kPasswordKey = QStringLiteral("myPassword");
+const char* const kUndoKey = "lastApplyUndo";
 QString accountKey(const QString& mail) {
     return QStringLiteral("PW:") + mail;
 }
@@ -49,6 +50,7 @@ void Record::resetToDefaults() {
     myUser.clear();
     for (const auto& s : kSnapshots)
         (this->*s.member).clear();
+    m_lastApplyUndo.clear();
 }
 
 QStringList Record::snapshotMembers() {
@@ -101,6 +103,9 @@ void Record::fromJson(const QJsonObject& o) {
         const QString text = textOf(o, s.name);
         this->*s.member = codec::isHex(text) && text.size() % 2 == 0 ? text : QString();
     }
+    // Older files have none; what the sheet's loader makes of it is checked when it is used.
+    const QJsonValue undo = o.value(QLatin1String(kUndoKey));
+    if (undo.isString()) setLastApplyUndo(undo.toString());
     for (const QJsonValue& v : o.value(QLatin1String("myUser")).toArray()) {
         if (myUser.size() >= kMaxAccounts) break;
         const QString mail = textOf(v.toObject(), "mail");
@@ -117,6 +122,8 @@ QJsonObject Record::toJson() const {
                   {"myAPNS", myAPNS},         {"myUser", users}};
     for (const auto& s : kSnapshots)
         o.insert(QLatin1String(s.name), this->*s.member);
+    // Only when there is one, so that a record written before the sheet reads back unchanged.
+    if (!m_lastApplyUndo.isEmpty()) o.insert(QLatin1String(kUndoKey), m_lastApplyUndo);
     return o;
 }
 

@@ -66,6 +66,15 @@ public:
     // The snapshots a new installation starts from, with the identity of the first user.
     void writeDefaultSnapshots(const QString& myID);
 
+    // The sheet that undoes the last apply of the programming sheet (its file's JSON), "" when
+    // there is none. Written with the record; one longer than kMaxUndoLength characters is not
+    // kept.
+    static constexpr qsizetype kMaxUndoLength = 256 * 1024;
+    QString lastApplyUndo() const { return m_lastApplyUndo; }
+    void setLastApplyUndo(const QString& sheetJson) {
+        m_lastApplyUndo = sheetJson.size() <= kMaxUndoLength ? sheetJson : QString();
+    }
+
     QJsonObject toJson() const; // without passwords
     void resetToDefaults();
     QString path() const { return m_file.path(); }
@@ -75,6 +84,7 @@ private:
     void syncSecrets();
     QHash<QString, QString> secrets() const;
 
+    QString m_lastApplyUndo;
     RecordFile m_file;
     CredentialStore& m_credentials;
     QObject m_keychainAnswers; // the keychain's answers reach this record only while it lives

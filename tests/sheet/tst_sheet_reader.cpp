@@ -8,6 +8,8 @@
 using namespace vigil;
 using namespace vigil::sheet;
 
+using Expected = QMap<QString, QString>;
+
 namespace {
 const QString kHome = QStringLiteral("01A1B2C3D4E5F601");
 const QString kMe = QStringLiteral("1A2B3C4D5E6F7081");
@@ -137,6 +139,59 @@ private Q_SLOTS:
             if (group == "push") continue;
             QVERIFY2(groups.contains(group), qPrintable(name));
         }
+    }
+
+    // Each slot's sensor type by name; its action only where the slot holds a sensor that takes
+    // one (motion, window, door) and the code is one the action screen knows.
+    void zonesAndTheirActions_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("typesRead");
+        QTest::addColumn<Expected>("want"); // "-": left out
+        const QMap<QString, QString> pn7214{
+            {"zone.1", "door"},  {"zone.2", "window"},  {"zone.3", "pir"},
+            {"zone.4", "smoke"}, {"zone.5", "none"},    {"zone.6", "other"},
+            {"zone.40", "door"}, {"action.1", "delay"}, {"action.2", "instant-partial"},
+            {"action.3", "-"},   {"action.4", "-"},     {"action.5", "-"},
+            {"action.6", "-"},   {"action.40", "-"}};
+        QMap<QString, QString> rl940 = pn7214;
+        rl940["action.40"] = "off-partial";
+        QTest::newRow("PN7214: no action page past slot 32") << "PN7214" << true << pn7214;
+        QTest::newRow("RL940: all 64 slots") << "RL940" << true << rl940;
+        QMap<QString, QString> noTypes;
+        for (const char* a : {"action.1", "action.2", "action.40"})
+            noTypes[a] = "-";
+        QTest::newRow("actions without the types") << "RL940" << false << noTypes;
+    }
+    void zonesAndTheirActions() {
+        QFETCH(QString, family);
+        QFETCH(bool, typesRead);
+        QFETCH(Expected, want);
+        QString types = QString(128, '0');
+        QString actions = QString(128, '0');
+        auto set = [](QString& codes, int slot, const char* code) {
+            codes.replace(2 * (slot - 1), 2, code);
+        };
+        const char* const slotTypes[] = {"23", "21", "20", "10", "00", "7F"};
+        const char* const slotActions[] = {"01", "12", "33", "02", "00", "01"};
+        for (int i = 0; i < 6; ++i) {
+            set(types, i + 1, slotTypes[i]);
+            set(actions, i + 1, slotActions[i]);
+        }
+        set(types, 40, "24");
+        set(actions, 40, "10");
+        QMap<QString, QString> answers{{snapshot::actions, "6242FFFF" + actions}};
+        if (typesRead) answers.insert(snapshot::zones, "6141FF" + types);
+        const Sheet s = read(family, "Home", kHome, kAt, from(answers));
+        for (auto it = want.begin(); it != want.end(); ++it) {
+            if (it.value() == "-")
+                QVERIFY2(!s.values.contains(it.key()), qPrintable(it.key()));
+            else
+                QVERIFY2(s.values.value(it.key()) == QJsonValue(it.value()), qPrintable(it.key()));
+        }
+        if (typesRead) QCOMPARE(s.values.value("zone.64"), QJsonValue("none"));
+        // The sensor types are the sensors' own: shown, never written.
+        QVERIFY(!settingNamed("zone.1")->writable && settingNamed("action.1")->writable);
+        QVERIFY(fromJson(toJson(s), family).sheet);
     }
 
     // A family's sheet holds only that family's settings, whatever the panel sent.
