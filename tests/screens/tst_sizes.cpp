@@ -37,7 +37,7 @@ private Q_SLOTS:
             r.until([&] { return !r.t()->busy().isVisible(); }, 2000);
             r.ui->settle();
             const QString page = r.ui->page();
-            for (const QString& p : r.ui->layoutProblems([&](QSize size) {
+            for (const QString& p : r.ui->layoutProblemsAtEverySize([&](QSize size) {
                      if (r.ui->shoot(page + QLatin1Char('@') + UiRig::sizeName(size)).isEmpty())
                          problems << page + ": no picture at " + UiRig::sizeName(size);
                  }))

@@ -130,6 +130,8 @@ struct UiRig {
     // large one, a phone on its side, and a desktop window. The window opens at the third.
     static inline const QList<QSize> kSizes = {{320, 568}, {360, 640}, {390, 844},
                                                {430, 932}, {844, 390}, {1280, 800}};
+    // The narrowest and the lowest of them, where views run out of room first.
+    static inline const QList<QSize> kEdges = {{320, 568}, {844, 390}};
     static constexpr qreal kTouch = 48; // Theme.touch
 
     // VIGIL_UI_SIZES="390x844,844x390" checks only those (a quick look while working on a view).
@@ -153,14 +155,26 @@ struct UiRig {
         return done;
     }
 
-    // The checks of layoutProblemsHere in every window of sizes(), each problem headed by its
-    // size; atEachSize runs there too (a picture). English and German (the longest words) are
-    // checked at every size, the other languages in the window as it is, which keeps the suite
-    // quick. The window keeps the size it had.
-    QStringList layoutProblems(const std::function<void(QSize)>& atEachSize = {}) {
+    // The checks of layoutProblemsHere in the window as it is and, in English and German (the
+    // longest words), in the narrowest and the lowest window too, each problem headed by its
+    // size: the states the UI tests open. Every screen as it opens is checked at every size
+    // (layoutProblemsAtEverySize, tst_sizes); this keeps the suite quick. The window keeps its
+    // size.
+    QStringList layoutProblems() {
         const QSize was = window->size();
         const int language = t->state()._l;
-        const QList<QSize> all = language == 1 || language == 2 ? sizes() : QList<QSize>{was};
+        QList<QSize> all{was};
+        if (language == 1 || language == 2)
+            for (const QSize& s : qEnvironmentVariableIsEmpty("VIGIL_UI_SIZES") ? kEdges : sizes())
+                if (!all.contains(s)) all << s;
+        return problemsAt(all, {});
+    }
+    // The same in every window of sizes(); atEachSize runs there too (a picture).
+    QStringList layoutProblemsAtEverySize(const std::function<void(QSize)>& atEachSize) {
+        return problemsAt(sizes(), atEachSize);
+    }
+    QStringList problemsAt(const QList<QSize>& all, const std::function<void(QSize)>& atEachSize) {
+        const QSize was = window->size();
         QStringList problems;
         for (const QSize& size : all) {
             if (!resize(size)) {
