@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
     // Reading the system's font configuration is the longest single step before the first text
     // can be laid out, and nothing before that needs it: it runs beside the platform's and the
     // QML's start. Qt's own FcInit() then finds it done (fontconfig keeps one configuration,
-    // whichever thread made it).
+    // whichever thread made it), provided this one has finished: two threads that find none both
+    // build one, and one of the two is thrown away. The first screen's text is its first use,
+    // so the thread is joined before the app shows it.
     std::thread fonts([] { FcInit(); });
     struct Join {
         std::thread& t;
@@ -108,7 +110,12 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(vigil::AppState{}._nowVer);
     // The desktop file's name: the desktop matches the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VIGIL_APP_ID));
-    QGuiApplication::setWindowIcon(windowIcon());
+    // Only where a window shows its own icon: X11's window managers and Windows. Elsewhere
+    // (Wayland and the phones take the desktop entry's or the package's; the offscreen automation
+    // shows nothing) its pictures, decoded at every size, would only hold 0.35 MiB.
+    if (const QString p = QGuiApplication::platformName();
+        p == QLatin1String("xcb") || p == QLatin1String("windows"))
+        QGuiApplication::setWindowIcon(windowIcon());
 
     QCommandLineParser parser;
     vigil::Settings::addOptions(parser);
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
     engine.load(QUrl(QStringLiteral("qrc:/Vigil/Main.qml")));
     auto* window = engine.rootObjects().isEmpty()
                        ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) {
         qCCritical(vigil::lcUi, "the window could not be built");
         return 1;
@@ -210,6 +217,9 @@ int main(int argc, char** argv) {
                              app.returnFromBackground();
                          last = s;
                      });
+#ifdef VIGIL_WARM_FONTCONFIG
+    fonts.join();
+#endif
     app.start();
     return application.exec();
 }

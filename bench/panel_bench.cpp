@@ -15,6 +15,7 @@
 // Prints one "key value" line per figure. Usage: panel_bench PATH-TO-vigil-sim [commands [list]]
 #include "App.h"
 #include "CredentialStore.h"
+#include "CurrentView.h"
 #include "DesktopPush.h"
 #include "DriveDoor.h"
 #include "HeapRelease.h"
@@ -38,6 +39,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -163,6 +165,49 @@ QMap<QString, qint64> switchesByThread() {
 
 void figure(const char* key, double value) {
     std::printf("%s %.3f\n", key, value);
+}
+
+// The threads beside this one that woke during a window, by name (a pool's threads share one):
+// "idle_thread_NAME_wakeups" a minute and "idle_thread_NAME_count", the name in lower case with
+// every other run of characters made one "_". A thread that ended meanwhile took its switches with
+// it from /proc; what the process counted beyond the living threads is "idle_thread_ended_wakeups",
+// and "idle_thread_ended_NAME_count" says how many of each name ended.
+void threadFigures(const QMap<QString, qint64>& before, const QMap<QString, qint64>& after,
+                   qint64 processDelta, double perMinute) {
+    const QString self = QLatin1Char('/') + QString::number(QCoreApplication::applicationPid());
+    const auto nameOf = [](const QString& key) {
+        return key.left(key.lastIndexOf(QLatin1Char('/')))
+            .toLower()
+            .replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"))
+            .remove(QRegularExpression(QStringLiteral("^_|_$")))
+            .toLatin1();
+    };
+    struct Sum {
+        qint64 switches = 0;
+        int count = 0;
+    };
+    std::map<QByteArray, Sum> woke;
+    std::map<QByteArray, int> ended;
+    qint64 living = 0;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const qint64 n = it.value() - before.value(it.key());
+        living += n;
+        if (it.key().endsWith(self) || n == 0) continue;
+        Sum& sum = woke[nameOf(it.key())];
+        sum.switches += n;
+        ++sum.count;
+    }
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key())) ++ended[nameOf(it.key())];
+    for (const auto& [name, sum] : woke) {
+        figure(("idle_thread_" + name + "_wakeups").constData(), double(sum.switches) * perMinute);
+        figure(("idle_thread_" + name + "_count").constData(), sum.count);
+    }
+    if (ended.empty()) return;
+    figure("idle_thread_ended_wakeups",
+           double(std::max<qint64>(0, processDelta - living)) * perMinute);
+    for (const auto& [name, count] : ended)
+        figure(("idle_thread_ended_" + name + "_count").constData(), count);
 }
 
 // What woke the main thread while the app idles. Every turn of the event loop (from one return
@@ -295,14 +340,6 @@ private:
     Turn m_turn;
     std::vector<Turn> m_turns;
 };
-
-QQuickItem* flickableIn(QQuickItem* item) {
-    if (!item) return nullptr;
-    if (item->inherits("QQuickFlickable")) return item;
-    for (QQuickItem* c : item->childItems())
-        if (QQuickItem* f = flickableIn(c)) return f;
-    return nullptr;
-}
 
 // A raw relay connection of the app's user: sends one command and blocks on the socket until
 // the panel's state report comes back.
@@ -465,9 +502,7 @@ int main(int argc, char** argv) {
             if (!waitUntil([&] { return !list->isAsking(); }, 10000)) return 1;
         }
         runFor(kTransitionMs + 500);
-        QQuickItem* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
-        QQuickItem* view =
-            flickableIn(host ? host->property("currentView").value<QQuickItem*>() : nullptr);
+        QQuickItem* view = vigil::test::currentFlickable(window);
         if (!view) return 1;
         std::vector<qint64> swaps;
         auto probe = QObject::connect(
@@ -664,6 +699,7 @@ int main(int argc, char** argv) {
     figure("idle_wakeups_per_min", double(processSwitches() - switches0 - 1) * perMinute);
     figure("idle_main_wakeups_per_min", watch.wakeUps() * perMinute);
     figure("idle_preempted_per_min", double(processSwitches(false) - taken0) * perMinute);
+    threadFigures(byThread0, switchesByThread(), processSwitches() - switches0, perMinute);
     for (const auto& [item, sum] : watch.items()) {
         const QByteArray key = "idle_item_" + item.toLatin1();
         figure((key + "_times").constData(), sum.bursts * perMinute);

@@ -17,6 +17,15 @@ for line in open(sys.argv[1]):
 
 rows = []
 
+# What the threads that may wake in the app are, by the names Qt gives them.
+THREADS = {
+    "thread_pooled": "Thread (pooled): Qt's pool threads, the raster painter's helpers (each ends "
+                     "after 30 s idle)",
+    "qqmlthread": "QQmlThread: the QML type loader",
+    "qdbusconnection": "QDBusConnection: the session bus",
+    "qquickpixmapreader": "QQuickPixmapReader: pictures loaded in the background",
+}
+
 
 def row(figure, reference, app, aim, met):
     rows.append((figure, reference, app, aim, "yes" if met else "NO"))
@@ -92,6 +101,23 @@ if have("idle_s", "idle_frames_per_min", "idle_wakeups_per_min"):
             row(f"    {name}: times / wake-ups / frames a minute", "",
                 f"{f[k + '_times']:.1f} / {f[k + '_wakeups']:.1f} / {f[k + '_frames']:.1f}", "-",
                 True)
+    # The other threads, by their names (a pool's threads share one).
+    threads = sorted(k[len("idle_thread_"):-len("_wakeups")] for k in f
+                     if k.startswith("idle_thread_") and k.endswith("_wakeups") and k != "idle_thread_ended_wakeups")
+    ended = {k[len("idle_thread_ended_"):-len("_count")]: f[k] for k in f
+             if k.startswith("idle_thread_ended_") and k.endswith("_count")}
+    if threads or ended:
+        total = sum(f["idle_thread_" + t + "_wakeups"] for t in threads) + f.get("idle_thread_ended_wakeups", 0)
+        row("  of the other threads, by name: wake-ups a minute (threads of that name)", "",
+            f"{total:.1f}", "-", True)
+    for t in threads:
+        row(f"    {THREADS.get(t, t)}", "",
+            f"{f['idle_thread_' + t + '_wakeups']:.1f} ({f['idle_thread_' + t + '_count']:.0f})",
+            "-", True)
+    if ended:
+        names = ", ".join(f"{n:.0f} {THREADS.get(t, t)}" for t, n in sorted(ended.items()))
+        row(f"    threads that ended meanwhile: {names}", "",
+            f"{f.get('idle_thread_ended_wakeups', 0):.1f} ({sum(ended.values()):.0f})", "-", True)
     if have("idle_preempted_per_min"):
         row("  preempted a minute by the machine meanwhile (its load, not ours)", "",
             f"{f['idle_preempted_per_min']:.1f}", "-", True)

@@ -4,6 +4,7 @@
 // --toggle-collect='*redrawOnce*' for instructions per redraw; it prints the wall time too.
 // `zone_bench flick SECONDS` flicks the 64 RL940 rows up and down under the software renderer
 // and prints the frames drawn per second.
+#include "CurrentView.h"
 #include "UiRig.h"
 
 #include <QElapsedTimer>
@@ -41,13 +42,6 @@ QString answer(bool odd) {
     return m;
 }
 
-QQuickItem* flickableIn(QQuickItem* item) {
-    if (!item) return nullptr;
-    if (item->inherits("QQuickFlickable")) return item;
-    for (QQuickItem* c : item->childItems())
-        if (QQuickItem* f = flickableIn(c)) return f;
-    return nullptr;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,9 +76,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("flick")) {
         const double seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
         ui.settle();
-        QQuickItem* host = ui.window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
-        QQuickItem* list =
-            flickableIn(host ? host->property("currentView").value<QQuickItem*>() : nullptr);
+        QQuickItem* list = vigil::test::currentFlickable(ui.window);
         if (!list) return 1;
         int frames = 0;
         qint64 last = -1, worst = 0;

@@ -67,8 +67,10 @@ public:
         : m_sim(sim), m_notifier(STDIN_FILENO, QSocketNotifier::Read) {
         m_retry.setSingleShot(true);
         m_retry.setInterval(1000);
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { readSome(); });
-        QObject::connect(&m_retry, &QTimer::timeout, [this] { m_notifier.setEnabled(true); });
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, &m_notifier,
+                         [this] { readSome(); });
+        QObject::connect(&m_retry, &QTimer::timeout, &m_retry,
+                         [this] { m_notifier.setEnabled(true); });
     }
 
 private:

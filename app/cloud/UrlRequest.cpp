@@ -83,7 +83,7 @@ void UrlRequest::send(const QByteArray& method, const QUrl& url, const QByteArra
         };
     m_transport.request(
         method, url, headers, body,
-        [self, url, pending = std::move(pending), hops](HttpResponse response) {
+        [self, url, pending = std::move(pending), hops](const HttpResponse& response) {
             if (self) self->answered(url, response, pending, hops);
         },
         std::move(failed));

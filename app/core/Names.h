@@ -88,6 +88,7 @@ VIGIL_PAGE(setting_page_8_zone_FF)
 VIGIL_PAGE(setting_page_8_zone_1)
 VIGIL_PAGE(setting_page_8_zone_4)
 VIGIL_PAGE(setting_page_9)
+VIGIL_PAGE(setting_sheet)
 #undef VIGIL_PAGE
 } // namespace page
 

@@ -439,15 +439,46 @@ const std::vector<Rule>& rules() {
                      dispatcher.setValueFunc(stored);
                  host.alert("inArmHome"_tk);
              }},
+        // The sheet stays to report what an apply cut short by it wrote.
         {.answers = {"AC01AE"},
          .where = Where::NotOn,
          .pages = {page::code_check, page::device_page_1_1, page::device_page_1_2, page::mainMenu,
-                   page::sign_login},
+                   page::sign_login, page::setting_sheet},
          .act =
              [](const Answer&, DispatchHost& host, Dispatcher&) {
                  host.goTo(page::mainMenu);
                  host.alert("code_time_out"_tk);
              }},
+        // The programming sheet reads every group while it shows: each answer is kept as the
+        // snapshot of its settings screen, and drawn nowhere.
+        {.answers = {"0103"},
+         .where = Where::On,
+         .pages = {page::setting_sheet},
+         .snapshot = snapshot::delays},
+        {.answers = {"300A", "300D"},
+         .where = Where::On,
+         .pages = {page::setting_sheet},
+         .snapshot = snapshot::options},
+        {.answers = {"1031"},
+         .where = Where::On,
+         .pages = {page::setting_sheet},
+         .snapshot = snapshot::phones},
+        {.answers = {"1801"},
+         .where = Where::On,
+         .pages = {page::setting_sheet},
+         .snapshot = snapshot::sirenMode},
+        {.answers = {"1901"},
+         .where = Where::On,
+         .pages = {page::setting_sheet},
+         .snapshot = snapshot::sirenTime},
+        {.answers = {"6806"},
+         .where = Where::On,
+         .pages = {page::setting_sheet},
+         .snapshot = snapshot::contacts},
+        {.answers = {"7801"},
+         .where = Where::On,
+         .pages = {page::setting_sheet},
+         .snapshot = snapshot::language},
         // 21: a new code the panel will not take
         {.answers = {"AC01AB"},
          .where = Where::On,

@@ -32,10 +32,13 @@ void DesktopNotifier::reachBus() {
         qCInfo(lcNotify, "no session bus: notifications stay in the window");
         return;
     }
+    // The slots by their normalized signatures, which clang-format would space out.
+    // clang-format off
     m_bus->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                   SLOT(onActionInvoked(uint, QString)));
+                   SLOT(onActionInvoked(uint,QString)));
     m_bus->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                   SLOT(onClosed(uint, uint)));
+                   SLOT(onClosed(uint,uint)));
+    // clang-format on
 }
 
 void DesktopNotifier::askCapabilities() {

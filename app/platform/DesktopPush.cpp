@@ -8,16 +8,18 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace vigil {
 
 namespace {
+// 32 lower-case hexadecimal digits.
 bool isToken(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
-    return re.match(text).hasMatch();
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
 }
 } // namespace
 
@@ -35,7 +37,7 @@ QString DesktopPushService::loadOrMakeToken(const QString& dataDir) {
     const QString path = QDir(dataDir).filePath(kFileName);
     QFile in(path);
     if (in.open(QIODevice::ReadOnly)) {
-        const QString stored = QString::fromLatin1(in.read(64)).trimmed();
+        QString stored = QString::fromLatin1(in.read(64)).trimmed();
         if (isToken(stored)) return stored;
     }
     QString token;

@@ -34,7 +34,7 @@ QString FileSaver::folder() const {
 }
 
 QString FileSaver::pathFor(const QString& typed) const {
-    const QString name = typed.trimmed();
+    QString name = typed.trimmed();
     if (name.isEmpty()) return QString();
     if (name.startsWith(QLatin1String("file:"))) return QUrl(name).toLocalFile();
     if (QDir::isAbsolutePath(name)) return name;

@@ -49,7 +49,7 @@ public:
 
     // Writes the offered file to path (a local path or file address); on success the offer
     // closes. On failure it stays open with error() set and any older file at path untouched.
-    Q_INVOKABLE bool saveTo(const QString& path);
+    Q_INVOKABLE bool saveTo(const QString& where);
     // path for a name typed in the dialog: a bare name goes into folder().
     Q_INVOKABLE QString pathFor(const QString& typed) const;
     Q_INVOKABLE void cancel();

@@ -129,6 +129,8 @@ int HttpTransport::workingCount() const {
 void HttpTransport::readFrom(quint64 id) {
     const auto it = m_active.constFind(id);
     if (it == m_active.cend()) return;
+    // A copy, not a reference: it keeps the exchange alive when end() takes it out of m_active.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::shared_ptr<Exchange> ex = it.value();
     char chunk[kReadChunk];
     while (ex->socket && ex->socket->bytesAvailable() > 0) {
@@ -143,6 +145,8 @@ void HttpTransport::readFrom(quint64 id) {
 void HttpTransport::closed(quint64 id) {
     const auto it = m_active.constFind(id);
     if (it == m_active.cend()) return;
+    // A copy, not a reference: it keeps the exchange alive when end() takes it out of m_active.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::shared_ptr<Exchange> ex = it.value();
     readFrom(id);
     if (!m_active.contains(id)) return;
@@ -153,6 +157,8 @@ void HttpTransport::closed(quint64 id) {
 void HttpTransport::end(quint64 id, const QString& failure, bool timedOut) {
     const auto it = m_active.constFind(id);
     if (it == m_active.cend()) return;
+    // A copy, not a reference: it keeps the exchange alive when end() takes it out of m_active.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::shared_ptr<Exchange> ex = it.value();
     m_active.erase(it);
     m_scheduler.cancelId(std::exchange(ex->deadline, 0));

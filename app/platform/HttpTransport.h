@@ -83,7 +83,7 @@ public:
 
 private:
     struct Exchange;
-    void start(std::unique_ptr<Exchange> ex, const QByteArray& method, const QUrl& url,
+    void start(std::unique_ptr<Exchange> owned, const QByteArray& method, const QUrl& url,
                const HttpHeaders& headers, const QByteArray& body);
     void readFrom(quint64 id);
     void closed(quint64 id);

@@ -182,7 +182,7 @@ QImage QrDecoder::readPicture(const QString& path, qint64 maxBytes, int maxSide,
         if (!reader.read(&image)) return QImage();
         return image;
     };
-    const QImage image = read(0xFF);
+    QImage image = read(0xFF);
     if (image.isNull() || device.ranOut()) return fail(Failure::Unreadable);
     // A short read is either a reader reading ahead or one that stopped where the file did and
     // left the rest of the picture as it found it: a second reading over other bytes tells.

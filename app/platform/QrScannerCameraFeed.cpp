@@ -64,13 +64,13 @@ private:
         }
         m_session->setVideoSink(sink);
         QObject::disconnect(m_frames);
-        m_frames =
-            QObject::connect(sink, &QVideoSink::videoFrameChanged, [this](const QVideoFrame& f) {
-                if (!f.isValid() || !m_frame) return;
-                // A code found here may stop the feed inside the call.
-                const Frame frame = m_frame;
-                frame([f] { return f.toImage(); });
-            });
+        m_frames = QObject::connect(sink, &QVideoSink::videoFrameChanged, sink,
+                                    [this](const QVideoFrame& f) {
+                                        if (!f.isValid() || !m_frame) return;
+                                        // A code found here may stop the feed inside the call.
+                                        const Frame frame = m_frame;
+                                        frame([f] { return f.toImage(); });
+                                    });
     }
 
     std::unique_ptr<QMediaCaptureSession> m_session;

@@ -23,7 +23,8 @@ int depthOf(const QJsonValue& v, int depth) {
         for (auto it = o.begin(); it != o.end(); ++it)
             deepest = std::max(deepest, depthOf(it.value(), depth + 1));
     } else if (v.isArray()) {
-        for (const auto& e : v.toArray())
+        const QJsonArray a = v.toArray();
+        for (const auto& e : a)
             deepest = std::max(deepest, depthOf(e, depth + 1));
     }
     return deepest;
@@ -33,7 +34,7 @@ int depthOf(const QJsonValue& v, int depth) {
 RecordFile::Contents RecordFile::read() const {
     // A dangling link counts as missing: there are no bytes to keep.
     if (!QFileInfo::exists(m_path)) return {Status::Missing, {}};
-    const Contents unreadable{Status::Unreadable, {}};
+    Contents unreadable{Status::Unreadable, {}};
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBytes) return unreadable;
     const QByteArray bytes = f.read(kMaxBytes + 1);
@@ -57,8 +58,7 @@ QString RecordFile::setAside(const QDateTime& when) {
     const QFileInfo info(m_path);
     const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
     // The C locale: the name is the same whatever the phone's language.
-    const QString copy =
-        info.dir().filePath(prefix + when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString copy = info.dir().filePath(prefix + when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
     // Renamed, not copied: a file at the size cap takes no space twice, and a link is moved as
     // the link, never followed.
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(copy).constData()) !=

@@ -2,12 +2,29 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace vigil {
 
 namespace {
 bool isSet(const QString& flag) {
     return !flag.isEmpty() && flag != QLatin1String("0") &&
            flag.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+// Whether dir holds a device whose name starts with one of the prefixes (and then a digit, where
+// digit is set). Compared by hand: a name filter is a regular expression, compiled at start for
+// this alone.
+bool hasDevice(const QString& dir, std::initializer_list<QLatin1String> prefixes, bool digit) {
+    const QStringList names = QDir(dir).entryList(QDir::System);
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) {
+        return std::any_of(prefixes.begin(), prefixes.end(), [&](QLatin1String prefix) {
+            return name.startsWith(prefix, Qt::CaseInsensitive) &&
+                   (!digit || (name.size() > prefix.size() && name[prefix.size()] >= u'0' &&
+                               name[prefix.size()] <= u'9'));
+        });
+    });
 }
 } // namespace
 
@@ -18,11 +35,9 @@ RendererFacts RendererFacts::ofThisMachine() {
     f.quickBackend = qEnvironmentVariable("QT_QUICK_BACKEND");
     f.alwaysSoftware = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE");
     f.galliumDriver = qEnvironmentVariable("GALLIUM_DRIVER");
-    f.graphicsDevice =
-        !QDir(QStringLiteral("/dev/dri"))
-             .entryList({"card*", "renderD*"}, QDir::System)
-             .isEmpty() ||
-        !QDir(QStringLiteral("/dev")).entryList({"nvidia[0-9]*"}, QDir::System).isEmpty();
+    f.graphicsDevice = hasDevice(QStringLiteral("/dev/dri"),
+                                 {QLatin1String("card"), QLatin1String("renderD")}, false) ||
+                       hasDevice(QStringLiteral("/dev"), {QLatin1String("nvidia")}, true);
     return f;
 }
 

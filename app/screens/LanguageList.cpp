@@ -4,7 +4,7 @@
 
 namespace vigil {
 
-LanguageList::LanguageList(App& app, QObject* owner, std::function<void(int)> touched) {
+LanguageList::LanguageList(App& app, QObject* owner, const std::function<void(int)>& touched) {
     const QStringList names = app.languageNames();
     for (int k = 1; k <= names.size(); ++k) {
         auto* row = new RowItem(QStringLiteral("lang%1").arg(k), owner);

@@ -13,7 +13,7 @@ class App;
 // tick at one of them; both language screens show it.
 class LanguageList {
 public:
-    LanguageList(App& app, QObject* owner, std::function<void(int)> touched);
+    LanguageList(App& app, QObject* owner, const std::function<void(int)>& touched);
 
     QList<RowItem*>& rows() { return m_rows; }
     // Ticks language k (0 or out of range: none).

@@ -20,7 +20,7 @@ Port appPort(App& app, QObject* context) {
     Port port;
     const QPointer<QObject> guard(context);
     port.askPanel = [&app, guard](const QString& codeAndData, const QStringList& answers,
-                                  std::function<void(std::optional<QString>)> done) {
+                                  const std::function<void(std::optional<QString>)>& done) {
         if (!guard) return;
         const App::Asked asked =
             app.askPanel(codeAndData, answers, kTurns, kTimeoutMs, [&app, guard, done] {
@@ -38,7 +38,7 @@ Port appPort(App& app, QObject* context) {
         });
     };
     port.setService = [&app, guard](const QString& name, const QJsonValue& value,
-                                    std::function<void(bool)> done) {
+                                    const std::function<void(bool)>& done) {
         if (!guard) return;
         auto failed = [done](const ExchangeFailure&) { done(false); };
         // Read back after the change: confirmed only by what the service then holds.

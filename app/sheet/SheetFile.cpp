@@ -120,7 +120,8 @@ bool accepts(const Setting& setting, const QJsonValue& value) {
         return value.isString() && setting.choices.contains(value.toString());
     case Setting::Kind::Dial: {
         if (!value.isString() || value.toString().size() > setting.max) return false;
-        for (const QChar c : value.toString())
+        const QString digits = value.toString();
+        for (const QChar c : digits)
             if (!isDial(c)) return false;
         return true;
     }

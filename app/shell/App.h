@@ -7,6 +7,7 @@
 #include "CloudApi.h"
 #include "CredentialStore.h"
 #include "Dispatcher.h"
+#include "FilePicker.h"
 #include "FileSaver.h"
 #include "HookRegistry.h"
 #include "HttpTransport.h"
@@ -63,6 +64,11 @@ public:
     FileSaver& saver() { return *m_saver; }
     void setSaver(std::unique_ptr<FileSaver> saver) {
         if (saver) m_saver = std::move(saver);
+    }
+    // Where files come from: the desktop's own open dialog, a phone's document picker.
+    FilePicker& picker() { return *m_picker; }
+    void setPicker(std::unique_ptr<FilePicker> picker) {
+        if (picker) m_picker = std::move(picker);
     }
     AppState& state() { return m_state; }
     Record& record() { return m_record; }
@@ -136,7 +142,7 @@ public:
 
     // --- alerts
     void alert(TextKey key, std::function<void()> onOk = {}) override;
-    void alertText(const QString& text, std::function<void()> onOk = {}) override;
+    void alertText(const QString& message, std::function<void()> onOk = {}) override;
     // Two buttons; done(true) for the first.
     void confirm(TextKey key, TextKey first, TextKey second, std::function<void(bool)> done);
 
@@ -200,6 +206,7 @@ private:
     int m_reconnectMs = kFirstReconnectMs;
     std::unique_ptr<QrScanner> m_scanner = std::make_unique<QrScanner>();
     std::unique_ptr<FileSaver> m_saver = std::make_unique<FileSaver>();
+    std::unique_ptr<FilePicker> m_picker = std::make_unique<FilePicker>();
 };
 
 } // namespace vigil

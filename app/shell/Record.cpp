@@ -1,5 +1,6 @@
 #include "Record.h"
 
+#include "Logging.h"
 #include "codec.h"
 
 #include <QDebug>
@@ -36,7 +37,7 @@ const SnapshotMember kSnapshots[] = {
 };
 } // namespace
 
-Record::Record(QString directory, CredentialStore& credentials)
+Record::Record(const QString& directory, CredentialStore& credentials)
     : m_file(QDir(directory).filePath(kFileName)), m_credentials(credentials) {}
 
 void Record::resetToDefaults() {
@@ -105,7 +106,8 @@ void Record::fromJson(const QJsonObject& o) {
     // Older files have none; what the sheet's loader makes of it is checked when it is used.
     const QJsonValue undo = o.value(QLatin1String(kUndoKey));
     if (undo.isString()) setLastApplyUndo(undo.toString());
-    for (const QJsonValue& v : o.value(QLatin1String("myUser")).toArray()) {
+    const QJsonArray users = o.value(QLatin1String("myUser")).toArray();
+    for (const auto& v : users) {
         if (myUser.size() >= kMaxAccounts) break;
         const QString mail = textOf(v.toObject(), "mail");
         if (v.isObject() && !mail.isEmpty()) myUser.append({mail, QString()});
@@ -188,8 +190,8 @@ bool Record::keepUnreadable(const QDateTime& localTime) {
         m_unreadableInPlace = false;
         return true;
     }
-    qWarning().noquote() << "vigil: the unreadable record could not be kept:"
-                         << m_file.errorString();
+    qCWarning(lcFiles).noquote() << "the unreadable record could not be kept:"
+                                 << m_file.errorString();
     return false;
 }
 
@@ -215,11 +217,11 @@ void Record::syncSecrets() {
                 if (m_secretNotKept) m_secretNotKept(error);
             });
     }
-    for (const QString& key : m_stored.keys()) {
-        if (wanted.contains(key)) continue;
-        m_stored.remove(key);
-        m_credentials.remove(key);
-    }
+    m_stored.removeIf([&](decltype(m_stored)::iterator it) {
+        if (wanted.contains(it.key())) return false;
+        m_credentials.remove(it.key());
+        return true;
+    });
 }
 
 bool Record::save() {

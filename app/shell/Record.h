@@ -36,7 +36,7 @@ public:
         mySave_page_5, mySave_page_6_1, mySave_page_6_2, mySave_page_7, mySave_page_8,
         mySave_page_9;
 
-    Record(QString directory, CredentialStore& credentials);
+    Record(const QString& directory, CredentialStore& credentials);
 
     // Loaded: the file holds exactly what was read. Repaired: a readable file of which some
     // members were missing, of the wrong kind or out of range (the accounts not a list among

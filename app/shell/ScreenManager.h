@@ -29,7 +29,7 @@ public:
     ScreenManager(App& app, Scheduler& scheduler);
     ~ScreenManager() override;
 
-    void registerScreen(const QString& name, Factory factory);
+    void registerScreen(const QString& name, const Factory& factory);
     bool knows(const QString& name) const { return m_factories.contains(name); }
     QStringList names() const { return m_factories.keys(); }
 

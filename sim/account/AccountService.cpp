@@ -291,12 +291,10 @@ void AccountService::passwordJudged(qint64 accountId, Client client, const QHost
     const qint64 now = m_db.nowMs();
     // Gates of accounts long left alone do not pile up.
     if (m_passwordGates.size() > 50000) {
-        for (auto it = m_passwordGates.begin(); it != m_passwordGates.end();)
-            it =
-                it->judging == 0 && now - it->waitUntilMs > m_limits.passwordWaitMaxMs &&
-                        (it->wrong.isEmpty() || it->wrong.last() <= now - m_limits.passwordWindowMs)
-                    ? m_passwordGates.erase(it)
-                    : ++it;
+        m_passwordGates.removeIf([&](decltype(m_passwordGates)::iterator it) {
+            return it->judging == 0 && now - it->waitUntilMs > m_limits.passwordWaitMaxMs &&
+                   (it->wrong.isEmpty() || it->wrong.last() <= now - m_limits.passwordWindowMs);
+        });
     }
     PasswordGate& g = m_passwordGates[{accountId, int(client)}];
     g.judging = qMax(0, g.judging - 1);
@@ -335,7 +333,7 @@ void AccountService::rememberAddress(qint64 accountId, const QHostAddress& peer)
         auto oldest = known.begin();
         for (auto it = known.begin(); it != known.end(); ++it)
             if (*it < *oldest) oldest = it;
-        known.erase(oldest);
+        known.remove(oldest.key());
     }
 }
 
@@ -364,7 +362,7 @@ int AccountService::recent(const QString& key) {
     while (!it->isEmpty() && it->first() <= since)
         it->removeFirst();
     if (it->isEmpty()) {
-        m_recent.erase(it);
+        m_recent.remove(key);
         return 0;
     }
     return int(it->size());
@@ -386,7 +384,7 @@ std::optional<HttpReply> AccountService::recoveryRefusal(const Account* account,
     qint64 until = 0;
     auto past = [&](const QString& key, int limit) {
         if (recent(key) < limit) return false;
-        until = qMax(until, m_recent.value(key).first() + m_limits.windowMs);
+        until = qMax(until, m_recent.value(key).constFirst() + m_limits.windowMs);
         return true;
     };
     const QString ip = addressKey(peer);
@@ -418,8 +416,9 @@ void AccountService::lockNotice(const Account& account) {
     const auto mailed = m_lockMailed.constFind(account.id);
     if (mailed != m_lockMailed.constEnd() && now - *mailed < m_limits.windowMs) return;
     m_lockMailed.insert(account.id, now);
-    for (auto it = m_unlocks.begin(); it != m_unlocks.end();)
-        it = (it->accountId == account.id || it->expiresMs < now) ? m_unlocks.erase(it) : ++it;
+    m_unlocks.removeIf([&](decltype(m_unlocks)::iterator it) {
+        return it->accountId == account.id || it->expiresMs < now;
+    });
     const QString token = randomHex(16);
     m_unlocks.insert(secretHash(token), {account.id, now + m_limits.windowMs});
     const QString codes = QStringLiteral("code:acct:%1").arg(account.id);

@@ -556,15 +556,15 @@ void HttpServerBase::sweep() {
         }
         // Closed without its end being noticed (a parser that gave up on it), a request that
         // is late (a WebSocket handshake that no push channel took, too), or a kept connection
-        // with nothing under way for too long: none of them may hold one of the places.
+        // with nothing under way for too long: none of them may hold one of the places. A late
+        // request has begun, a kept connection has none under way: never both.
+        const bool keptIdle =
+            c->requestStartMs < 0 && c->answers.isEmpty() && t - c->quietSinceMs > m_limits.idleMs;
         if (c->socket->state() == QAbstractSocket::UnconnectedState ||
-            (c->upgrading && pastRequest))
+            (c->upgrading && pastRequest) || keptIdle)
             idle << c->socket;
         else if (pastRequest && c->answers.isEmpty() && !c->upgrading)
             late << c->socket;
-        else if (c->requestStartMs < 0 && c->answers.isEmpty() &&
-                 t - c->quietSinceMs > m_limits.idleMs)
-            idle << c->socket;
     }
     for (QTcpSocket* socket : std::as_const(gone))
         forget(socket);

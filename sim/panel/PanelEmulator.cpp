@@ -203,7 +203,7 @@ bool PanelEmulator::restore(const QByteArray& json) {
         const QJsonArray a = o.value(QLatin1String(key)).toArray();
         if (a.size() != count) return;
         QStringList list;
-        for (const QJsonValue& v : a) {
+        for (const auto& v : a) {
             const QString s = v.toString().toUpper();
             if (!isByte(s) || (!allowed.isEmpty() && !allowed.contains(s))) return;
             list.append(s);
@@ -251,7 +251,7 @@ bool PanelEmulator::restore(const QByteArray& json) {
     const QJsonArray phones = o.value(QLatin1String("phones")).toArray();
     if (phones.size() == 6) {
         QStringList list;
-        for (const QJsonValue& v : phones)
+        for (const auto& v : phones)
             if (isDialText(v.toString().toUpper())) list.append(v.toString().toUpper());
         if (list.size() == 6) m_phones = list;
     }
@@ -391,8 +391,9 @@ bool PanelEmulator::mayGuess(const QString& userKey, qint64 nowMs) {
     while (!m_wrongCodesMs.isEmpty() && m_wrongCodesMs.first() <= hourAgo)
         m_wrongCodesMs.removeFirst();
     // Only the users of the last hour are kept.
-    for (auto it = m_guessers.begin(); it != m_guessers.end();)
-        it = it->waitUntilMs <= nowMs && it->lastWrongMs <= hourAgo ? m_guessers.erase(it) : ++it;
+    m_guessers.removeIf([&](decltype(m_guessers)::iterator it) {
+        return it->waitUntilMs <= nowMs && it->lastWrongMs <= hourAgo;
+    });
     const auto it = m_guessers.constFind(userKey);
     if (it == m_guessers.constEnd()) return true;
     if (nowMs < it->waitUntilMs) return false;

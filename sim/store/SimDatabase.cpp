@@ -308,7 +308,7 @@ QString SimDatabase::newIdentityBase() const {
     // The relay login carries no secret, so a base must be unguessable and must not be taken for
     // the relay's own identities or a panel's.
     for (;;) {
-        const QString base = randomHex(8).left(15);
+        QString base = randomHex(8).left(15);
         if (base == QLatin1String("000000000000000") || base == QLatin1String("FFFFFFFFFFFFFFF"))
             continue;
         Query taken(connection(),
@@ -575,7 +575,7 @@ int SimDatabase::freeMemberSlot(const QString& panelId) const {
 // --- sessions ---
 
 QString SimDatabase::createSession(qint64 accountId) {
-    const QString token = randomHex(16);
+    QString token = randomHex(16);
     const qint64 now = nowMs();
     QSqlDatabase db = connection();
     Query q(db, QStringLiteral("INSERT INTO sessions (token_hash, account_id, created_ms, last_ms) "
@@ -695,7 +695,7 @@ bool SimDatabase::useVerificationCode(qint64 accountId, const QString& code) {
 // --- invitations ---
 
 QString SimDatabase::createInvitation(const QString& panelId, qint64 masterId) {
-    const QString token = randomHex(16);
+    QString token = randomHex(16);
     const qint64 now = nowMs();
     QSqlDatabase db = connection();
     Query purge(db, QStringLiteral("DELETE FROM invitations WHERE expires_ms < ? OR used = 1"));

@@ -4,6 +4,7 @@
 #include "HostileServer.h"
 #include "HttpTransport.h"
 #include "TestHttpServer.h"
+#include "TransportRig.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -15,25 +16,11 @@ using vigil::test::HostileServer;
 Q_DECLARE_METATYPE(HostileScript)
 
 namespace {
-struct Rig {
-    ManualClock clock;
-    Scheduler scheduler{clock};
-    HttpTransport t{scheduler};
-    int deadlines() const { return scheduler.pendingCount(HttpTransport::kDeadlineTag); }
-};
-
-struct Outcome {
-    bool answered = false;
-    bool failed = false;
-    HttpResponse response;
-    QString why;
-    bool over() const { return answered || failed; }
-};
+using Rig = vigil::test::TransportRig;
+using vigil::test::Outcome;
 
 void get(HttpTransport& t, Outcome& out, const QString& url) {
-    t.request(
-        "GET", QUrl(url), {}, {}, [&out](HttpResponse r) { out.answered = true, out.response = r; },
-        [&out](const HttpFailure& f) { out.failed = true, out.why = f.why; });
+    vigil::test::run(t, out, "GET", QUrl(url));
 }
 
 HostileScript once(QByteArray bytes) {

@@ -6,33 +6,14 @@
 
 #include "HttpTransport.h"
 #include "TestHttpServer.h"
+#include "TransportRig.h"
 
 using namespace vigil;
 
 namespace {
-// The transport's deadlines run on a manual clock; the servers are real, on loopback.
-struct Rig {
-    ManualClock clock;
-    Scheduler scheduler{clock};
-    HttpTransport t{scheduler};
-    int deadlines() const { return scheduler.pendingCount(HttpTransport::kDeadlineTag); }
-};
-
-struct Outcome {
-    bool answered = false;
-    bool failed = false;
-    HttpResponse response;
-    QString why;
-    HttpFailure::Kind kind = HttpFailure::Kind::Broken;
-};
-
-void run(HttpTransport& t, Outcome& out, const QByteArray& method, const QUrl& url,
-         const QByteArray& body = {}) {
-    t.request(
-        method, url, {{"Content-Type", "application/json"}}, body,
-        [&out](HttpResponse r) { out.answered = true, out.response = r; },
-        [&out](const HttpFailure& f) { out.failed = true, out.why = f.why, out.kind = f.kind; });
-}
+using Rig = vigil::test::TransportRig;
+using vigil::test::Outcome;
+using vigil::test::run;
 
 QUrl closedPort() {
     QTcpServer probe;

@@ -168,24 +168,14 @@ private Q_SLOTS:
     // The real programs on the desktop: the app's window on the X server, its pushes at the
     // notification server, and the one opened bringing the event list.
     void appNotifiesTheDesktop() {
-        QTemporaryDir simData, appData;
-        QProcess sim, app;
-        QString why;
-        const auto at = startSim(sim, simData.path(), &why);
-        QVERIFY2(at, qPrintable(why));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("QT_QPA_PLATFORM"); // the X server's window
-        env.insert("QT_QUICK_BACKEND", "software");
-        env.insert("TMPDIR", appData.path());
-        // libxkbcommon-x11 hands strndup a shorter buffer than the length it names, which the
-        // sanitizer's own strndup reads past; the system library's, not the app's.
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":intercept_strndup=0");
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(binary("vigil"), {"--drive", "--relay", at->relay, "--api", at->api, "--web",
-                                    at->web, "--data", appData.path()});
-        QVERIFY(app.waitForStarted(10000));
-        Driver d(app, "notify", "desktop");
+        Programs p;
+        QVERIFY(p.start("notify", "desktop", {}, [](QProcessEnvironment& env) {
+            env.remove("QT_QPA_PLATFORM"); // the X server's window
+            // libxkbcommon-x11 hands strndup a shorter buffer than the length it names, which
+            // the sanitizer's own strndup reads past; the system library's, not the app's.
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":intercept_strndup=0");
+        }));
+        Driver& d = *p.d;
         QVERIFY(d.signIn("demo@vigil.test", "demo1234"));
         QVERIFY(d.waitFor("mainMenu"));
 
@@ -237,7 +227,6 @@ private Q_SLOTS:
             QVERIFY(n.value("message").toString().startsWith(alarm ? "critical: " : "normal: "));
         }
         QVERIFY(d.quit());
-        stopProcess(sim);
     }
 
     // With no notification server on its bus the app keeps its own alert and goes on.
@@ -245,17 +234,11 @@ private Q_SLOTS:
         QProcess bus;
         const QString address = busWithoutServer(bus);
         QVERIFY(!address.isEmpty());
-        QTemporaryDir simData, appData;
-        QProcess sim, app;
-        QString why;
-        const auto at = startSim(sim, simData.path(), &why);
-        QVERIFY2(at, qPrintable(why));
-        const QByteArray desktopBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-        const bool started = startApp(app, *at, appData.path());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", desktopBus);
-        Driver d(app, "no_server", "desktop");
-        QVERIFY(started);
+        Programs p;
+        QVERIFY(p.start("no_server", "desktop", {}, [&](QProcessEnvironment& env) {
+            env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        }));
+        Driver& d = *p.d;
         QVERIFY(d.signIn("demo@vigil.test", "demo1234"));
         QVERIFY(d.waitFor("mainMenu"));
         QVERIFY(d.eventually([&] { return !d.send({{"cmd", "items"}}).value("busy").toBool(); }));
@@ -266,7 +249,6 @@ private Q_SLOTS:
         QVERIFY(d.tap("disarm"));
         QVERIFY(d.eventually([&] { return d.state().value("_myArm").toInt() == 1; }));
         QVERIFY(d.quit());
-        stopProcess(sim);
         bus.kill();
         bus.waitForFinished();
         QCOMPARE(displayed(), 0); // the desktop's server heard nothing of it

@@ -34,3 +34,13 @@ vigil_add_test(tst_faults_e2e SOURCES tst_faults_e2e.cpp LIBS vigil_link Qt6::Co
     LABELS e2e)
 add_dependencies(tst_faults_e2e vigil vigil-sim)
 set_tests_properties(tst_faults_e2e PROPERTIES TIMEOUT 400)
+# The programming sheet's screen.
+vigil_add_test(tst_sheet_screens QUICK SOURCES tst_sheet_screens.cpp
+    LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2 Qt6::HttpServer Qt6::WebSockets)
+vigil_add_test(tst_sheet_ui QUICK SOURCES tst_sheet_ui.cpp InstallerUi.h
+    LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)
+# The real programs: one panel's sheet applied to another, undone, and cut short.
+vigil_add_test(tst_sheet_e2e SOURCES tst_sheet_e2e.cpp LIBS vigil_sheet vigil_link Qt6::Core Qt6::Network
+    LABELS e2e)
+add_dependencies(tst_sheet_e2e vigil vigil-sim)
+set_tests_properties(tst_sheet_e2e PROPERTIES TIMEOUT 400)

@@ -115,6 +115,12 @@ private Q_SLOTS:
         QTest::newRow("no at") << "ab.cd" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("sub-domains") << "x.y+z@mail.example.org" << true;
+        QTest::newRow("dot right after the at") << "a@.cd" << false;
+        QTest::newRow("a later dot is the one") << "a@b.c.de" << true;
+        QTest::newRow("a space in the host") << "a@b c.de" << false;
+        QTest::newRow("a later at is the one") << "@ a@@b@c.de" << true;
+        QTest::newRow("a letter outside ASCII before the at") << "\u00e9@b.cd" << false;
+        QTest::newRow("a letter outside ASCII after the dot") << "a@b.c\u00e9" << false;
     }
     void emailCheck() {
         QFETCH(QString, text);

@@ -17,13 +17,9 @@ class TestAccountEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void driveTheAppAgainstTheSimulator() {
-        QTemporaryDir simData, appData;
-        QProcess sim, app;
-        QString why;
-        const auto at = startSim(sim, simData.path(), &why);
-        QVERIFY2(at, qPrintable(why));
-        QVERIFY(startApp(app, *at, appData.path()));
-        Driver drive(app, "newcomer");
+        Programs p;
+        QVERIFY(p.start("newcomer", "e2e"));
+        Driver& drive = *p.d;
 
         QVERIFY(drive.ok({{"cmd", "wait"}, {"page", "firstLanguage"}, {"ms", 30000}}, 60000));
         QVERIFY(drive.ok({{"cmd", "tap"}, {"id", "lang1"}}));
@@ -42,14 +38,13 @@ private Q_SLOTS:
         QVERIFY(!QJsonDocument(state).toJson().contains("demo1234"));
         QVERIFY(drive.shoot("after_sign_in"));
         // Nothing of the password in the record file either.
-        QFile record(appData.path() + "/rmaxd38b");
+        QFile record(p.appData.path() + "/rmaxd38b");
         QVERIFY(record.open(QIODevice::ReadOnly));
         const QByteArray saved = record.readAll();
         QVERIFY(saved.contains("demo@vigil.test"));
         QVERIFY(!saved.contains("demo1234"));
 
         QVERIFY(drive.quit());
-        stopProcess(sim);
     }
 };
 

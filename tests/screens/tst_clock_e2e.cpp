@@ -68,17 +68,13 @@ class TestClockEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void installerScreens() {
-        QTemporaryDir simData, appData, cabinData;
-        QProcess sim, app, cabin;
-        QString why;
-        const auto at = startSim(sim, simData.path(), &why);
-        QVERIFY2(at, qPrintable(why));
+        Programs p;
         // The phone stands eight hours east of the relay (which keeps UTC).
-        qputenv("TZ", "Asia/Taipei");
-        const bool started = startApp(app, *at, appData.path());
-        qputenv("TZ", "UTC");
-        QVERIFY(started);
-        Driver d(app, "demo", "screens/e2e");
+        QVERIFY(p.start("demo", "screens/e2e", {},
+                        [](QProcessEnvironment& env) { env.insert("TZ", "Asia/Taipei"); }));
+        Driver& d = *p.d;
+        QTemporaryDir cabinData;
+        QProcess cabin;
         QVERIFY(d.signIn("demo@vigil.test", "demo1234"));
         QVERIFY(d.waitFor("mainMenu"));
         QTest::qWait(2500); // the main menu's questions are over
@@ -104,13 +100,14 @@ private Q_SLOTS:
 
         QVERIFY(d.ok({{"cmd", "slide"}, {"id", "exitSlider"}, {"percent", 100}}));
         QVERIFY(d.eventually([&] {
-            return panelState(simData.path(), kHome).value("delays").toArray().at(0).toInt() == 255;
+            return panelState(p.simData.path(), kHome).value("delays").toArray().at(0).toInt() ==
+                   255;
         }));
         QVERIFY(d.eventually([&] { return d.itemText("exitValue") == "255s"; }));
 
         // Phone time: the panel's wall clock becomes the phone's (eight hours ahead of UTC).
         const auto panelAhead = [&] {
-            return qint64(panelState(simData.path(), kHome).value("clockOffsetMs").toDouble());
+            return qint64(panelState(p.simData.path(), kHome).value("clockOffsetMs").toDouble());
         };
         QVERIFY(d.tap("phoneTime"));
         QVERIFY(d.tap("send"));
@@ -125,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(d.tap("relayTime"));
         QVERIFY(d.tap("send"));
         QVERIFY(d.eventually(
-            [&] { return panelState(simData.path(), kHome).value("zone").toString() == "08"; }));
+            [&] { return panelState(p.simData.path(), kHome).value("zone").toString() == "08"; }));
         // The panel answers with its new clock and zone: Taipei's time, in Taipei's zone.
         QVERIFY(d.eventually([&] { return d.itemText("zone").startsWith("UTC+8"); }));
         QVERIFY(d.eventually([&] { return drift() == "Panel clock on time"; }));
@@ -137,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(d.waitFor("setting_page_2"));
         QVERIFY(d.tap("send"));
         QVERIFY(d.eventually([&] {
-            const QJsonObject s = panelState(simData.path(), kHome);
+            const QJsonObject s = panelState(p.simData.path(), kHome);
             return s.value("zone").toString() == "85" && s.value("relayZone").toString() == "85";
         }));
         // The panel's new clock is the relay's at UTC-5, thirteen hours behind Taipei's, and
@@ -162,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(d.shoot("setting_page_3"));
         QVERIFY(d.tap("opt03")); // off
         QVERIFY(d.eventually([&] {
-            return panelState(simData.path(), kHome).value("options").toObject().value("03") ==
+            return panelState(p.simData.path(), kHome).value("options").toObject().value("03") ==
                    "02";
         }));
         QTest::qWait(500);
@@ -178,8 +175,8 @@ private Q_SLOTS:
         QVERIFY(d.ok({{"cmd", "slide"}, {"id", "countSlider"}, {"percent", 70}}));
         QVERIFY(d.ok({{"cmd", "slide"}, {"id", "intervalSlider"}, {"percent", 56}}));
         QVERIFY(d.eventually([&] {
-            const QJsonObject c =
-                serviceAnswer(at->api, "demo@vigil.test", "demo1234", "/getPushNotificationConfig");
+            const QJsonObject c = serviceAnswer(p.at->api, "demo@vigil.test", "demo1234",
+                                                "/getPushNotificationConfig");
             return c.value("pushNotificationTimes").toInt() == 7 &&
                    c.value("pushNotificationInterval").toInt() == 7 &&
                    c.value("isPushNotificationRepeat").toBool();
@@ -205,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(d.eventually([&] { return d.visibleItems().contains("record"); }, 5000));
         QCOMPARE(d.itemText("box2"), QString("0"));
         QVERIFY(d.eventually([&] {
-            return panelState(simData.path(), kHome).value("voices").toArray().at(2).toInt() > 0;
+            return panelState(p.simData.path(), kHome).value("voices").toArray().at(2).toInt() > 0;
         }));
         QTest::qWait(1200);
         QVERIFY(d.tap("delete"));
@@ -218,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(d.quit());
 
         // ---- the cabin's panel has fewer options
-        QVERIFY(startApp(cabin, *at, cabinData.path()));
+        QVERIFY(startApp(cabin, *p.at, cabinData.path()));
         Driver c(cabin, "cabin", "screens/e2e");
         QVERIFY(c.signIn("cabin@vigil.test", "cabin1234"));
         QVERIFY(c.waitFor("mainMenu"));
@@ -235,9 +232,9 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 8);
         QVERIFY(c.quit());
 
-        sim.terminate();
-        QVERIFY(sim.waitForFinished(20000));
-        QCOMPARE(sim.exitCode(), 0);
+        p.sim.terminate();
+        QVERIFY(p.sim.waitForFinished(20000));
+        QCOMPARE(p.sim.exitCode(), 0);
     }
 };
 

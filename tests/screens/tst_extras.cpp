@@ -5,6 +5,7 @@
 #include "../cloud/TestHttpServer.h"
 #include "AccountService.h"
 #include "EventCsv.h"
+#include "MenuRig.h"
 #include "ScreenRegistry.h"
 #include "SimFixture.h"
 #include "TestRelay.h"
@@ -33,6 +34,14 @@ struct ExtrasApp {
     bool until(const std::function<bool()>& cond, qint64 ms = 3000) {
         return vigil::test::until(t, cond, ms);
     }
+    // Signed in as the demo master, on the event list with the simulator's five notes loaded;
+    // null when it did not get there.
+    eventList* demoEvents() {
+        if (!signIn(t, "demo@vigil.test", "demo1234")) return nullptr;
+        t->goTo("eventList");
+        auto* list = screen<eventList>();
+        return list && settled([&] { return list->rowItems().size() == 5; }) ? list : nullptr;
+    }
 };
 
 int serviceCode(ExtrasApp& e) {
@@ -48,24 +57,12 @@ QString fromPanel(const QString& codeAndData) {
     return kHome + kMe + codeAndData;
 }
 
-// The main menu of a signed-in master, on our own relay; the service is not there.
-struct MenuApp {
-    TestRelay relay;
-    TestApp t{relay.port()};
-    MenuApp() {
-        t.build();
-        registerScreens(t->screens());
-        t.probes({"sign_login", "device_menu", "eventList", "code_check"});
-        AppState& s = t->state();
-        s._myID = kMe;
-        s._myDeviceID = kHome;
-        s._myDeviceType = QStringLiteral("PN7214");
-        s._myStatus = QStringLiteral("master");
-        t->manageTime();
-        relay.waitForConnections(1);
-        t->goTo("mainMenu");
+// The main menu of a signed-in master, on our own relay.
+struct MenuApp : MenuOnRelay {
+    bool open() {
+        return MenuOnRelay::open(kMe, kHome,
+                                 {"sign_login", "device_menu", "eventList", "code_check"});
     }
-    mainMenu* menu() { return qobject_cast<mainMenu*>(t->screens().current()); }
     LastHeardLine* line() { return menu()->lastHeard(); }
     // The first state question, answered.
     bool answered() {
@@ -167,6 +164,7 @@ private Q_SLOTS:
 
     void lastHeardWakesOncePerMinute() {
         MenuApp m;
+        QVERIFY(m.open());
         QCOMPARE(m.line()->text(), m.t->text("lastHeard_never"_tk));
         QCOMPARE(m.pending(), 0); // nothing heard, nothing to count
         QVERIFY(m.answered());
@@ -240,6 +238,7 @@ private Q_SLOTS:
     void unconfirmedAfterAQuestionsTime() {
         QFETCH(QString, trouble);
         MenuApp m;
+        QVERIFY(m.open());
         QVERIFY(m.answered());
         m.t.advance(1600 - m.t.clock.nowMs());
         m.relay.sendMessage(fromPanel("6307FF03000303030303"));
@@ -267,6 +266,7 @@ private Q_SLOTS:
 
     void onlyTheBoundPanelCounts() {
         MenuApp m;
+        QVERIFY(m.open());
         m.t.advance(800);
         QVERIFY(m.relay.waitForMessages(2));
         // Another panel, and the relay itself, are not the panel.
@@ -377,10 +377,8 @@ private Q_SLOTS:
         Sim s;
         QVERIFY(s.start());
         ExtrasApp e(s);
-        QVERIFY(signIn(e.t, "demo@vigil.test", "demo1234"));
-        e.t->goTo("eventList");
-        auto* list = e.screen<eventList>();
-        QVERIFY(settled([&] { return list->rowItems().size() == 5; }));
+        eventList* list = e.demoEvents();
+        QVERIFY(list);
         list->setFilter(filter);
         list->setSearch(search);
         QStringList ids;
@@ -553,10 +551,8 @@ private Q_SLOTS:
         Sim s;
         QVERIFY(s.start());
         ExtrasApp e(s);
-        QVERIFY(signIn(e.t, "demo@vigil.test", "demo1234"));
-        e.t->goTo("eventList");
-        auto* list = e.screen<eventList>();
-        QVERIFY(settled([&] { return list->rowItems().size() == 5; }));
+        eventList* list = e.demoEvents();
+        QVERIFY(list);
         list->setFilter("alarms"); // the export takes every note loaded, not only those shown
         list->exportCsv();
         FileSaver& saver = e->saver();

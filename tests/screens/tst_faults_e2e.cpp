@@ -19,28 +19,10 @@ const QString kTimeOut = QStringLiteral("The panel did not answer in time. Pleas
 const QString kUnreachable = QStringLiteral("The panel cannot be reached.");
 const QString kNotSaved = QStringLiteral("The change could not be saved. Please try again.");
 
-struct Session {
-    QTemporaryDir simData, appData;
-    QProcess sim, app;
-    std::optional<SimAddresses> at;
-    std::unique_ptr<Driver> d;
+struct Session : Programs {
     std::unique_ptr<RelayPeer> panel;
 
-    bool start(const QString& who) {
-        QString why;
-        at = startSim(sim, simData.path(), &why);
-        if (!at) {
-            qWarning().noquote() << why;
-            return false;
-        }
-        if (!startApp(app, *at, appData.path())) return false;
-        d = std::make_unique<Driver>(app, who, QStringLiteral("screens/faults_e2e"));
-        return true;
-    }
-    ~Session() {
-        stopProcess(app);
-        stopProcess(sim);
-    }
+    bool start(const QString& who) { return Programs::start(who, "screens/faults_e2e"); }
     // The simulator's switches, set on its standard input; it answers each line with one.
     bool fault(const QString& switches) {
         sim.write(("fault " + switches + "\n").toUtf8());
@@ -51,26 +33,13 @@ struct Session {
         if (answer != QLatin1String("ok")) qWarning().noquote() << "fault" << switches << answer;
         return answer == QLatin1String("ok");
     }
-    bool settledDown() {
-        int quiet = 0;
-        return d->eventually([&] {
-            const QJsonObject p = d->send({{"cmd", "page"}});
-            quiet = !p.value("busy").toBool() && !p.value("alert").toBool() ? quiet + 1 : 0;
-            return quiet >= 10;
-        });
-    }
-    QJsonObject item(const QString& id) {
-        for (const QJsonValue& v : d->send({{"cmd", "items"}}).value("items").toArray())
-            if (v.toObject().value("id").toString() == id) return v.toObject();
-        return {};
-    }
     QString alertText() { return d->alert().value("text").toString(); }
     bool dismiss() { return d->ok({{"cmd", "answer"}, {"button", 0}}); }
     // Signed in as the master of "Home", in installer mode, with a peer of its own on the relay.
     bool installer() {
-        if (!(d->signIn("demo@vigil.test", "demo1234") && d->waitFor("mainMenu") && settledDown() &&
-              d->tap("tabInstaller") && d->waitFor("code_check") && d->type("code", "1234") &&
-              d->tap("ok") && d->waitFor("setting_menu")))
+        if (!(d->signIn("demo@vigil.test", "demo1234") && d->waitFor("mainMenu") &&
+              d->settledDown() && d->tap("tabInstaller") && d->waitFor("code_check") &&
+              d->type("code", "1234") && d->tap("ok") && d->waitFor("setting_menu")))
             return false;
         const QJsonObject state = d->state();
         panel = std::make_unique<RelayPeer>();
@@ -90,7 +59,7 @@ struct Setting {
 QString checkedOf(Session& s, const QStringList& ids) {
     QStringList on;
     for (const QString& id : ids)
-        if (s.item(id).value("checked").toBool()) on << id;
+        if (s.d->item(id).value("checked").toBool()) on << id;
     return on.join(',');
 }
 
@@ -173,12 +142,12 @@ private Q_SLOTS:
         QVERIFY(s.installer());
         Driver& d = *s.d;
         for (const Setting& setting : settings()) {
-            QVERIFY(d.tap(setting.page) && d.waitFor(setting.screen) && s.settledDown());
+            QVERIFY(d.tap(setting.page) && d.waitFor(setting.screen) && d.settledDown());
             const QString before = setting.shown(s);
             QCOMPARE(before, setting.held(s));
             // The peer's answer reaches the app too (the relay sends a panel's answers to all of
             // the user's connections): let it land before the write, or it would answer it.
-            QVERIFY(s.settledDown());
+            QVERIFY(d.settledDown());
             QVERIFY(s.fault(switches));
             QVERIFY2(setting.change(s), qPrintable(setting.screen));
             // The change shows at once, as on its way.
@@ -208,7 +177,7 @@ private Q_SLOTS:
                          },
                          6000),
                      qPrintable(setting.screen + ": shows " + shown + ", the panel holds " + held));
-            QVERIFY(s.settledDown());
+            QVERIFY(d.settledDown());
             if (!s.alertText().isEmpty()) QVERIFY(s.dismiss());
             QVERIFY(d.tap("back") && d.waitFor("setting_menu"));
         }
@@ -226,14 +195,14 @@ private Q_SLOTS:
         QVERIFY(s.start(QString(QTest::currentDataTag()).replace(' ', '_')));
         QVERIFY(s.installer());
         Driver& d = *s.d;
-        QVERIFY(d.tap("page3") && d.waitFor("setting_page_3") && s.settledDown());
-        const bool before = s.item("push").value("checked").toBool();
+        QVERIFY(d.tap("page3") && d.waitFor("setting_page_3") && d.settledDown());
+        const bool before = d.item("push").value("checked").toBool();
         QVERIFY(s.fault(switches));
         QVERIFY(d.tap("push"));
         QVERIFY(d.eventually([&] { return s.alertText() == kNotSaved; }, 8000));
         QVERIFY(d.shoot("push_failed"));
         QVERIFY(s.dismiss());
-        QCOMPARE(s.item("push").value("checked").toBool(), before);
+        QCOMPARE(d.item("push").value("checked").toBool(), before);
         QVERIFY(s.fault("none"));
         QVERIFY(d.quit());
     }

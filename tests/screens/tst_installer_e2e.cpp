@@ -15,40 +15,13 @@ using namespace vigil::test;
 
 namespace {
 
-struct Session {
-    QTemporaryDir simData, appData;
-    QProcess sim, app;
-    std::optional<SimAddresses> at;
-    std::unique_ptr<Driver> d;
-
+struct Session : Programs {
     bool start(const QString& who, const QStringList& simArgs = {}) {
-        QString why;
-        at = startSim(sim, simData.path(), &why, simArgs);
-        if (!at) {
-            qWarning().noquote() << why;
-            return false;
-        }
-        if (!startApp(app, *at, appData.path())) return false;
-        d = std::make_unique<Driver>(app, who, QStringLiteral("screens/installer_e2e"));
-        return true;
-    }
-    ~Session() {
-        stopProcess(app);
-        stopProcess(sim);
+        return Programs::start(who, "screens/installer_e2e", simArgs);
     }
     // Signed in, on the main menu, its opening questions over.
     bool enter(const QString& email, const QString& password) {
-        return d->signIn(email, password) && d->waitFor("mainMenu") && settledDown();
-    }
-    // Nothing covers the screen for a second on end: a screen's delayed first question (up to
-    // 800 ms after it opens) and its busy turn are over.
-    bool settledDown() {
-        int quiet = 0;
-        return d->eventually([&] {
-            const QJsonObject p = d->send({{"cmd", "page"}});
-            quiet = !p.value("busy").toBool() && !p.value("alert").toBool() ? quiet + 1 : 0;
-            return quiet >= 10;
-        });
+        return d->signIn(email, password) && d->waitFor("mainMenu") && d->settledDown();
     }
     bool alertIs(const QString& text) {
         return d->eventually([&] { return d->alert().value("text").toString() == text; }) &&
@@ -62,15 +35,13 @@ struct Session {
         return ids;
     }
     QStringList menuRows() {
+        QStringList all;
+        for (const vigil::settingmenu::Row& r : vigil::settingmenu::kRows)
+            all << vigil::settingmenu::idOf(r);
         QStringList rows;
         for (const QString& id : d->visibleItems())
-            if (id.startsWith("page")) rows << id;
+            if (all.contains(id)) rows << id;
         return rows;
-    }
-    QJsonObject item(const QString& id) {
-        for (const QJsonValue& v : d->send({{"cmd", "items"}}).value("items").toArray())
-            if (v.toObject().value("id").toString() == id) return v.toObject();
-        return {};
     }
     bool openInstaller() { return d->tap("tabInstaller") && d->waitFor("code_check"); }
     bool giveCode(const QString& code) { return d->type("code", code) && d->tap("ok"); }
@@ -104,32 +75,32 @@ private Q_SLOTS:
                            state.value("_myDeviceID").toString()));
 
         // Panel language 4.
-        QVERIFY(d.tap("page9") && d.waitFor("setting_page_9") && s.settledDown());
+        QVERIFY(d.tap("page9") && d.waitFor("setting_page_9") && d.settledDown());
         QVERIFY(d.tap("lang4"));
-        QVERIFY(d.eventually([&] { return s.item("lang4").value("checked").toBool(); }));
-        QVERIFY(s.settledDown());
+        QVERIFY(d.eventually([&] { return d.item("lang4").value("checked").toBool(); }));
+        QVERIFY(d.settledDown());
         QCOMPARE(panel.ask("F800", "7801"), QString("780104"));
         QVERIFY(d.shoot("setting_page_9"));
         QVERIFY(d.tap("back") && d.waitFor("setting_menu"));
 
         // Smoke contact on.
-        QVERIFY(d.tap("page7") && d.waitFor("setting_page_7") && s.settledDown());
-        const bool smokeWasOn = s.item("input2").value("checked").toBool();
+        QVERIFY(d.tap("page7") && d.waitFor("setting_page_7") && d.settledDown());
+        const bool smokeWasOn = d.item("input2").value("checked").toBool();
         if (smokeWasOn) {
-            QVERIFY(d.tap("input2") && s.settledDown());
+            QVERIFY(d.tap("input2") && d.settledDown());
         }
         QVERIFY(d.tap("input2"));
-        QVERIFY(d.eventually([&] { return s.item("input2").value("checked").toBool(); }));
-        QVERIFY(s.settledDown());
+        QVERIFY(d.eventually([&] { return d.item("input2").value("checked").toBool(); }));
+        QVERIFY(d.settledDown());
         QCOMPARE(panel.ask("E801FF", "6806").mid(10, 2), QString("02")); // input 52
         QVERIFY(d.shoot("setting_page_7"));
         QVERIFY(d.tap("back") && d.waitFor("setting_menu"));
 
         // Siren: single, ring time 15.
-        QVERIFY(d.tap("page6") && d.waitFor("setting_page_6") && s.settledDown());
-        QVERIFY(d.tap("single") && s.settledDown());
+        QVERIFY(d.tap("page6") && d.waitFor("setting_page_6") && d.settledDown());
+        QVERIFY(d.tap("single") && d.settledDown());
         QVERIFY(d.ok({{"cmd", "slide"}, {"id", "ringSlider"}, {"percent", 100}}));
-        QVERIFY(s.settledDown());
+        QVERIFY(d.settledDown());
         QVERIFY(d.eventually([&] { return d.itemText("ringTime").endsWith(": 15"); }));
         QCOMPARE(panel.ask("9800", "1801"), QString("180101"));
         QCOMPARE(panel.ask("9900", "1901"), QString("19010F"));
@@ -137,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(d.tap("back") && d.waitFor("setting_menu"));
 
         // Phone number 3.
-        QVERIFY(d.tap("page4") && d.waitFor("setting_page_4") && s.settledDown());
+        QVERIFY(d.tap("page4") && d.waitFor("setting_page_4") && d.settledDown());
         QVERIFY(d.tap("edit3"));
         QVERIFY(d.type("field", "*12#"));
         QVERIFY(d.shoot("setting_page_4_editor"));
@@ -185,16 +156,16 @@ private Q_SLOTS:
         QVERIFY(s.alertIs("Only the master user can enter the installer code."));
         QVERIFY(d.tap("skipRead") && d.waitFor("setting_menu"));
         QCOMPARE(d.itemText("countdown"), QString());
-        QVERIFY(d.tap("page9") && d.waitFor("setting_page_9") && s.settledDown());
+        QVERIFY(d.tap("page9") && d.waitFor("setting_page_9") && d.settledDown());
         QVERIFY(d.tap("lang3"));
         QVERIFY(s.alertIs("The settings are read-only. Enter the installer code to change them."));
         QVERIFY(d.tap("back") && d.waitFor("setting_menu"));
-        QVERIFY(d.tap("page7") && d.waitFor("setting_page_7") && s.settledDown());
+        QVERIFY(d.tap("page7") && d.waitFor("setting_page_7") && d.settledDown());
         QVERIFY(d.tap("input1"));
         QVERIFY(s.alertIs("The settings are read-only. Enter the installer code to change them."));
-        QVERIFY(!s.item("input1").value("checked").toBool());
+        QVERIFY(!d.item("input1").value("checked").toBool());
         QVERIFY(d.tap("back") && d.waitFor("setting_menu"));
-        QVERIFY(d.tap("page6") && d.waitFor("setting_page_6") && s.settledDown());
+        QVERIFY(d.tap("page6") && d.waitFor("setting_page_6") && d.settledDown());
         QVERIFY(!d.ok({{"cmd", "slide"}, {"id", "ringSlider"}, {"percent", 100}}) ||
                 d.alert().value("text").toString() ==
                     "The settings are read-only. Enter the installer code to change them.");
@@ -202,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(d.tap("single"));
         QVERIFY(s.alertIs("The settings are read-only. Enter the installer code to change them."));
         QVERIFY(d.tap("back") && d.waitFor("setting_menu"));
-        QVERIFY(d.tap("page4") && d.waitFor("setting_page_4") && s.settledDown());
+        QVERIFY(d.tap("page4") && d.waitFor("setting_page_4") && d.settledDown());
         QVERIFY(d.tap("edit1"));
         QVERIFY(s.alertIs("The settings are read-only. Enter the installer code to change them."));
     }

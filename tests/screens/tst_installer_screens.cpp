@@ -122,7 +122,7 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("count");
         QTest::newRow("PN7214") << "PN7214" << int(settingmenu::kRows.size());
-        QTest::newRow("RL940") << "RL940" << 6;
+        QTest::newRow("RL940") << "RL940" << 7;
         QTest::newRow("S1") << "S1" << 0;
         QTest::newRow("unknown") << "" << 0;
     }

@@ -15,13 +15,9 @@ class TestPanelEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void demoArmsAndDisarms() {
-        QTemporaryDir simData, appData;
-        QProcess sim, app;
-        QString why;
-        const auto at = startSim(sim, simData.path(), &why);
-        QVERIFY2(at, qPrintable(why));
-        QVERIFY(startApp(app, *at, appData.path()));
-        Driver d(app, "demo", "screens/e2e");
+        Programs p;
+        QVERIFY(p.start("demo", "screens/e2e"));
+        Driver& d = *p.d;
         QVERIFY(d.signIn("demo@vigil.test", "demo1234"));
         QVERIFY(d.waitFor("mainMenu"));
         const auto arm = [&] { return d.state().value("_myArm").toInt(); };
@@ -56,9 +52,9 @@ private Q_SLOTS:
             d.send({{"cmd", "wait"}, {"page", "mainMenu"}, {"ms", 10000}}).value("ok").toBool());
 
         QVERIFY(d.quit());
-        sim.terminate();
-        QVERIFY(sim.waitForFinished(20000));
-        QCOMPARE(sim.exitCode(), 0);
+        p.sim.terminate();
+        QVERIFY(p.sim.waitForFinished(20000));
+        QCOMPARE(p.sim.exitCode(), 0);
     }
 };
 

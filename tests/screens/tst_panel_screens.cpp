@@ -3,6 +3,7 @@
 #include "../cloud/TestHttpServer.h"
 #include "AccountService.h"
 #include "DesktopPush.h"
+#include "MenuRig.h"
 #include "PanelEmulator.h"
 #include "PushChannel.h"
 #include "SimDatabase.h"
@@ -40,15 +41,8 @@ bool appUntil(TestApp& t, const std::function<bool()>& cond, qint64 maxAppMs = 2
     return vigil::test::until(t, cond, maxAppMs);
 }
 
-// A signed-in user as the sign-in screen leaves one, without a sign-in screen.
-void setSignedIn(TestApp& t, const QString& myID, const QString& deviceID,
-                 const QString& family = QStringLiteral("PN7214")) {
-    AppState& s = t->state();
-    s._myID = myID;
-    s._myDeviceID = deviceID;
-    s._myDeviceType = family;
-    s._myStatus = QStringLiteral("master");
-}
+using vigil::test::MenuOnRelay;
+using vigil::test::setSignedIn;
 
 using vigil::test::signIn;
 
@@ -90,14 +84,10 @@ private Q_SLOTS:
     // ------------------------------------------------------------ main menu, local
 
     void creationAsksStateThenAreas() {
-        TestRelay relay;
-        TestApp t(relay.port());
-        t.build();
-        registerScreens(t->screens());
-        setSignedIn(t, kMe, kHome);
-        t->manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        t->goTo(page::mainMenu);
+        MenuOnRelay rig;
+        QVERIFY(rig.open(kMe, kHome));
+        TestRelay& relay = rig.relay;
+        TestApp& t = rig.t;
         AppState& s = t->state();
         QCOMPARE(s._nowPage, page::mainMenu);
         QCOMPARE(s.loginInInIn, 1);
@@ -222,14 +212,10 @@ private Q_SLOTS:
     // The link drops while the panel is armed elsewhere: the menu reopens it by itself, asks
     // again, and draws the first answer, with no tap.
     void recoversByItselfAfterTheLinkDrops() {
-        TestRelay relay;
-        TestApp t(relay.port());
-        t.build();
-        registerScreens(t->screens());
-        setSignedIn(t, kMe, kHome);
-        t->manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        t->goTo(page::mainMenu);
+        MenuOnRelay rig;
+        QVERIFY(rig.open(kMe, kHome));
+        TestRelay& relay = rig.relay;
+        TestApp& t = rig.t;
         t.advance(1700);
         relay.sendMessage(fromPanel("31020101"));
         mainMenu* m = menuOf(t);
@@ -248,14 +234,10 @@ private Q_SLOTS:
     }
 
     void silentPanel() {
-        TestRelay relay;
-        TestApp t(relay.port());
-        t.build();
-        registerScreens(t->screens());
-        setSignedIn(t, kMe, kHome);
-        t->manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        t->goTo(page::mainMenu);
+        MenuOnRelay rig;
+        QVERIFY(rig.open(kMe, kHome));
+        TestRelay& relay = rig.relay;
+        TestApp& t = rig.t;
         mainMenu* m = menuOf(t);
         // Nothing answers the opening questions: the link is reopened at 3 s, the line turns red.
         t.advance(2999);
@@ -307,14 +289,10 @@ private Q_SLOTS:
     }
 
     void answerEndsBothDelays() {
-        TestRelay relay;
-        TestApp t(relay.port());
-        t.build();
-        registerScreens(t->screens());
-        setSignedIn(t, kMe, kHome);
-        t->manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        t->goTo(page::mainMenu);
+        MenuOnRelay rig;
+        QVERIFY(rig.open(kMe, kHome));
+        TestRelay& relay = rig.relay;
+        TestApp& t = rig.t;
         t.advance(3000);
         mainMenu* m = menuOf(t);
         m->home();
@@ -345,15 +323,10 @@ private Q_SLOTS:
         QFETCH(int, arm);
         QFETCH(QString, tab);
         QFETCH(QString, page);
-        TestRelay relay; // answers nothing: the last known state decides
-        TestApp t(relay.port());
-        t.build();
-        registerScreens(t->screens());
-        t.probes({page::device_menu, page::code_check});
-        setSignedIn(t, kMe, kHome);
-        t->manageTime();
-        QVERIFY(relay.waitForConnections(1));
-        t->goTo(page::mainMenu);
+        MenuOnRelay rig; // the relay answers nothing: the last known state decides
+        QVERIFY(rig.open(kMe, kHome, {page::device_menu, page::code_check}));
+        TestRelay& relay = rig.relay;
+        TestApp& t = rig.t;
         t.advance(3000);
         t->state()._myArm = arm;
         mainMenu* m = menuOf(t);

@@ -25,6 +25,35 @@ QString linkIn(const QString& body) {
 QByteArray js(const char* text) {
     return QByteArray(text).replace('\'', '"');
 }
+// Five sign-ins with `body` pipelined on one connection from `from` (any address when null),
+// then a request that closes it; the code of each answer, in order.
+QList<int> loginBurst(quint16 port, const QJsonObject& body, const QHostAddress& from = {}) {
+    const QByteArray json = QJsonDocument(body).toJson();
+    QByteArray burst;
+    for (int i = 0; i < 5; ++i)
+        burst += "POST /login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                 "Content-Length: " +
+                 QByteArray::number(json.size()) + "\r\n\r\n" + json;
+    burst += "POST /checklogin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+             "Content-Length: 0\r\n\r\n";
+    QTcpSocket socket;
+    if (!from.isNull()) socket.bind(from);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) return {};
+    socket.write(burst);
+    QByteArray got;
+    QTest::qWaitFor(
+        [&] {
+            got += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        20000);
+    got += socket.readAll();
+    QList<int> codes;
+    for (qsizetype at = got.indexOf("{\"code\":"); at >= 0; at = got.indexOf("{\"code\":", at + 1))
+        codes << got.mid(at + 8, 3).split(',').first().toInt();
+    return codes;
+}
 // Opens a confirmation link as a person does: the page, then its form with a password.
 Reply confirmLink(Client& browser, const QString& api, const QString& link,
                   const QString& password) {
@@ -460,31 +489,9 @@ private Q_SLOTS:
         QCOMPARE(signIn(2, "member1234", token).code(), 200); // the owner's app at home
 
         // A burst of five from a stranger: three are judged, the two behind them are refused.
-        const QByteArray json =
-            QJsonDocument(QJsonObject{{"email", email}, {"password", "guess"}}).toJson();
-        QByteArray burst;
-        for (int i = 0; i < 5; ++i)
-            burst += "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                     QByteArray::number(json.size()) + "\r\n\r\n" + json;
-        burst += "POST /checklogin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-                 "Content-Length: 0\r\n\r\n";
-        QTcpSocket socket;
-        socket.bind(QHostAddress(QStringLiteral("127.0.0.10")));
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(socket.waitForConnected(5000));
-        socket.write(burst);
-        QByteArray got;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                got += socket.readAll();
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            20000));
-        got += socket.readAll();
-        QList<int> codes;
-        for (qsizetype at = got.indexOf("{\"code\":"); at >= 0;
-             at = got.indexOf("{\"code\":", at + 1))
-            codes << got.mid(at + 8, 3).split(',').first().toInt();
+        const QList<int> codes =
+            loginBurst(port, QJsonObject{{"email", email}, {"password", "guess"}},
+                       QHostAddress(QStringLiteral("127.0.0.10")));
         QCOMPARE(codes, (QList<int>{1, 1, 1, 429, 429, 401}));
         QCOMPARE(f->sim.outbox().last().subject,
                  QStringLiteral("Vigil: many wrong passwords for your account"));
@@ -533,30 +540,8 @@ private Q_SLOTS:
         limits.hashPerAddress = 2;
         limits.busyDelayMs = 0;
         f->sim.account()->setAccountLimits(limits);
-        QByteArray pipelined;
-        const QByteArray json = js("{'email':'demo@vigil.test','password':'wrong'}");
-        for (int i = 0; i < 5; ++i)
-            pipelined += "POST /login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                         "Content-Length: " +
-                         QByteArray::number(json.size()) + "\r\n\r\n" + json;
-        pipelined += "POST /checklogin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-                     "Content-Length: 0\r\n\r\n";
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, f->sim.apiPort());
-        QVERIFY(socket.waitForConnected(5000));
-        socket.write(pipelined);
-        QByteArray got;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                got += socket.readAll();
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            20000));
-        got += socket.readAll();
-        QList<int> codes;
-        for (qsizetype at = got.indexOf("{\"code\":"); at >= 0;
-             at = got.indexOf("{\"code\":", at + 1))
-            codes << got.mid(at + 8, 3).split(',').first().toInt();
+        const QList<int> codes = loginBurst(
+            f->sim.apiPort(), QJsonObject{{"email", "demo@vigil.test"}, {"password", "wrong"}});
         QCOMPARE(codes, (QList<int>{1, 1, 503, 503, 503, 401}));
         QCOMPARE(f->sim.account()->hashesInFlight(), 0);
     }

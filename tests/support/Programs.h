@@ -9,8 +9,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vigil::test {
@@ -58,13 +60,18 @@ inline std::optional<SimAddresses> startSim(QProcess& sim, const QString& dataDi
     return SimAddresses{m.captured(1), m.captured(2), m.captured(3)};
 }
 
+// A change to the app's environment before it starts, made on a copy of the test's own.
+using EnvChange = std::function<void(QProcessEnvironment&)>;
+
 // Starts `vigil --drive` offscreen against the simulator, keeping its record in dataDir; its
 // temporary folder (where the QR picture lands) is dataDir too.
-inline bool startApp(QProcess& app, const SimAddresses& sim, const QString& dataDir) {
+inline bool startApp(QProcess& app, const SimAddresses& sim, const QString& dataDir,
+                     const EnvChange& change = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("TMPDIR"), dataDir);
+    if (change) change(env);
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(binary(QStringLiteral("vigil")), {"--drive", "--relay", sim.relay, "--api", sim.api,
@@ -115,6 +122,12 @@ public:
     }
     QJsonObject state() { return send({{"cmd", "state"}}).value("state").toObject(); }
     QJsonObject alert() { return send({{"cmd", "alert"}}).value("alert").toObject(); }
+    // The drive door's description of one named item, or nothing.
+    QJsonObject item(const QString& id) {
+        for (const QJsonValue& v : send({{"cmd", "items"}}).value("items").toArray())
+            if (v.toObject().value("id").toString() == id) return v.toObject();
+        return {};
+    }
     QStringList visibleItems() {
         QStringList ids;
         for (const QJsonValue& v : send({{"cmd", "items"}}).value("items").toArray())
@@ -134,6 +147,16 @@ public:
         }
         return cond();
     }
+    // Nothing covers the screen for a second on end: a screen's delayed first question (up to
+    // 800 ms after it opens) and its busy turn are over.
+    bool settledDown() {
+        int quiet = 0;
+        return eventually([&] {
+            const QJsonObject p = send({{"cmd", "page"}});
+            quiet = !p.value("busy").toBool() && !p.value("alert").toBool() ? quiet + 1 : 0;
+            return quiet >= 10;
+        });
+    }
     // Through the first-run language screen to a signed-in user.
     bool signIn(const QString& email, const QString& password) {
         return waitFor(QStringLiteral("firstLanguage")) && tap(QStringLiteral("ok")) &&
@@ -149,6 +172,33 @@ private:
     QProcess& m_p;
     QString m_who;
     QString m_pictures;
+};
+
+// The simulator and the app pointed at it, each over a folder of its own; both end with it.
+struct Programs {
+    QTemporaryDir simData, appData;
+    QProcess sim, app;
+    std::optional<SimAddresses> at;
+    std::unique_ptr<Driver> d;
+
+    // `who` and `pictures` as the driver takes them; the simulator's extra arguments and a change
+    // to the app's environment.
+    bool start(const QString& who, const QString& pictures, const QStringList& simArgs = {},
+               const EnvChange& env = {}) {
+        QString why;
+        at = startSim(sim, simData.path(), &why, simArgs);
+        if (!at) {
+            qWarning().noquote() << why;
+            return false;
+        }
+        if (!startApp(app, *at, appData.path(), env)) return false;
+        d = std::make_unique<Driver>(app, who, pictures);
+        return true;
+    }
+    ~Programs() {
+        stopProcess(app);
+        stopProcess(sim);
+    }
 };
 
 } // namespace vigil::test

@@ -2,15 +2,34 @@
 
 #include "Record.h"
 
-#include <QRegularExpression>
-
 namespace vigil::account {
 
+namespace {
+bool letterOrDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+// What an address's name and host are made of.
+bool addressChar(QChar c) {
+    return letterOrDigit(c) || c == u'.' || c == u'%' || c == u'+' || c == u'-';
+}
+} // namespace
+
 bool emailLooksValid(const QString& text) {
-    // Searched, not anchored: words around the address do not matter.
-    static const QRegularExpression pattern(
-        QStringLiteral("[A-Za-z0-9.%+-]+@[A-Za-z0-9.%+-]+\\.[A-Za-z0-9]{2,}"));
-    return pattern.match(text).hasMatch();
+    // Searched, not anchored: words around the address do not matter. Some address characters,
+    // "@", more of them, then a dot and two letters or digits. Written out, not as a regular
+    // expression: this would be the only one before the main menu, and the expression engine's
+    // code and compiled pattern would be paged in for it.
+    const qsizetype n = text.size();
+    for (qsizetype at = text.indexOf(u'@', 1); at > 0; at = text.indexOf(u'@', at + 1)) {
+        if (!addressChar(text[at - 1])) continue;
+        // Every character between the "@" and the dot is an address character.
+        for (qsizetype dot = at + 2; dot < n && addressChar(text[dot - 1]); ++dot)
+            if (text[dot] == u'.' && dot + 2 < n && letterOrDigit(text[dot + 1]) &&
+                letterOrDigit(text[dot + 2]))
+                return true;
+    }
+    return false;
 }
 
 QString cutPassword(const QString& text) {

@@ -17,17 +17,15 @@ void theTitle::turnEnded() {
     AppState& s = app().state();
     const Record& r = app().record();
     const QString next = r.myLanguage == 0 ? page::firstLanguage : page::sign_login;
-    if (s._pushGOT == 1) {
-        app().goTo(next, Transition::None);
-    } else if (!r.myGCM.isEmpty() || !r.myAPNS.isEmpty()) {
+    if (s._pushGOT != 1 && (!r.myGCM.isEmpty() || !r.myAPNS.isEmpty())) {
         // A token from an earlier run serves until this run's arrives.
         s._myGCM = r.myGCM;
         s._myAPNS = r.myAPNS;
         s._pushGOT = 1;
         app().goTo(page::sign_login, Transition::None);
-    } else {
-        app().goTo(next, Transition::None);
+        return;
     }
+    app().goTo(next, Transition::None);
 }
 
 } // namespace vigil

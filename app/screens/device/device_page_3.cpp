@@ -37,7 +37,7 @@ void device_page_3::loaded(const ServiceAnswer& answer) {
     std::array<Slot, kSlots> table;
     std::array<bool, kSlots> taken{};
     const QJsonArray data = answer.value(QLatin1String("data")).toArray();
-    for (const QJsonValue& v : data) {
+    for (const auto& v : data) {
         const QJsonObject entry = v.toObject();
         const QString userId = entry.value(QLatin1String("userId")).toString();
         // The 16th digit of a user's identity is the number of its slot.

@@ -117,7 +117,7 @@ void eventList::onAnswer(quint64 serial, const ServiceAnswer& answer) {
     if (answer.value(QLatin1String("isLastPage")).toBool()) m_lastPage = true;
     const QJsonArray entries = data.toArray();
     QList<RowItem*> shown;
-    for (const QJsonValue& entry : entries) {
+    for (const auto& entry : entries) {
         if (m_rows.size() >= kMaxRows) {
             m_lastPage = true;
             break;

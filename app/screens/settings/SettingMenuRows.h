@@ -16,19 +16,20 @@ inline unsigned familyOf(const QString& deviceType) {
     return 0;
 }
 
-// One row of the settings menu: its item is named page<number>, it opens `page`, reads `title`
-// and shows `icon`; only the `families` have it.
+// One row of the settings menu: its item is named page<number> (or `id`), it opens `page`, reads
+// `title` and shows `icon`; only the `families` have it.
 struct Row {
     int number;
     const QString& page;
     TextKey title;
     QLatin1String icon;
     unsigned families;
+    QLatin1String id = QLatin1String();
 };
 
 // The one list of the menu's rows, in the order shown. The menu, its view and the tests read it;
 // a new settings screen gets its line here (the text key in texts.json, the icon in app/pic).
-inline const std::array<Row, 9> kRows{{
+inline const std::array<Row, 10> kRows{{
     {1, page::setting_page_1, "setting_menu_list_1"_tk, QLatin1String("setting_1.svg"),
      PN7214 | RL940},
     {2, page::setting_page_2, "setting_menu_list_2"_tk, QLatin1String("setting_2.svg"),
@@ -44,10 +45,14 @@ inline const std::array<Row, 9> kRows{{
      PN7214 | RL940},
     {9, page::setting_page_9, "setting_menu_list_9"_tk, QLatin1String("setting_9.svg"),
      PN7214 | RL940},
+    // The whole configuration in one sheet: read, saved, loaded and applied.
+    {10, page::setting_sheet, "sheet_title"_tk, QLatin1String("setting_sheet.svg"), PN7214 | RL940,
+     QLatin1String("sheet")},
 }};
 
 // The item name of a row, as the view and the automation door know it.
 inline QString idOf(const Row& row) {
+    if (!row.id.isEmpty()) return row.id;
     return QStringLiteral("page%1").arg(row.number);
 }
 

@@ -78,9 +78,11 @@ Rectangle {
         anchors.leftMargin: Theme.margin
         anchors.top: parent.top
         anchors.topMargin: Theme.grid / 2
-        spacing: Theme.grid
+        // Closer together where five tabs of a finger's width would not fit (a small phone).
+        spacing: Math.max(2, Math.min(Theme.grid, (header.width - 2 * Theme.margin - zoneWord.width - 5 * Theme.touch) / 5))
 
         Text {
+            id: zoneWord
             height: Theme.touch
             verticalAlignment: Text.AlignVCenter
             text: "ZONE"

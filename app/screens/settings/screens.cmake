@@ -21,3 +21,6 @@ vigil_add_screen(settings setting_page_1_zone CLASSES setting_page_1_zone_1 sett
 vigil_add_screen(settings setting_page_8)
 vigil_add_screen(settings setting_page_8_zone CLASSES setting_page_8_zone_1 setting_page_8_zone_2
     setting_page_8_zone_3 setting_page_8_zone_4 setting_page_8_zone_FF)
+# The programming sheet: the whole configuration read, saved, loaded and applied.
+vigil_add_screen_parts(settings SheetQmlTypes.h SheetSaveView.qml SheetOpenView.qml)
+vigil_add_screen(settings setting_sheet)

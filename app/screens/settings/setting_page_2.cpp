@@ -435,8 +435,8 @@ std::optional<QString> setting_page_2::zoneLabelOf(const QString& zoneByte) {
 
 ClockPicker::ClockPicker(App& app, QString name, QStringList headers, QStringList spoken,
                          QString lead)
-    : SettingsScreen(app, name), m_headers(std::move(headers)), m_spoken(std::move(spoken)),
-      m_lead(std::move(lead)) {}
+    : SettingsScreen(app, std::move(name)), m_headers(std::move(headers)),
+      m_spoken(std::move(spoken)), m_lead(std::move(lead)) {}
 
 void ClockPicker::addWheel(QStringList labels, int startIndex, qreal width, const QString& align) {
     MyPickerWheel::Options options;

@@ -299,7 +299,7 @@ QString setting_page_3_timePick_push::countLabel() const {
 }
 
 QString setting_page_3_timePick_push::intervalLabel() const {
-    const QString key = app().text("setting_menu_list_3_new_5_time"_tk);
+    QString key = app().text("setting_menu_list_3_new_5_time"_tk);
     if (!m_loaded) return key;
     return key + QStringLiteral(": ") + QString::number(m_interval) + QLatin1Char(' ') +
            app().text("setting_menu_list_3_min"_tk);
@@ -383,7 +383,7 @@ void setting_page_3_timePick_push::sliderEnded(int) {
 }
 
 void setting_page_3_timePick_push::sendTimes(App& app, const std::shared_ptr<Writes>& writes,
-                                             QPointer<setting_page_3_timePick_push> screen,
+                                             const QPointer<setting_page_3_timePick_push>& screen,
                                              int count, int interval) {
     writes->sending = true;
     // Ends one write: confirmed or not, then the next release if one waits.

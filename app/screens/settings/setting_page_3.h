@@ -229,7 +229,8 @@ private:
     void readConfig();
     void take(int count, int interval);
     static void sendTimes(App& app, const std::shared_ptr<Writes>& writes,
-                          QPointer<setting_page_3_timePick_push> screen, int count, int interval);
+                          const QPointer<setting_page_3_timePick_push>& screen, int count,
+                          int interval);
 
     std::shared_ptr<Writes> m_writes = std::make_shared<Writes>();
     int m_count = 10, m_interval = 3;

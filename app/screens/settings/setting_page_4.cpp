@@ -89,7 +89,8 @@ QString setting_page_4::keep(const QString& typed) const {
 
 QString setting_page_4::wireOf(const QString& number) {
     QString wire;
-    for (const QChar c : number.left(kMaxDial)) {
+    const QString dialled = number.left(kMaxDial);
+    for (const QChar c : dialled) {
         switch (c.unicode()) {
         case '*':
             wire.append(QLatin1Char('A'));

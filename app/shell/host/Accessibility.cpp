@@ -19,7 +19,7 @@ bool ignored(const QQuickItem* item) {
 
 QString name(const QQuickItem* item) {
     if (const QObject* a = attached(item)) {
-        const QString given = a->property("name").toString();
+        QString given = a->property("name").toString();
         if (!given.isEmpty()) return given;
     }
     // Qt names a text and a button by their words; a field (a password) never.

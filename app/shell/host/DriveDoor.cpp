@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -38,7 +39,7 @@ QString textOf(const QQuickItem* item) {
 // What a person reads on an item: its own text, or else the visible texts inside it, in order
 // (a composite row answers with what it shows).
 QString visibleTextOf(const QQuickItem* item) {
-    const QString own = textOf(item);
+    QString own = textOf(item);
     if (!own.isEmpty()) return own;
     QStringList parts;
     const auto children = item->childItems();
@@ -48,6 +49,15 @@ QString visibleTextOf(const QQuickItem* item) {
         if (!t.isEmpty()) parts << t;
     }
     return parts.join(QLatin1Char(' '));
+}
+
+// Where the item lies in the window, in window pixels: a script compares it with the window's
+// size to find what lies outside, or what a list has scrolled away.
+QJsonObject rectOf(const QQuickItem* item) {
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    auto px = [](qreal v) { return std::round(v * 10) / 10; };
+    return {
+        {"x", px(r.x())}, {"y", px(r.y())}, {"width", px(r.width())}, {"height", px(r.height())}};
 }
 
 bool hasProperty(const QQuickItem* item, const char* name) {
@@ -273,9 +283,9 @@ void DriveDoor::listenOnStandardInput() {
 }
 
 void DriveDoor::addCommand(const QString& name,
-                           std::function<void(const QJsonObject&, Reply)> handler) {
+                           const std::function<void(const QJsonObject&, Reply)>& handler) {
     // The door's own commands stay as they are.
-    if (!m_commands.contains(name)) m_commands.insert(name, std::move(handler));
+    if (!m_commands.contains(name)) m_commands.insert(name, handler);
 }
 
 void DriveDoor::readInput() {
@@ -428,7 +438,7 @@ bool DriveDoor::typeInto(QQuickItem* item, const QString& text) {
     return true;
 }
 
-void DriveDoor::handle(const QJsonObject& command, Reply reply) {
+void DriveDoor::handle(const QJsonObject& command, const Reply& reply) {
     const QString cmd = command.value("cmd").toString();
     if (!m_window) return reply(error(QStringLiteral("no window")));
     if (cmd == QLatin1String("__bad"))
@@ -442,9 +452,9 @@ void DriveDoor::handle(const QJsonObject& command, Reply reply) {
 void DriveDoor::addBuiltInCommands() {
     using Handler = void (DriveDoor::*)(const QJsonObject&, const Reply&);
     auto add = [this](const char* name, Handler handler) {
-        m_commands.insert(QLatin1String(name), [this, handler](const QJsonObject& c, Reply r) {
-            (this->*handler)(c, r);
-        });
+        m_commands.insert(
+            QLatin1String(name),
+            [this, handler](const QJsonObject& c, const Reply& r) { (this->*handler)(c, r); });
     };
     add("page", &DriveDoor::page);
     add("wait", &DriveDoor::waitForPage);
@@ -495,11 +505,9 @@ void DriveDoor::waitForPage(const QJsonObject& command, const Reply& reply) {
 void DriveDoor::items(const QJsonObject&, const Reply& reply) {
     QJsonArray items;
     for (QQuickItem* i : namedItems()) {
-        QJsonObject o{{"id", i->objectName()},
-                      {"text", visibleTextOf(i)},
-                      {"a11y", accessibility::name(i)},
-                      {"visible", i->isVisible()},
-                      {"enabled", i->isEnabled()}};
+        QJsonObject o{{"id", i->objectName()},          {"text", visibleTextOf(i)},
+                      {"a11y", accessibility::name(i)}, {"visible", i->isVisible()},
+                      {"enabled", i->isEnabled()},      {"rect", rectOf(i)}};
         if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());
         // A slider's place in percent (the kit's slider says it in handlePercent; its value
         // is what the screen shows, for a screen reader).
@@ -513,6 +521,7 @@ void DriveDoor::items(const QJsonObject&, const Reply& reply) {
            {"page", m_app.screens().currentName()},
            {"busy", m_app.busy().isVisible()},
            {"alert", m_app.alerts().isOpen()},
+           {"window", QJsonObject{{"width", m_window->width()}, {"height", m_window->height()}}},
            {"items", items}});
 }
 

@@ -28,10 +28,11 @@ public:
     // Reads standard input until it closes (then quits the application).
     void listenOnStandardInput();
     // One command; reply runs once, maybe later (wait).
-    void handle(const QJsonObject& command, Reply reply);
+    void handle(const QJsonObject& command, const Reply& reply);
     // Extra commands that later parts of the app add (e.g. the QR scanner's); a name the door
     // already has keeps its own.
-    void addCommand(const QString& name, std::function<void(const QJsonObject&, Reply)> handler);
+    void addCommand(const QString& name,
+                    const std::function<void(const QJsonObject&, Reply)>& handler);
 
     // The current screen's named items, depth first: of a list, the rows it has built (those on
     // the screen and near it).

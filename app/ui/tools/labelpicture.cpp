@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: labelpicture TEXT PIXELSIZE COLOUR OUTPUT_PREFIX\n", stderr);
         return 2;
     }
-    const QString text = args[1];
+    const QString& text = args[1];
     QFont font;
     font.setPixelSize(args[2].toInt());
     const QColor colour(args[3]);
