@@ -58,6 +58,14 @@ def tr(key, language):
     return TEXTS_TABLE[key][language - 1]
 
 
+def says_why_unavailable(description, language):
+    """A greyed-out control says why in its description (Qt 6.4 cannot expose the disabled state):
+    "Not available here", or a reason such as "Load a sheet first"."""
+    return description != "" and description in [
+        v[language - 1] for k, v in TEXTS_TABLE.items()
+        if k == "a11y_unavailable" or k.startswith("a11y_why_")]
+
+
 def in_words(name, language):
     """The name is one of the app's texts in that language with the choice after it or in its
     place ("Hour 07", "Stunde 07"), not a mark of the panel ("hh: 07")."""
@@ -197,7 +205,7 @@ def check_screen(rig, page, language, en_de, structure):
             if not structure:
                 continue
             if "focusable" not in d["states"] and "enabled" in d["states"] \
-                    and d["description"] != tr("a11y_unavailable", language):
+                    and not says_why_unavailable(d["description"], language):
                 bad("control", label + " is not focusable")
             acts = [a for a in d["actions"] if a != "SetFocus"]
             if d["role"] not in NO_PRESS and not acts:
@@ -253,7 +261,7 @@ def tab_round(rig, page, controls, language):
     wanted = {getattr(o, "path", None): d for o, d in controls
               # A list's rows are many: the first ones are enough.
               if "enabled" in d["states"] and d["role"] != "list item"
-              and d["description"] != tr("a11y_unavailable", language)}
+              and not says_why_unavailable(d["description"], language)}
     reached, names, first, misses = set(), set(), None, 0
     for _ in range(2 * len(controls) + 4):
         since = len(rig.events)
@@ -373,8 +381,12 @@ def zone_tabs(rig, language):
     rig.wait_page(page)
     rig.idle()
     clear_alerts(rig)
-    tab = next((o for o in rig.nodes() if o.getRoleName() == "page tab" and o.name == zone + " 1"),
-               None)
+    # Only what shows: the zone action pages the walk opened have tabs of the same names.
+    def shown(o):
+        return o.getState().contains(pyatspi.STATE_SHOWING)
+
+    tab = next((o for o in rig.nodes() if o.getRoleName() == "page tab" and o.name == zone + " 1"
+                and shown(o)), None)
     if tab is None:
         fault("event", page, "no tab '%s 1' in the tree" % zone)
         return
@@ -397,13 +409,15 @@ def zone_tabs(rig, language):
                   % (keys[0], n, rig.drive({"cmd": "page"}).get("page"), focused))
             return
     # A tab opened with Space keeps the keyboard too.
-    four = next((o for o in rig.nodes() if o.getRoleName() == "page tab" and o.name == zone + " 4"))
+    four = next((o for o in rig.nodes() if o.getRoleName() == "page tab" and o.name == zone + " 4"
+                 and shown(o)))
     grab(rig, four)
     if not press(rig, "space", on_tab(4)):
         fault("event", page, "a tab opened with Space loses the keyboard")
     # The confirmation, as it opens, is said whole: its first line and its question.
     remove = next((o for o in rig.nodes() if o.getRoleName() == "push button"
-                   and o.name == tr("a11y_remove", language).replace("%1", zone + " 4")), None)
+                   and o.name == tr("a11y_remove", language).replace("%1", zone + " 4")
+                   and shown(o)), None)
     if remove is None:
         fault("event", page, "no remove button on tab 4")
         return

@@ -72,6 +72,8 @@ Rectangle {
                 Layout.preferredWidth: 1
                 enabled: root.screen.canApply
                 text: root.screen.t("sheet_apply")
+                // Greyed out until a sheet is loaded: a screen reader hears why.
+                Accessible.description: root.screen.canApply ? "" : root.screen.t("a11y_why_loadFirst")
                 onClicked: root.screen.apply()
             }
             VButton {
