@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "Logging.h"
 #include "Screen.h"
 #include "codec.h"
 
@@ -37,14 +38,14 @@ App::App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStor
     m_record.onSaveFailed([this](const QString& why) {
         if (m_reportingSaveFailure) return;
         m_reportingSaveFailure = true;
-        qWarning().noquote() << "vigil: the record could not be saved:" << why;
+        qCWarning(lcFiles).noquote() << "the record could not be saved:" << why;
         m_alerts.show(text("message"_tk), text("record_save_failed"_tk) + QLatin1Char('\n') + why,
                       {text("ok"_tk)}, [this](int) { m_reportingSaveFailure = false; });
     });
     // The record itself is saved; only the password is not kept. The store's own words (often an
     // English system message) go to the log, the user reads the app's.
     m_record.onSecretNotKept([this](const QString& why) {
-        qWarning().noquote() << "vigil: the credential store did not keep a password:" << why;
+        qCWarning(lcDevice).noquote() << "the credential store did not keep a password:" << why;
         if (m_reportingSaveFailure) return;
         m_reportingSaveFailure = true;
         m_alerts.show(text("message"_tk), text("password_not_kept"_tk), {text("ok"_tk)},
@@ -165,7 +166,7 @@ void App::sendMessage(const QString& text) {
     const QString frame =
         codec::encodeFunc(text, [this](int a, int b) { return m_platform.random(a, b); });
     if (frame.isEmpty()) {
-        qWarning().noquote() << "vigil: not a message text, nothing sent:" << text.left(80);
+        qCWarning(lcLink).noquote() << "not a message text, nothing sent:" << text.left(80);
         return;
     }
     m_soc.send(frame);

@@ -1,5 +1,6 @@
 #include "Record.h"
 
+#include "Logging.h"
 #include "codec.h"
 
 #include <QDebug>
@@ -189,8 +190,8 @@ bool Record::keepUnreadable(const QDateTime& localTime) {
         m_unreadableInPlace = false;
         return true;
     }
-    qWarning().noquote() << "vigil: the unreadable record could not be kept:"
-                         << m_file.errorString();
+    qCWarning(lcFiles).noquote() << "the unreadable record could not be kept:"
+                                 << m_file.errorString();
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "ScreenManager.h"
 
+#include "Logging.h"
 #include "Screen.h"
 
 #include <QDebug>
@@ -33,11 +34,11 @@ bool ScreenManager::goTo(const QString& name, Transition transition) {
     if (m_current && m_current->name() == name) return true;
     auto factory = m_factories.constFind(name);
     if (factory == m_factories.constEnd()) {
-        qWarning().noquote() << "vigil: the screen" << name << "is not part of this build yet";
+        qCWarning(lcUi).noquote() << "the screen" << name << "is not part of this build yet";
         return false;
     }
     if (m_depth > 8) {
-        qWarning().noquote() << "vigil: screens keep sending each other on; stopped at" << name;
+        qCWarning(lcUi).noquote() << "screens keep sending each other on; stopped at" << name;
         return false;
     }
     ++m_depth;

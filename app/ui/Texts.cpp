@@ -1,5 +1,6 @@
 #include "Texts.h"
 
+#include "Logging.h"
 #include "TextsTable.h"
 
 #include <QDebug>
@@ -38,7 +39,7 @@ QString Texts::lookup(QStringView key, int language) const {
     const QString name = key.toString();
     if (!m_reported.contains(name)) {
         m_reported.insert(name);
-        qWarning().noquote() << "vigil: no text for key" << name;
+        qCWarning(lcUi).noquote() << "no text for key" << name;
     }
     return QLatin1Char('[') + name + QLatin1Char(']');
 }

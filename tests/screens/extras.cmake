@@ -10,3 +10,6 @@ set_tests_properties(tst_extras_e2e PROPERTIES TIMEOUT 300)
 # A screen reader and the keyboard on every screen.
 vigil_add_test(tst_accessible QUICK SOURCES tst_accessible.cpp InstallerUi.h
     LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)
+# Every screen in every window size, in English and German.
+vigil_add_test(tst_sizes QUICK SOURCES tst_sizes.cpp InstallerUi.h
+    LIBS vigil_qml vigil_qmlplugin vigil_sim Qt6::Quick Qt6::QuickControls2)

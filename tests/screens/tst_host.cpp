@@ -91,6 +91,50 @@ private Q_SLOTS:
         QCOMPARE(r.run({{"cmd", "fly"}}).value("error").toString(), QString("unknown command fly"));
     }
 
+    // Each item says where it lies in window pixels, beside the window's size: a script sees
+    // what a small window leaves outside.
+    void itemsSayWhereTheyLie() {
+        Rig r;
+        r.t->screens().goTo("one");
+        auto look = [&r](QSize& window) {
+            const QJsonObject answer = r.run({{"cmd", "items"}});
+            const QJsonObject w = answer.value("window").toObject();
+            window = QSize(w.value("width").toInt(), w.value("height").toInt());
+            QHash<QString, QRectF> rects;
+            for (const QJsonValue& v : answer.value("items").toArray()) {
+                const QJsonObject rect = v.toObject().value("rect").toObject();
+                rects.insert(v.toObject().value("id").toString(),
+                             QRectF(rect.value("x").toDouble(), rect.value("y").toDouble(),
+                                    rect.value("width").toDouble(),
+                                    rect.value("height").toDouble()));
+            }
+            return rects;
+        };
+        QSize window;
+        QHash<QString, QRectF> rects = look(window);
+        QCOMPARE(window, QSize(390, 844));
+        QCOMPARE(rects.size(), 4);
+        QQuickItem* press = r.door->item("press");
+        const QRectF drawn = press->mapRectToScene(QRectF(0, 0, press->width(), press->height()));
+        QVERIFY(drawn.width() > 0 && drawn.height() > 0);
+        const QRectF said = rects.value("press");
+        for (const auto& [a, b] : {std::pair{said.x(), drawn.x()},
+                                   {said.y(), drawn.y()},
+                                   {said.width(), drawn.width()},
+                                   {said.height(), drawn.height()}})
+            QVERIFY2(std::abs(a - b) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+        for (const QRectF& rect : rects)
+            QVERIFY(QRectF(0, 0, 390, 844).contains(rect));
+
+        // The probe's column is centred: in a window lower than it, its ends lie outside.
+        r.window->resize(300, 100);
+        // The next frame lays the views out for it.
+        QTRY_VERIFY((rects = look(window)).value("title").top() < 0);
+        QCOMPARE(window, QSize(300, 100));
+        QVERIFY(rects.value("secret").bottom() > 100);
+        QVERIFY(QRectF(0, 0, 300, 100).intersects(rects.value("field")));
+    }
+
     void typingRespectsTheFieldAndHidesPasswords() {
         Rig r;
         r.t->screens().goTo("one");

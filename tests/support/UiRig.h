@@ -18,6 +18,7 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -125,10 +126,74 @@ struct UiRig {
         return run({{"cmd", "screenshot"}, {"path", path}}).value("ok").toBool() ? path : QString();
     }
 
-    // Labelled items that are cut off, outside the window, or over another labelled item; texts
-    // that stand out less than 4.5:1 from what is drawn behind them; and labels of a row of like
-    // items (tiles, tabs) that do not share their baseline.
+    // The windows every view is made for: a small and the most common small phone, a usual and a
+    // large one, a phone on its side, and a desktop window. The window opens at the third.
+    static inline const QList<QSize> kSizes = {{320, 568}, {360, 640}, {390, 844},
+                                               {430, 932}, {844, 390}, {1280, 800}};
+    // The narrowest and the lowest of them, where views run out of room first.
+    static inline const QList<QSize> kEdges = {{320, 568}, {844, 390}};
+    static constexpr qreal kTouch = 48; // Theme.touch
+
+    // VIGIL_UI_SIZES="390x844,844x390" checks only those (a quick look while working on a view).
+    static QList<QSize> sizes() {
+        const QString asked = qEnvironmentVariable("VIGIL_UI_SIZES");
+        if (asked.isEmpty()) return kSizes;
+        QList<QSize> out;
+        for (const QString& s : asked.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (const QStringList wh = s.split(QLatin1Char('x')); wh.size() == 2)
+                out << QSize(wh[0].toInt(), wh[1].toInt());
+        return out;
+    }
+    static QString sizeName(QSize s) {
+        return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+    }
+    // Gives the window another size and lets the views lay themselves out for it.
+    bool resize(QSize size) {
+        if (window->size() != size) window->resize(size);
+        const bool done = QTest::qWaitFor([&] { return window->size() == size; }, 2000);
+        settle(0);
+        return done;
+    }
+
+    // The checks of layoutProblemsHere in the window as it is and, in English and German (the
+    // longest words), in the narrowest and the lowest window too, each problem headed by its
+    // size: the states the UI tests open. Every screen as it opens is checked at every size
+    // (layoutProblemsAtEverySize, tst_sizes); this keeps the suite quick. The window keeps its
+    // size.
     QStringList layoutProblems() {
+        const QSize was = window->size();
+        const int language = t->state()._l;
+        QList<QSize> all{was};
+        if (language == 1 || language == 2)
+            for (const QSize& s : qEnvironmentVariableIsEmpty("VIGIL_UI_SIZES") ? kEdges : sizes())
+                if (!all.contains(s)) all << s;
+        return problemsAt(all, {});
+    }
+    // The same in every window of sizes(); atEachSize runs there too (a picture).
+    QStringList layoutProblemsAtEverySize(const std::function<void(QSize)>& atEachSize) {
+        return problemsAt(sizes(), atEachSize);
+    }
+    QStringList problemsAt(const QList<QSize>& all, const std::function<void(QSize)>& atEachSize) {
+        const QSize was = window->size();
+        QStringList problems;
+        for (const QSize& size : all) {
+            if (!resize(size)) {
+                problems << sizeName(size) + QStringLiteral(": the window would not take it");
+                continue;
+            }
+            if (atEachSize) atEachSize(size);
+            for (const QString& p : layoutProblemsHere())
+                problems << sizeName(size) + QStringLiteral(": ") + p;
+        }
+        resize(was);
+        return problems;
+    }
+
+    // Labelled items that are cut off, outside the window or beyond where their scroller goes, or
+    // over another labelled item; texts that stand out less than 4.5:1 from what is drawn behind
+    // them; labels of a row of like items (tiles, tabs) that do not share their baseline; touch
+    // targets smaller than Theme.touch; and what a screen reader or the keyboard cannot reach.
+    QStringList layoutProblemsHere() {
         settle();
         QStringList problems;
         QList<QQuickItem*> items;
@@ -138,16 +203,32 @@ struct UiRig {
         auto rectOf = [](QQuickItem* i) {
             return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
         };
-        auto inScroller = [](QQuickItem* i) {
-            for (QQuickItem* p = i->parentItem(); p; p = p->parentItem())
-                if (p->inherits("QQuickFlickable")) return true;
-            return false;
-        };
+        const QRectF inWindow = windowRect.adjusted(-0.5, -0.5, 0.5, 0.5);
+        QSet<QQuickItem*> scrollersSeen;
         for (QQuickItem* i : items) {
             const QString id = i->objectName();
             const QRectF r = rectOf(i);
-            if (!inScroller(i) && !windowRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+            if (QQuickItem* scroller = scrollerOf(i)) {
+                // A screen taller than the window scrolls: the scroller lies in the window (or in
+                // a scroller of its own), moves where its content is larger, and reaches the item.
+                if (!scrollersSeen.contains(scroller)) {
+                    scrollersSeen.insert(scroller);
+                    if (!scrollerOf(scroller) && !inWindow.contains(rectOf(scroller)))
+                        problems
+                            << QStringLiteral("%1 lies outside the window").arg(describe(scroller));
+                    if (!scroller->property("interactive").toBool() &&
+                        (scroller->property("contentHeight").toReal() > scroller->height() + 1 ||
+                         scroller->property("contentWidth").toReal() > scroller->width() + 1))
+                        problems << QStringLiteral(
+                                        "%1 holds more than it shows and does not scroll")
+                                        .arg(describe(scroller));
+                }
+                if (!reachable(scroller, i))
+                    problems << QStringLiteral("%1 lies beyond where %2 scrolls")
+                                    .arg(id, describe(scroller));
+            } else if (!inWindow.contains(r)) {
                 problems << QStringLiteral("%1 lies outside the window").arg(id);
+            }
             for (QQuickItem* text : textsOf(i))
                 if (text->property("truncated").toBool())
                     problems << QStringLiteral("%1 is cut off: \"%2\"")
@@ -175,7 +256,32 @@ struct UiRig {
                                     .arg(items[a]->objectName(), items[b]->objectName());
             }
         }
-        problems << contrastProblems() << baselineProblems() << accessibilityProblems();
+        problems << contrastProblems() << baselineProblems() << touchProblems()
+                 << accessibilityProblems();
+        return problems;
+    }
+
+    // Everything shown that a finger can touch is at least Theme.touch wide and high: the item
+    // itself or the control it lies in (a switch's track in its row).
+    QStringList touchProblems() const {
+        QStringList problems;
+        QList<QQuickItem*> touched;
+        collectTouchable(window->contentItem(), touched);
+        auto* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
+        for (QQuickItem* t : touched) {
+            if (t->parentItem() == host || accessibility::ignored(t)) continue;
+            QSizeF size = sceneRect(t).size();
+            for (QQuickItem* a = t; a; a = a->parentItem())
+                if (accessibility::attached(a)) {
+                    size = size.expandedTo(sceneRect(a).size());
+                    break;
+                }
+            if (size.width() < kTouch - 0.5 || size.height() < kTouch - 0.5)
+                problems << QStringLiteral("%1 is only %2x%3 to touch")
+                                .arg(describe(t))
+                                .arg(size.width(), 0, 'f', 0)
+                                .arg(size.height(), 0, 'f', 0);
+        }
         return problems;
     }
 
@@ -300,6 +406,23 @@ struct UiRig {
     }
 
 private:
+    static QQuickItem* scrollerOf(QQuickItem* i) {
+        for (QQuickItem* p = i->parentItem(); p; p = p->parentItem())
+            if (p->inherits("QQuickFlickable")) return p;
+        return nullptr;
+    }
+    // The item lies within the content a finger can scroll into view.
+    static bool reachable(QQuickItem* scroller, QQuickItem* i) {
+        auto* content = scroller->property("contentItem").value<QQuickItem*>();
+        if (!content) return true;
+        const QRectF r = i->mapRectToItem(content, QRectF(0, 0, i->width(), i->height()));
+        const qreal x0 = scroller->property("originX").toReal();
+        const qreal y0 = scroller->property("originY").toReal();
+        const QRectF extent(
+            x0, y0, std::max(scroller->property("contentWidth").toReal(), scroller->width()),
+            std::max(scroller->property("contentHeight").toReal(), scroller->height()));
+        return extent.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r);
+    }
     // Takes touches itself: a mouse area, a control, a text field, or an item with a tap handler.
     // Flickables scroll, which a screen reader does in its own way.
     static bool takesTouches(const QQuickItem* i) {

@@ -400,11 +400,16 @@ void TestTexts::lookupEdges() {
 
 void TestTexts::unknownKeyWarnsOnce() {
     Texts texts;
-    QTest::ignoreMessage(QtWarningMsg, "vigil: no text for key no_such_key");
+    QTest::ignoreMessage(QtWarningMsg, "no text for key no_such_key");
     QCOMPARE(texts.text("no_such_key"_tk, 3), QStringLiteral("[no_such_key]"));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("no_such_key")));
     QCOMPARE(texts.text(u"no_such_key", 1), QStringLiteral("[no_such_key]"));
     QCOMPARE(texts.text(QStringLiteral("no_such_key"), 6), QStringLiteral("[no_such_key]"));
+    // It is the window's log: QT_LOGGING_RULES="vigil.ui.warning=false" silences it.
+    QLoggingCategory::setFilterRules(QStringLiteral("vigil.ui.warning=false"));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("another_missing_key")));
+    QCOMPARE(texts.text("another_missing_key"_tk, 1), QStringLiteral("[another_missing_key]"));
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestTexts::localeCode_data() {

@@ -15,20 +15,30 @@ Rectangle {
         title: root.screen.t("setting_menu_list_9_title")
     }
 
-    Column {
+    // Scrolls where the window is too low for the six rows (a phone on its side).
+    VScroller {
         anchors.top: bar.bottom
+        anchors.bottom: ok.top
+        anchors.bottomMargin: Theme.grid
         width: parent.width
+        contentHeight: rows.height
 
-        Repeater {
-            model: root.screen.rows
+        Column {
+            id: rows
+            width: parent.width
 
-            LanguageRow {
-                width: parent.width
+            Repeater {
+                model: root.screen.rows
+
+                LanguageRow {
+                    width: parent.width
+                }
             }
         }
     }
 
     VButton {
+        id: ok
         objectName: "ok"
         anchors.left: parent.left
         anchors.right: parent.right

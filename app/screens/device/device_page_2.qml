@@ -66,8 +66,12 @@ Rectangle {
             Image {
                 id: qrImage
                 objectName: "qr"
-                anchors.centerIn: parent
-                width: root.width / 2
+                // Half the window wide, as large as the room under the title leaves beside its
+                // words (a phone on its side, a desktop window), centred with them.
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: -(qrHint.height + Theme.margin) / 2
+                width: Math.max(Theme.touch * 2, Math.min(root.width / 2, parent.height - qrHint.height - 3 * Theme.margin))
                 height: width
                 visible: root.screen.master
                 source: root.screen.qrPicture
@@ -87,6 +91,7 @@ Rectangle {
 
             // What the picture is for, and for how long; or that it is on its way.
             VText {
+                id: qrHint
                 objectName: "qrHint"
                 anchors.top: qrImage.bottom
                 anchors.topMargin: Theme.margin

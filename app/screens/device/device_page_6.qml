@@ -27,75 +27,92 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        VText {
-            objectName: "hint"
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.margin
-            Layout.rightMargin: Theme.margin
-            text: root.screen.t("device_menu_list_6_title_2")
-            color: Theme.textDim
-            font.pixelSize: Theme.bodySize
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-        }
-
-        VTextField {
-            id: deviceId
-            objectName: "deviceId"
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.margin
-            Layout.rightMargin: Theme.margin
-            placeholderText: root.screen.t("device_id")
-            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferUppercase
-        }
-
-        VButton {
-            objectName: "ok"
-            Layout.fillWidth: true
-            Layout.leftMargin: Theme.margin
-            Layout.rightMargin: Theme.margin
-            text: root.screen.t("ok")
-            onClicked: {
-                deviceId.focus = false;
-                root.screen.ok(deviceId.text);
-            }
-        }
-
-        Item {
+        // Scrolls where the window is too low for it (a small phone, a phone on its side).
+        VScroller {
+            id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
+            contentHeight: page.height
 
-            // The panel's QR label: a grey square with the scan button on it.
-            Rectangle {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 4 * Theme.margin, parent.height - 2 * Theme.margin)
-                height: width
-                radius: Theme.radius
-                color: Theme.surfaceRaised
-                border.color: Theme.outline
+            ColumnLayout {
+                id: page
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
+                spacing: Theme.grid * 2
 
-                Image {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: scanButton.top
-                    anchors.bottomMargin: Theme.grid * 2
-                    width: Math.min(parent.width / 3, parent.height - scanButton.height - Theme.grid * 6)
-                    height: width
-                    source: "qrc:/Vigil/pic/icon_scan.svg"
-                    // Drawn once on this screen only: not kept decoded after it.
-                    cache: false
-                    sourceSize.width: width
-                    sourceSize.height: height
+                VText {
+                    objectName: "hint"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.margin
+                    Layout.rightMargin: Theme.margin
+                    text: root.screen.t("device_menu_list_6_title_2")
+                    color: Theme.textDim
+                    font.pixelSize: Theme.bodySize
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+
+                VTextField {
+                    id: deviceId
+                    objectName: "deviceId"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.margin
+                    Layout.rightMargin: Theme.margin
+                    placeholderText: root.screen.t("device_id")
+                    inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferUppercase
                 }
 
                 VButton {
-                    id: scanButton
-                    objectName: "scan"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: Theme.grid * 3
-                    width: parent.width - 4 * Theme.margin
-                    text: root.screen.t("scan")
-                    onClicked: root.screen.scan()
+                    objectName: "ok"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.margin
+                    Layout.rightMargin: Theme.margin
+                    text: root.screen.t("ok")
+                    onClicked: {
+                        deviceId.focus = false;
+                        root.screen.ok(deviceId.text);
+                    }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    // Room for the square and its button when the window is low: the page scrolls.
+                    Layout.minimumHeight: Theme.touch * 5
+
+                    // The panel's QR label: a grey square with the scan button on it.
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 4 * Theme.margin, parent.height - 2 * Theme.margin)
+                        height: width
+                        radius: Theme.radius
+                        color: Theme.surfaceRaised
+                        border.color: Theme.outline
+
+                        Image {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.bottom: scanButton.top
+                            anchors.bottomMargin: Theme.grid * 2
+                            width: Math.min(parent.width / 3, parent.height - scanButton.height - Theme.grid * 6)
+                            height: width
+                            source: "qrc:/Vigil/pic/icon_scan.svg"
+                            // Drawn once on this screen only: not kept decoded after it.
+                            cache: false
+                            sourceSize.width: width
+                            sourceSize.height: height
+                        }
+
+                        VButton {
+                            id: scanButton
+                            objectName: "scan"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: Theme.grid * 3
+                            width: parent.width - 2 * Theme.margin
+                            text: root.screen.t("scan")
+                            onClicked: root.screen.scan()
+                        }
+                    }
                 }
             }
         }

@@ -21,20 +21,35 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Item {
-            Layout.preferredHeight: Theme.grid * 2
-        }
-
-        Repeater {
-            model: root.screen.rows
-
-            LanguageRow {
-                Layout.fillWidth: true
-            }
-        }
-
-        Item {
+        // Scrolls where the window is too low for it (a small phone, a phone on its side).
+        VScroller {
+            id: scroller
+            Layout.fillWidth: true
             Layout.fillHeight: true
+            contentHeight: page.height
+
+            ColumnLayout {
+                id: page
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
+                spacing: 0
+
+                Item {
+                    Layout.preferredHeight: Theme.grid * 2
+                }
+
+                Repeater {
+                    model: root.screen.rows
+
+                    LanguageRow {
+                        Layout.fillWidth: true
+                    }
+                }
+
+                Item {
+                    Layout.fillHeight: true
+                }
+            }
         }
     }
 }

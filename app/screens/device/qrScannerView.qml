@@ -51,7 +51,9 @@ Rectangle {
         Rectangle {
             id: finder
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(root.width - 2 * Theme.margin, root.height / 2)
+            // Half the window high, smaller where the title and both buttons would not fit
+            // under it (a phone on its side).
+            Layout.preferredWidth: Math.max(Theme.touch * 2, Math.min(root.width - 2 * Theme.margin, root.height / 2, root.height - 2 * Theme.touch - 15 * Theme.grid - 1.4 * Theme.titleSize))
             Layout.preferredHeight: Layout.preferredWidth
             radius: Theme.radius
             color: Theme.surfaceRaised

@@ -15,6 +15,16 @@ VTouchable {
     // Outside the home state the switches take no change: drawn quieter, still legible.
     property bool usable: true
     signal toggled
+    // The row's type sizes (AreaRow gives the smallest its switches need), and the sizes at which
+    // this switch's words fit its width.
+    property real labelSize: Theme.captionSize
+    property real stateSize: Theme.bodySize
+    readonly property real labelFit: area.fit(Theme.captionSize, labelWords.advanceWidth)
+    readonly property real stateFit: area.known ? area.fit(Theme.bodySize, stateWords.advanceWidth) : Theme.bodySize
+
+    function fit(size: real, advance: real): real {
+        return Math.max(Theme.captionSize - 3, size * Math.min(1, (area.width - Theme.grid - 2) / Math.max(1, advance)));
+    }
 
     Layout.fillWidth: true
     Layout.preferredWidth: 1
@@ -39,7 +49,7 @@ VTouchable {
             horizontalAlignment: Text.AlignHCenter
             text: area.label
             color: Theme.textDim
-            font.pixelSize: Theme.captionSize
+            font.pixelSize: area.labelSize
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Theme.captionSize - 3
             elide: Text.ElideRight
@@ -56,7 +66,7 @@ VTouchable {
             textFormat: Text.PlainText
             color: !area.known ? Theme.textDim : area.on && area.usable ? Theme.home : Theme.text
             opacity: area.pending ? Theme.pendingOpacity : 1
-            font.pixelSize: area.known ? Theme.bodySize : Theme.captionSize
+            font.pixelSize: area.known ? area.stateSize : Theme.captionSize
             font.bold: area.known
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Theme.captionSize - 3
@@ -64,6 +74,18 @@ VTouchable {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
+    }
+
+    TextMetrics {
+        id: labelWords
+        font.pixelSize: Theme.captionSize
+        text: area.label
+    }
+    TextMetrics {
+        id: stateWords
+        font.pixelSize: Theme.bodySize
+        font.bold: true
+        text: area.stateText
     }
 
     TapHandler {

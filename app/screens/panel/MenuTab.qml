@@ -9,6 +9,10 @@ VTouchable {
     property string label
     property string icon
     signal pressed
+    // The bar's one type size (the main menu gives the smallest its tabs need), and the size at
+    // which this label's longest word fits the tab.
+    property real labelSize: Theme.captionSize
+    readonly property real fitSize: Theme.captionSize * Math.min(1, (tab.width - Theme.grid) / Math.max(1, longest.advanceWidth))
 
     Layout.fillWidth: true
     Layout.fillHeight: true
@@ -46,10 +50,16 @@ VTouchable {
         text: tab.label
         textFormat: Text.PlainText
         color: Theme.text
-        font.pixelSize: Theme.captionSize
+        font.pixelSize: tab.labelSize
         wrapMode: Text.WordWrap
         maximumLineCount: 2
         elide: Text.ElideRight
+    }
+
+    TextMetrics {
+        id: longest
+        font.pixelSize: Theme.captionSize
+        text: tab.label.split(" ").reduce((a, b) => b.length > a.length ? b : a, "")
     }
 
     TapHandler {

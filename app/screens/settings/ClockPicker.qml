@@ -15,6 +15,7 @@ Rectangle {
         required property PickerWheelModel wheel
         required property string name
         property string header
+        property string spoken
         spacing: Theme.grid
 
         Text {
@@ -31,6 +32,7 @@ Rectangle {
             objectName: column.name
             wheel: column.wheel
             label: column.header
+            spokenAs: column.spoken
         }
     }
 
@@ -48,37 +50,57 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Row {
-            Layout.alignment: Qt.AlignHCenter
-            spacing: Theme.grid
-
-            WheelColumn {
-                wheel: root.screen.wheel1
-                name: "wheel1"
-                header: root.screen.headers.length > 0 ? root.screen.headers[0] : ""
-            }
-            WheelColumn {
-                wheel: root.screen.wheel2
-                name: "wheel2"
-                header: root.screen.headers.length > 1 ? root.screen.headers[1] : ""
-            }
-            WheelColumn {
-                wheel: root.screen.wheel3
-                name: "wheel3"
-                header: root.screen.headers.length > 2 ? root.screen.headers[2] : ""
-            }
-        }
-
-        VButton {
-            objectName: "ok"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Theme.formWidth / 2
-            text: "OK"
-            onClicked: root.screen.ok()
-        }
-
-        Item {
+        // Scrolls where the window is too low for it (a small phone, a phone on its side).
+        VScroller {
+            id: scroller
+            Layout.fillWidth: true
             Layout.fillHeight: true
+            contentHeight: page.height
+
+            ColumnLayout {
+                id: page
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
+                spacing: Theme.margin
+
+                Row {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: Theme.grid
+                    // Three wide wheels are drawn smaller on a narrow phone rather than cut.
+                    scale: Math.min(1, (scroller.width - 2 * Theme.margin) / implicitWidth)
+
+                    WheelColumn {
+                        wheel: root.screen.wheel1
+                        name: "wheel1"
+                        header: root.screen.headers.length > 0 ? root.screen.headers[0] : ""
+                        spoken: root.screen.spoken.length > 0 ? root.screen.spoken[0] : ""
+                    }
+                    WheelColumn {
+                        wheel: root.screen.wheel2
+                        name: "wheel2"
+                        header: root.screen.headers.length > 1 ? root.screen.headers[1] : ""
+                        spoken: root.screen.spoken.length > 1 ? root.screen.spoken[1] : ""
+                    }
+                    WheelColumn {
+                        wheel: root.screen.wheel3
+                        name: "wheel3"
+                        header: root.screen.headers.length > 2 ? root.screen.headers[2] : ""
+                        spoken: root.screen.spoken.length > 2 ? root.screen.spoken[2] : ""
+                    }
+                }
+
+                VButton {
+                    objectName: "ok"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: Theme.formWidth / 2
+                    text: "OK"
+                    onClicked: root.screen.ok()
+                }
+
+                Item {
+                    Layout.fillHeight: true
+                }
+            }
         }
     }
 }

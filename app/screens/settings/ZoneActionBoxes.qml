@@ -8,6 +8,8 @@ Item {
     id: boxes
 
     required property ZoneActionRow slot
+    // Every box's words in the size the longest needs on a narrow phone: their lines stay level.
+    readonly property real labelSize: Math.max(Theme.captionSize / 2, Math.min(off.fitSize, delay.fitSize, instant.fitSize, onPartial.fitSize))
     readonly property real boxWidth: (boxes.slot.width - 2 * Theme.margin - Theme.touch * 2 - 5 * Theme.grid) / 4
 
     // Box 1-3 (off, delay, instant) or 4 (on/partial) goes down; the page decides what a touch
@@ -46,6 +48,9 @@ Item {
         // The drive door reads a marked box as checked.
         readonly property bool checked: touchBox.marked
         property bool dim: false
+        // The row's one type size (see labelSize below), and the size at which these words fit.
+        property real labelSize: Theme.captionSize
+        readonly property real fitSize: Theme.captionSize * Math.min(1, (touchBox.width - Theme.grid) / Math.max(1, words.advanceWidth))
 
         height: Theme.touch - Theme.grid
         radius: Theme.radius / 2
@@ -63,9 +68,15 @@ Item {
             text: touchBox.text
             textFormat: Text.PlainText
             color: touchBox.marked ? Theme.accentText : touchBox.dim ? Theme.text : Theme.accent
-            font.pixelSize: Theme.captionSize
+            font.pixelSize: touchBox.labelSize
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Theme.captionSize / 2
+        }
+
+        TextMetrics {
+            id: words
+            font.pixelSize: Theme.captionSize
+            text: touchBox.text
         }
     }
 
@@ -77,6 +88,7 @@ Item {
             id: off
             objectName: "off" + boxes.slot.row
             width: boxes.boxWidth
+            labelSize: boxes.labelSize
             text: boxes.slot.page.t("setting_menu_list_8_off")
             marked: boxes.slot.box === 0
             onActivated: boxes.act(1)
@@ -85,6 +97,7 @@ Item {
             id: delay
             objectName: "delay" + boxes.slot.row
             width: boxes.boxWidth
+            labelSize: boxes.labelSize
             text: boxes.slot.page.t("setting_menu_list_8_delay")
             marked: boxes.slot.box === 1
             onActivated: boxes.act(2)
@@ -93,6 +106,7 @@ Item {
             id: instant
             objectName: "instant" + boxes.slot.row
             width: boxes.boxWidth
+            labelSize: boxes.labelSize
             text: boxes.slot.page.t("setting_menu_list_8_instant")
             marked: boxes.slot.box === 2
             onActivated: boxes.act(3)
@@ -108,6 +122,7 @@ Item {
             id: onPartial
             objectName: "onPartial" + boxes.slot.row
             width: boxes.boxWidth
+            labelSize: boxes.labelSize
             dim: boxes.slot.partial
             text: boxes.slot.page.t(boxes.slot.partial ? "setting_menu_list_8_partial" : "setting_menu_list_8_on")
             onActivated: boxes.act(4)

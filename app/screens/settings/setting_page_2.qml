@@ -19,6 +19,9 @@ Rectangle {
         readonly property bool ringShown: clockLabel.activeFocus
         signal activated
         height: Theme.touch
+        // A finger's width at least, for a narrow figure ("5") too.
+        width: Math.max(implicitWidth, Theme.touch)
+        horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         textFormat: Text.PlainText
         color: Theme.text

@@ -23,81 +23,96 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        Repeater {
-            model: root.screen.rows
+        // Scrolls where the window is too low for it (a small phone, a phone on its side).
+        VScroller {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: page.height
 
-            Rectangle {
-                id: row
-                required property int index
-                required property RowItem modelData
-                readonly property int slot: index + 1
-                Layout.fillWidth: true
-                implicitHeight: Theme.touch + Theme.grid
-                color: Theme.surface
+            ColumnLayout {
+                id: page
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
+                spacing: 0
 
-                VText {
-                    id: slotLabel
-                    anchors.left: parent.left
-                    anchors.leftMargin: Theme.margin
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Theme.touch / 2
-                    text: row.slot
-                    color: Theme.textDim
-                    font.pixelSize: Theme.bodySize
-                    font.bold: true
-                }
+                Repeater {
+                    model: root.screen.rows
 
-                VText {
-                    objectName: "number" + row.slot
-                    anchors.left: slotLabel.right
-                    anchors.leftMargin: Theme.grid
-                    anchors.right: editButton.left
-                    anchors.rightMargin: Theme.grid
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: row.modelData.text
-                    color: Theme.text
-                    font.pixelSize: Theme.bodySize
-                    elide: Text.ElideRight
-                }
+                    Rectangle {
+                        id: row
+                        required property int index
+                        required property RowItem modelData
+                        readonly property int slot: index + 1
+                        Layout.fillWidth: true
+                        implicitHeight: Theme.touch + Theme.grid
+                        color: Theme.surface
 
-                VTouchable {
-                    id: editButton
-                    objectName: "edit" + row.slot
-                    name: row.modelData.detail
-                    onActivated: row.modelData.activate()
-                    anchors.right: parent.right
-                    anchors.rightMargin: Theme.grid
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Theme.touch
-                    height: Theme.touch
+                        VText {
+                            id: slotLabel
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.margin
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Theme.touch / 2
+                            text: row.slot
+                            color: Theme.textDim
+                            font.pixelSize: Theme.bodySize
+                            font.bold: true
+                        }
 
-                    Image {
-                        anchors.centerIn: parent
-                        width: Theme.touch / 2
-                        height: width
-                        sourceSize.width: width
-                        sourceSize.height: height
-                        source: "qrc:/Vigil/pic/icon_phone.svg"
+                        VText {
+                            objectName: "number" + row.slot
+                            anchors.left: slotLabel.right
+                            anchors.leftMargin: Theme.grid
+                            anchors.right: editButton.left
+                            anchors.rightMargin: Theme.grid
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.text
+                            color: Theme.text
+                            font.pixelSize: Theme.bodySize
+                            elide: Text.ElideRight
+                        }
+
+                        VTouchable {
+                            id: editButton
+                            objectName: "edit" + row.slot
+                            name: row.modelData.detail
+                            onActivated: row.modelData.activate()
+                            anchors.right: parent.right
+                            anchors.rightMargin: Theme.grid
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Theme.touch
+                            height: Theme.touch
+
+                            Image {
+                                anchors.centerIn: parent
+                                width: Theme.touch / 2
+                                height: width
+                                sourceSize.width: width
+                                sourceSize.height: height
+                                source: "qrc:/Vigil/pic/icon_phone.svg"
+                            }
+
+                            TapHandler {
+                                onTapped: row.modelData.activate()
+                            }
+                        }
+
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.margin
+                            anchors.right: parent.right
+                            height: 1
+                            color: Theme.outline
+                        }
                     }
-
-                    TapHandler {
-                        onTapped: row.modelData.activate()
-                    }
                 }
 
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    anchors.left: parent.left
-                    anchors.leftMargin: Theme.margin
-                    anchors.right: parent.right
-                    height: 1
-                    color: Theme.outline
+                Item {
+                    Layout.fillHeight: true
                 }
             }
-        }
-
-        Item {
-            Layout.fillHeight: true
         }
     }
 

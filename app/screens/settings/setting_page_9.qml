@@ -23,21 +23,36 @@ Rectangle {
             onBack: root.screen.back()
         }
 
-        SettingState {
+        // Scrolls where the window is too low for it (a small phone, a phone on its side).
+        VScroller {
+            id: scroller
             Layout.fillWidth: true
-            screen: root.screen
-        }
-
-        Repeater {
-            model: root.screen.rows
-
-            LanguageRow {
-                Layout.fillWidth: true
-            }
-        }
-
-        Item {
             Layout.fillHeight: true
+            contentHeight: page.height
+
+            ColumnLayout {
+                id: page
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
+                spacing: 0
+
+                SettingState {
+                    Layout.fillWidth: true
+                    screen: root.screen
+                }
+
+                Repeater {
+                    model: root.screen.rows
+
+                    LanguageRow {
+                        Layout.fillWidth: true
+                    }
+                }
+
+                Item {
+                    Layout.fillHeight: true
+                }
+            }
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -48,6 +49,15 @@ QString visibleTextOf(const QQuickItem* item) {
         if (!t.isEmpty()) parts << t;
     }
     return parts.join(QLatin1Char(' '));
+}
+
+// Where the item lies in the window, in window pixels: a script compares it with the window's
+// size to find what lies outside, or what a list has scrolled away.
+QJsonObject rectOf(const QQuickItem* item) {
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    auto px = [](qreal v) { return std::round(v * 10) / 10; };
+    return {
+        {"x", px(r.x())}, {"y", px(r.y())}, {"width", px(r.width())}, {"height", px(r.height())}};
 }
 
 bool hasProperty(const QQuickItem* item, const char* name) {
@@ -495,11 +505,9 @@ void DriveDoor::waitForPage(const QJsonObject& command, const Reply& reply) {
 void DriveDoor::items(const QJsonObject&, const Reply& reply) {
     QJsonArray items;
     for (QQuickItem* i : namedItems()) {
-        QJsonObject o{{"id", i->objectName()},
-                      {"text", visibleTextOf(i)},
-                      {"a11y", accessibility::name(i)},
-                      {"visible", i->isVisible()},
-                      {"enabled", i->isEnabled()}};
+        QJsonObject o{{"id", i->objectName()},          {"text", visibleTextOf(i)},
+                      {"a11y", accessibility::name(i)}, {"visible", i->isVisible()},
+                      {"enabled", i->isEnabled()},      {"rect", rectOf(i)}};
         if (hasProperty(i, "checked")) o.insert("checked", i->property("checked").toBool());
         // A slider's place in percent (the kit's slider says it in handlePercent; its value
         // is what the screen shows, for a screen reader).
@@ -513,6 +521,7 @@ void DriveDoor::items(const QJsonObject&, const Reply& reply) {
            {"page", m_app.screens().currentName()},
            {"busy", m_app.busy().isVisible()},
            {"alert", m_app.alerts().isOpen()},
+           {"window", QJsonObject{{"width", m_window->width()}, {"height", m_window->height()}}},
            {"items", items}});
 }
 

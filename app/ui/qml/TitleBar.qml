@@ -28,13 +28,18 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.verticalCenterOffset: bar.hasCountdown ? -(Theme.captionSize + Theme.grid) / 2 : 0
         width: parent.width - 2 * (Theme.touch + Theme.grid * 2)
+        // A long title on a narrow phone takes two lines before it gets smaller.
+        height: Theme.touch + Theme.grid
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         text: bar.title
         color: Theme.text
         font.pixelSize: Theme.titleSize
         font.bold: true
-        fontSizeMode: Text.HorizontalFit
+        fontSizeMode: Text.Fit
         minimumPixelSize: Theme.captionSize
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
         elide: Text.ElideRight
     }
 

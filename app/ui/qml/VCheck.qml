@@ -13,8 +13,9 @@ Item {
     // The window's focus ring lies inside while this shows it.
     readonly property bool ringShown: root.activeFocus
 
-    implicitWidth: root.check.touchSize
-    implicitHeight: root.check.touchSize
+    // Never smaller than a finger, however small the box is drawn.
+    implicitWidth: Math.max(root.check.touchSize, Theme.touch)
+    implicitHeight: Math.max(root.check.touchSize, Theme.touch)
     activeFocusOnTab: true
     Accessible.role: Accessible.CheckBox
     Accessible.name: root.label
