@@ -233,12 +233,12 @@ void Applier::writeNext() {
 
     const std::optional<Write> w = writeOf(run.family, c.name, c.to);
     if (!w) {
-        settle(Report::Why::Refused);
+        settle(Report::Why::NotWritable);
         return;
     }
     if (w->codeAndData.isEmpty()) {
         if (!run.port.setService) {
-            settle(Report::Why::Refused);
+            settle(Report::Why::NotWritable);
             return;
         }
         // A copy: a port that answers at once ends the run, and the run holds the port.
@@ -250,7 +250,7 @@ void Applier::writeNext() {
         return;
     }
     if (!run.port.askPanel) {
-        settle(Report::Why::Refused);
+        settle(Report::Why::NotWritable);
         return;
     }
     check(w->codeAndData, w->answers, w->member, 0);
@@ -272,8 +272,9 @@ void Applier::check(const QString& codeAndData, const QStringList& answers, cons
                      self->settle(Report::Why::TimedOut);
                      return;
                  }
+                 // The panel refuses a write only once installer access is over.
                  if (answer->mid(32, 6).compare(kRefused, Qt::CaseInsensitive) == 0) {
-                     self->settle(Report::Why::Refused);
+                     self->settle(Report::Why::AccessEnded);
                      return;
                  }
                  // Done only when the panel says it holds the value asked for.

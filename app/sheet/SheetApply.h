@@ -38,12 +38,19 @@ struct Write {
 // it does not take.
 std::optional<Write> writeOf(const QString& family, const QString& name, const QJsonValue& value);
 
-// What an apply did, setting by setting. `failed` is the first write that was refused, timed
-// out or that the panel answered with another value; everything after it was not tried. After
-// stop() the write on its way counts by its answer, `why` is Stopped and the rest are not
-// tried. The panel holds what `written` says.
+// What an apply did, setting by setting. `failed` is the first write that did not go through;
+// everything after it was not tried. After stop() the write on its way counts by its answer,
+// `why` is Stopped and the rest are not tried. The panel holds what `written` says.
 struct Report {
-    enum class Why { None, TimedOut, Refused, Stopped, NotConfirmed };
+    enum class Why {
+        None,
+        TimedOut,     // no answer in time (the panel may have taken it)
+        AccessEnded,  // the panel refused it: installer access is over
+        Refused,      // the account service did not take it
+        NotWritable,  // there is no write for it here (not this family's, a value it does not take)
+        Stopped,      // stop() before its turn
+        NotConfirmed, // the panel answered with another value
+    };
     QList<Change> written;
     std::optional<Change> failed;
     Why why = Why::None;

@@ -212,6 +212,7 @@ private Q_SLOTS:
                 progress << s->progressText();
         });
         const QStringList questions = questionsOf("PN7214");
+        s->readAgain(); // not while a read runs
         QCOMPARE(in.sentSince(n), QStringList{questions.first()});
         QCOMPARE(s->phase(), QString("reading"));
         QCOMPARE(s->progressText(), in.t->text("sheet_reading"_tk).arg(0).arg(questions.size()));
@@ -338,6 +339,7 @@ private Q_SLOTS:
                  in.t->text("not_read_yet"_tk));
         int n = in.mark();
         s->confirm();
+        s->readAgain(); // not while an apply runs
         QCOMPARE(in.sentSince(n), QStringList{"01012D"});
         in.answer("01032D14B4");
         QVERIFY(in.until([&] { return in.sentSince(n).size() == 2; }));
@@ -350,7 +352,7 @@ private Q_SLOTS:
         const sheet::Report& r = *s->lastReport();
         QCOMPARE(r.written.size(), 1);
         QCOMPARE(r.failed->name, QString("delay.entry"));
-        QCOMPARE(r.why, sheet::Report::Why::Refused);
+        QCOMPARE(r.why, sheet::Report::Why::AccessEnded);
         QCOMPARE(r.notTried.size(), 1);
         QStringList outcomes;
         for (const QVariant& row : s->report())
@@ -367,6 +369,88 @@ private Q_SLOTS:
         QCOMPARE(in.sentSince(n), QStringList());
         s->back();
         QCOMPARE(in.t->screens().currentName(), page::mainMenu);
+    }
+
+    // Why a write failed, in the report's words; only the panel's refusal ends installer access,
+    // never the account service's.
+    void theReportSaysWhy_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("answer"); // the panel's to the write; "" for none
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<bool>("accessEnds");
+        QTest::newRow("installer access ended") << "delay.exit" << QJsonValue(45) << "AC01AE"
+                                                << "sheet_why_accessEnded" << true;
+        QTest::newRow("no answer in time") << "delay.exit" << QJsonValue(45) << ""
+                                           << "sheet_why_timedOut" << false;
+        // The rig plays no account service: the change is not taken.
+        QTest::newRow("the service did not take it") << "push.repeat" << QJsonValue(true) << ""
+                                                     << "sheet_why_refused" << false;
+    }
+    void theReportSaysWhy() {
+        QFETCH(QString, setting);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, answer);
+        QFETCH(QString, why);
+        QFETCH(bool, accessEnds);
+        Played in;
+        setting_sheet* s = in.open();
+        QVERIFY(in.readNothing(s));
+        SheetFileOnDisk disk;
+        s->load();
+        QVERIFY(in.t->picker().openFrom(disk.write(sheetOf("PN7214", {{setting, value}}))));
+        in.t->state().codeTime_sss = 60;
+        s->apply();
+        QVERIFY(in.until([&] { return s->phase() == "preview"; }, 60000));
+        in.dismiss();
+        in.t->state().codeTime_sss = 60;
+        s->confirm();
+        if (!answer.isEmpty()) in.answer(answer);
+        QVERIFY(in.until([&] { return s->phase() == "report"; }, 10000));
+        const QVariantList rows = s->report();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().toMap().value("outcome").toString(), QString("failed"));
+        QCOMPARE(rows.first().toMap().value("why").toString(), in.t->text(why));
+        QCOMPARE(in.alert() == in.t->text("code_time_out"_tk), accessEnds);
+        in.dismiss();
+        // With access ended the way back leads out of the settings.
+        s->back();
+        QCOMPARE(in.t->screens().currentName(), accessEnds ? page::mainMenu : page::setting_menu);
+    }
+
+    // Read again: the panel is asked once more, and what it says now is drawn.
+    void readsAgainOnDemand() {
+        Played in;
+        setting_sheet* s = in.open();
+        // Every question runs out but the delays', which the panel answers with these.
+        auto readWith = [&](const QString& delays) {
+            const int n = in.mark();
+            bool answered = false;
+            return in.until(
+                [&] {
+                    if (!answered && in.sentSince(n).contains("810103")) {
+                        in.answer(delays);
+                        answered = true;
+                    }
+                    return s->phase() == "sheet";
+                },
+                60000);
+        };
+        auto shown = [&](const QString& name) {
+            for (const QVariant& g : s->groups())
+                for (const QVariant& r : g.toMap().value("rows").toList())
+                    if (r.toMap().value("name") == name) return r.toMap().value("value").toString();
+            return QString();
+        };
+        QVERIFY(readWith("01031E14B4"));
+        QCOMPARE(shown("delay.exit"), s->valueText("delay.exit", 30));
+        const int n = in.mark();
+        s->readAgain();
+        QCOMPARE(s->phase(), QString("reading"));
+        QCOMPARE(in.sentSince(n), QStringList{questionsOf("PN7214").first()});
+        QVERIFY(readWith("01032D14B4"));
+        QCOMPARE(shown("delay.exit"), s->valueText("delay.exit", 45));
+        QCOMPARE(s->current()->values.value("delay.exit"), QJsonValue(45));
     }
 
     // The read matches what the simulator's panel holds, and saves as a file that loads back.

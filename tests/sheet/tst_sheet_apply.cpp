@@ -196,8 +196,9 @@ private Q_SLOTS:
     }
 
     // One write after another, each counted only when the panel reports the value asked for;
-    // the first that is not stops the apply.
+    // the first that is not stops the apply, and the report says why.
     void theReportSaysWhatHappened_data() {
+        QTest::addColumn<QString>("family");
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("written");
@@ -207,39 +208,45 @@ private Q_SLOTS:
         using W = Report::Why;
         const QString delays = "0103261432", options = "300DFF010201010202010102010202";
         const QString exit = "010126", chime = "30028201", french = "780104";
-        QTest::newRow("all confirmed")
-            << QStringList{delays, options, "780104"} << QStringList{exit, chime, french}
-            << QStringList{"delay.exit", "option.chime", "language"} << "" << int(W::None)
-            << QStringList{};
+        QTest::newRow("all confirmed") << "PN7214" << QStringList{delays, options, "780104"}
+                                       << QStringList{exit, chime, french}
+                                       << QStringList{"delay.exit", "option.chime", "language"}
+                                       << "" << int(W::None) << QStringList{};
         QTest::newRow("write access ended")
-            << QStringList{delays, "AC01AE"} << QStringList{exit, chime}
-            << QStringList{"delay.exit"} << "option.chime" << int(W::Refused)
+            << "PN7214" << QStringList{delays, "AC01AE"} << QStringList{exit, chime}
+            << QStringList{"delay.exit"} << "option.chime" << int(W::AccessEnded)
             << QStringList{"language"};
         QTest::newRow("no answer in time")
-            << QStringList{""} << QStringList{exit} << QStringList{} << "delay.exit"
+            << "PN7214" << QStringList{""} << QStringList{exit} << QStringList{} << "delay.exit"
             << int(W::TimedOut) << QStringList{"option.chime", "language"};
         // Another value is asked again: an older report may have come late.
         const QString old = "01031E1432";
         QTest::newRow("the panel kept its value")
-            << QStringList{old, old, old, old} << QStringList{exit, "810103", "810103", "810103"}
-            << QStringList{} << "delay.exit" << int(W::NotConfirmed)
-            << QStringList{"option.chime", "language"};
+            << "PN7214" << QStringList{old, old, old, old}
+            << QStringList{exit, "810103", "810103", "810103"} << QStringList{} << "delay.exit"
+            << int(W::NotConfirmed) << QStringList{"option.chime", "language"};
         QTest::newRow("a late report, then the value")
-            << QStringList{old, old, delays, options, "780104"}
+            << "PN7214" << QStringList{old, old, delays, options, "780104"}
             << QStringList{exit, "810103", "810103", chime, french}
             << QStringList{"delay.exit", "option.chime", "language"} << "" << int(W::None)
             << QStringList{};
         QTest::newRow("a report cut short")
+            << "PN7214"
             << QStringList{delays, "300AFF0102", "300AFF0102", "300AFF0102", "300AFF0102"}
             << QStringList{exit, chime, "B001FF", "B001FF", "B001FF"} << QStringList{"delay.exit"}
             << "option.chime" << int(W::NotConfirmed) << QStringList{"language"};
         QTest::newRow("another report")
-            << QStringList{delays, options, "180101", "180101", "180101", "180101"}
+            << "PN7214" << QStringList{delays, options, "180101", "180101", "180101", "180101"}
             << QStringList{exit, chime, french, "F800", "F800", "F800"}
             << QStringList{"delay.exit", "option.chime"} << "language" << int(W::NotConfirmed)
             << QStringList{};
+        // A family with none of these settings: nothing goes out.
+        QTest::newRow("no write for it")
+            << "S1" << QStringList{delays} << QStringList{} << QStringList{} << "delay.exit"
+            << int(W::NotWritable) << QStringList{"option.chime", "language"};
     }
     void theReportSaysWhatHappened() {
+        QFETCH(QString, family);
         QFETCH(QStringList, script);
         QFETCH(QStringList, sent);
         QFETCH(QStringList, written);
@@ -250,7 +257,7 @@ private Q_SLOTS:
         Applier applier;
         Outcome o;
         watch(applier, o);
-        applier.start("PN7214", kThree, panel.port());
+        applier.start(family, kThree, panel.port());
         QCOMPARE(o.finished, 1);
         QVERIFY(!applier.running());
         const Report& r = *o.report;

@@ -194,7 +194,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QList<int>>("whys");
         using W = Report::Why;
-        QTest::newRow("write access ended") << "leave" << QList<int>{int(W::Refused)};
+        QTest::newRow("write access ended") << "leave" << QList<int>{int(W::AccessEnded)};
         QTest::newRow("no answer") << "unreachable" << QList<int>{int(W::TimedOut)};
         // The write that went down with the link has no answer; the old connection, still
         // read, may bring reports that show the old value.

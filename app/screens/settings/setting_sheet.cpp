@@ -101,6 +101,11 @@ void setting_sheet::setUp() {
 
 // ---------------------------------------------------------------- the read pass
 
+void setting_sheet::readAgain() {
+    if (m_phase != Phase::Sheet || m_applier) return;
+    readAll([this] { setPhase(Phase::Sheet); });
+}
+
 void setting_sheet::readAll(std::function<void()> then) {
     ++m_pass;
     m_afterRead = std::move(then);
@@ -404,8 +409,14 @@ QVariantList setting_sheet::report() const {
         case sheet::Report::Why::TimedOut:
             why = app().text("sheet_why_timedOut"_tk);
             break;
+        case sheet::Report::Why::AccessEnded:
+            why = app().text("sheet_why_accessEnded"_tk);
+            break;
         case sheet::Report::Why::Refused:
             why = app().text("sheet_why_refused"_tk);
+            break;
+        case sheet::Report::Why::NotWritable:
+            why = app().text("sheet_why_notWritable"_tk);
             break;
         case sheet::Report::Why::Stopped:
             why = app().text("sheet_why_stopped"_tk);
@@ -570,11 +581,8 @@ void setting_sheet::confirm() {
 
 void setting_sheet::finished(const sheet::Report& report) {
     m_report = report;
-    // The panel refuses a write only once installer access is over: nothing more goes out. (The
-    // service's refusals are the push settings'.)
-    if (report.why == sheet::Report::Why::Refused && report.failed &&
-        !report.failed->name.startsWith(QLatin1String("push.")))
-        m_accessEnded = true;
+    // Installer access is over: nothing more goes out.
+    if (report.why == sheet::Report::Why::AccessEnded) m_accessEnded = true;
     if (m_applier) m_applier->deleteLater();
     m_applier = nullptr;
     if (m_undoing) {

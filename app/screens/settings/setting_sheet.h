@@ -72,6 +72,9 @@ public:
     const std::optional<sheet::Sheet>& current() const { return m_current; }
     const std::optional<sheet::Report>& lastReport() const { return m_report; }
 
+    // Reads the panel once more, as on opening; only from the sheet, never while a read or an
+    // apply runs.
+    Q_INVOKABLE void readAgain();
     Q_INVOKABLE void save();
     Q_INVOKABLE void load();
     Q_INVOKABLE void apply();

@@ -85,6 +85,14 @@ Rectangle {
                 text: root.screen.t("sheet_undo")
                 onClicked: root.screen.undo()
             }
+            VButton {
+                objectName: "sheetRead"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                primary: false
+                text: root.screen.t("sheet_read")
+                onClicked: root.screen.readAgain()
+            }
         }
 
         VText {
