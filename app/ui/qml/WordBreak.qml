@@ -5,26 +5,29 @@ import QtQuick
 // two ideographs, or between syllables as the Latin languages of the app split them (a single
 // consonant goes with the vowel after it, a cluster gives its last consonant to the next
 // syllable, a pair read as one sound stays whole). Each side keeps at least two letters.
+//
+// Its functions carry no type annotations: the 6.4 qmllint crashes on more than one typed
+// function in a singleton.
 QtObject {
     id: wordBreak
 
     readonly property string vowels: "aeiouyàáâäæèéêëìíîïòóôöœùúûü"
     readonly property var pairs: ["ch", "ck", "ph", "th", "sh", "gn", "qu"]
 
-    function isVowel(c: string): bool {
+    function isVowel(c) {
         return wordBreak.vowels.indexOf(c.toLowerCase()) >= 0;
     }
-    function isLetter(c: string): bool {
+    function isLetter(c) {
         return c.toLowerCase() !== c.toUpperCase();
     }
-    function isIdeograph(c: string): bool {
+    function isIdeograph(c) {
         const u = c.charCodeAt(0);
         return (u >= 0x3040 && u <= 0x30ff) || (u >= 0x3400 && u <= 0x9fff) || (u >= 0xf900 && u <= 0xfaff);
     }
 
     // The places (indexes into `text`) before which a line may start, each with whether the first
     // line then ends with a hyphen.
-    function places(text: string): var {
+    function places(text) {
         const out = [];
         for (let i = 1; i < text.length; ++i) {
             if (text[i - 1] === " ") {
@@ -66,9 +69,8 @@ QtObject {
 
     // The text in at most two lines (joined by a line break) that is narrowest, measured by
     // `width(piece)`: itself on one line, or split at the place that evens the two lines out best.
-    function twoLines(text: string, width: var): var {
+    function twoLines(text, width) {
         let best = { text: text, width: width(text), lines: 1 };
-        // An index loop: the 6.4 qmllint falls over a for-of in a singleton.
         const all = wordBreak.places(text);
         for (let k = 0; k < all.length; ++k) {
             const p = all[k];
