@@ -1,5 +1,7 @@
 #include "FilePicker.h"
 
+#include "FilePlace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,16 +27,11 @@ void FilePicker::request(qint64 maxBytes, Done done, const QObject* context) {
 }
 
 QString FilePicker::folder() const {
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+    return filePlace::startFolder();
 }
 
 QString FilePicker::pathFor(const QString& typed) const {
-    const QString name = typed.trimmed();
-    if (name.isEmpty()) return QString();
-    if (name.startsWith(QLatin1String("file:"))) return QUrl(name).toLocalFile();
-    if (QDir::isAbsolutePath(name)) return name;
-    return QDir(folder()).filePath(name);
+    return filePlace::pathFor(typed, folder());
 }
 
 bool FilePicker::openFrom(const QString& where) {

@@ -1,5 +1,7 @@
 #include "FileSaver.h"
 
+#include "FilePlace.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -29,16 +31,11 @@ bool FileSaver::offer(const QString& name, const QByteArray& data, Done done,
 }
 
 QString FileSaver::folder() const {
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+    return filePlace::startFolder();
 }
 
 QString FileSaver::pathFor(const QString& typed) const {
-    QString name = typed.trimmed();
-    if (name.isEmpty()) return QString();
-    if (name.startsWith(QLatin1String("file:"))) return QUrl(name).toLocalFile();
-    if (QDir::isAbsolutePath(name)) return name;
-    return QDir(folder()).filePath(name);
+    return filePlace::pathFor(typed, folder());
 }
 
 bool FileSaver::saveTo(const QString& where) {

@@ -85,7 +85,8 @@ class Rig:
         def heard(e):
             try:
                 self.events.append((e.type, e.source.name, e.source.getRoleName(), e.detail1,
-                                    str(e.any_data) if e.any_data is not None else ""))
+                                    str(e.any_data) if e.any_data is not None else "",
+                                    getattr(e.source, "path", None)))
             except Exception:
                 pass
         self._listener = heard
@@ -118,7 +119,9 @@ class Rig:
                                     stdout=subprocess.PIPE, stderr=self.app_err, text=True,
                                     bufsize=1, env=env)
         self.procs.append(self.app)
-        self.wait_page("firstLanguage", 60)
+        a = self.drive({"cmd": "wait", "page": "firstLanguage", "ms": 60000}, 70)
+        if not a.get("ok"):
+            raise RuntimeError("the app never showed its first screen: %s" % a)
         deadline = time.monotonic() + 30
         self.root = None
         while time.monotonic() < deadline and self.root is None:
@@ -170,23 +173,57 @@ class Rig:
             raise RuntimeError("%s -> %s" % (command, a))
         return a
 
-    def until(self, cond, seconds=20):
+    def until(self, cond, seconds=20, step=0.02):
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+        while True:
             v = cond()
-            if v:
-                return v
-            pump(0.1)
-        return None
+            if v or time.monotonic() >= deadline:
+                return v or None
+            pump(step)
 
     def wait_page(self, page, seconds=30):
         a = self.drive({"cmd": "wait", "page": page, "ms": int(seconds * 1000)}, seconds + 10)
         if not a.get("ok"):
             raise RuntimeError("never reached %s: %s" % (page, a))
-        self.settle()
+        self.in_tree()
+
+    def in_tree(self, seconds=5):
+        """The client's tree has followed the screen in view: its title is the heading (screens
+        without a title get a short turn of the loop)."""
+        title = self.drive({"cmd": "text", "id": "title"})
+        if not title.get("ok") or not title.get("text"):
+            pump(0.2)
+            return True
+
+        return self.until(lambda: self.find(lambda o: o.getRoleName() == "heading"
+                                            and o.name == title["text"]), seconds, 0.05)
+
+    def find(self, pred):
+        """The first shown object that meets pred, without reading the rest of the tree."""
+        def walk(o, depth):
+            if o is None or depth > 60:
+                return None
+            try:
+                if not o.getState().contains(pyatspi.STATE_SHOWING):
+                    return None
+                if pred(o):
+                    return o
+                for i in range(o.childCount):
+                    hit = walk(o.getChildAtIndex(i), depth + 1)
+                    if hit is not None:
+                        return hit
+            except Exception:
+                return None
+            return None
+        return walk(self.window(), 0)
+
+    def focused_since(self, since):
+        """What took the focus from event `since` on, in order."""
+        return [e for e in self.events[since:]
+                if e[0].startswith("object:state-changed:focused") and e[3] == 1]
 
     def idle(self, seconds=20):
-        return self.until(lambda: not self.drive({"cmd": "page"}).get("busy"), seconds)
+        return self.until(lambda: not self.drive({"cmd": "page"}).get("busy"), seconds, 0.05)
 
     def tap(self, id_, tries=50):
         for _ in range(tries):
@@ -195,15 +232,15 @@ class Rig:
                 return a
             if "no item" not in a.get("error", "") and "not visible" not in a.get("error", ""):
                 raise RuntimeError("tap %s -> %s" % (id_, a))
-            pump(0.2)
+            pump(0.1)
         raise RuntimeError("tap %s: never there" % id_)
 
     def type_in(self, id_, text):
         self.until(lambda: self.drive({"cmd": "text", "id": id_}).get("ok"))
         return self.ok({"cmd": "type", "id": id_, "text": text})
 
-    def settle(self, seconds=0.6):
-        """A slide between screens is over and the tree has followed."""
+    def settle(self, seconds=0.3):
+        """A turn of the client's loop for what has no event to wait on."""
         pump(seconds)
 
     # -- the tree ------------------------------------------------------------------------------

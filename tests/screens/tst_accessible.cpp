@@ -206,8 +206,8 @@ private Q_SLOTS:
         QVERIFY(r.until([&] { return wheel->property("text").toString() != value; }));
         key(r, Qt::Key_Up);
         QVERIFY(r.until([&] { return wheel->property("text").toString() == value; }));
-        // Named by its header, with the choice it shows.
-        QCOMPARE(accessibility::name(wheel), wheel->property("label").toString() + " " + value);
+        // Named in words, not by the header's mark ("hh:"), with the choice it shows.
+        QCOMPARE(accessibility::name(wheel), "Hour " + value);
     }
 
     // An alert takes the keyboard: the focus is on its acting button, Tab stays with its

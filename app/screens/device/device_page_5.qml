@@ -60,6 +60,9 @@ Rectangle {
                     text: "App Store"
                     enabled: root.screen.hasStore
                     primary: root.screen.hasStore
+                    // Greyed out where there is no store: Qt 6.4 cannot tell a screen reader a
+                    // control is disabled, so its description says so.
+                    Accessible.description: root.screen.hasStore ? "" : root.screen.t("a11y_unavailable")
                     onClicked: root.screen.store()
                 }
             }

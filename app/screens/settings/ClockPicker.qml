@@ -15,6 +15,7 @@ Rectangle {
         required property PickerWheelModel wheel
         required property string name
         property string header
+        property string spoken
         spacing: Theme.grid
 
         Text {
@@ -31,6 +32,7 @@ Rectangle {
             objectName: column.name
             wheel: column.wheel
             label: column.header
+            spokenAs: column.spoken
         }
     }
 
@@ -71,16 +73,19 @@ Rectangle {
                         wheel: root.screen.wheel1
                         name: "wheel1"
                         header: root.screen.headers.length > 0 ? root.screen.headers[0] : ""
+                        spoken: root.screen.spoken.length > 0 ? root.screen.spoken[0] : ""
                     }
                     WheelColumn {
                         wheel: root.screen.wheel2
                         name: "wheel2"
                         header: root.screen.headers.length > 1 ? root.screen.headers[1] : ""
+                        spoken: root.screen.spoken.length > 1 ? root.screen.spoken[1] : ""
                     }
                     WheelColumn {
                         wheel: root.screen.wheel3
                         name: "wheel3"
                         header: root.screen.headers.length > 2 ? root.screen.headers[2] : ""
+                        spoken: root.screen.spoken.length > 2 ? root.screen.spoken[2] : ""
                     }
                 }
 

@@ -17,7 +17,9 @@ Item {
 
     ModalFocus {
         id: trap
-        name: confirm.screen.confirmQuestion
+        // Said as it opens: the first line ("Remove") and the question, as both are shown.
+        name: confirm.screen.confirmFirst === "" ? confirm.screen.confirmQuestion
+                                                 : confirm.screen.confirmFirst + " " + confirm.screen.confirmQuestion
     }
 
     Rectangle {

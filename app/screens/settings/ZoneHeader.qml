@@ -16,6 +16,9 @@ Rectangle {
         required property int number
         required property ZonePage page
         readonly property bool selected: tab.page.zone === tab.number
+        // The tabs are on every page of the family: the page a tab opens has the keyboard on the
+        // same tab (see ScreenHost).
+        readonly property bool keepsKeyboard: true
         objectName: "tab" + tab.number
         visible: tab.number <= tab.page.tabs
         width: Theme.touch
@@ -50,6 +53,27 @@ Rectangle {
     Row {
         id: tabRow
         visible: header.screen.tabs > 0
+        // Untyped: a tab's number, -1 for anything else of the row.
+        function numberOf(item): int {
+            return item && item["number"] !== undefined ? item["number"] : -1;
+        }
+        // The arrows go from tab to tab, opening each as a tab row does.
+        function step(by: int): bool {
+            const focused = tabRow.Window.activeFocusItem;
+            const from = focused && focused.parent === tabRow ? tabRow.numberOf(focused) : -1;
+            if (from < 0 || header.screen.inert)
+                return false;
+            const to = Math.max(1, Math.min(header.screen.tabs, from + by));
+            if (to === from)
+                return true;
+            for (let i = 0; i < tabRow.children.length; ++i)
+                if (tabRow.numberOf(tabRow.children[i]) === to)
+                    tabRow.children[i].forceActiveFocus(Qt.TabFocusReason);
+            header.screen.goTab(to);
+            return true;
+        }
+        Keys.onLeftPressed: event => event.accepted = tabRow.step(-1)
+        Keys.onRightPressed: event => event.accepted = tabRow.step(1)
         anchors.left: parent.left
         anchors.leftMargin: Theme.margin
         anchors.top: parent.top

@@ -41,6 +41,7 @@ Rectangle {
                 objectName: "wheel1"
                 wheel: root.screen.wheel1
                 label: root.screen.lead
+                spokenAs: root.screen.spoken.length > 0 ? root.screen.spoken[0] : ""
             }
         }
 

@@ -433,9 +433,10 @@ std::optional<QString> setting_page_2::zoneLabelOf(const QString& zoneByte) {
 
 // ---------------------------------------------------------------- pickers
 
-ClockPicker::ClockPicker(App& app, QString name, QStringList headers, QString lead)
-    : SettingsScreen(app, std::move(name)), m_headers(std::move(headers)), m_lead(std::move(lead)) {
-}
+ClockPicker::ClockPicker(App& app, QString name, QStringList headers, QStringList spoken,
+                         QString lead)
+    : SettingsScreen(app, std::move(name)), m_headers(std::move(headers)),
+      m_spoken(std::move(spoken)), m_lead(std::move(lead)) {}
 
 void ClockPicker::addWheel(QStringList labels, int startIndex, qreal width, const QString& align) {
     MyPickerWheel::Options options;
@@ -464,7 +465,8 @@ void ClockPicker::pick(const QStringList& args) {
 
 setting_page_2_dateSet::setting_page_2_dateSet(App& app)
     : ClockPicker(app, page::setting_page_2_dateSet,
-                  {QStringLiteral("YYYY"), QStringLiteral("MM,"), QStringLiteral("DD,")}) {
+                  {QStringLiteral("YYYY"), QStringLiteral("MM,"), QStringLiteral("DD,")},
+                  {app.text("a11y_year"_tk), app.text("a11y_month"_tk), app.text("a11y_day"_tk)}) {
     addWheel(yearsAround(app.platform().localTime().date().year()), 1, 130,
              QStringLiteral("center"));
     addWheel(numbered(1, 12), 1, 100, QStringLiteral("center"));
@@ -502,8 +504,10 @@ void setting_page_2_dateSet::ok() {
 }
 
 setting_page_2_timeSet::setting_page_2_timeSet(App& app)
-    : ClockPicker(app, page::setting_page_2_timeSet,
-                  {QStringLiteral("hh:"), QStringLiteral("mm:"), QStringLiteral("ss")}) {
+    : ClockPicker(
+          app, page::setting_page_2_timeSet,
+          {QStringLiteral("hh:"), QStringLiteral("mm:"), QStringLiteral("ss")},
+          {app.text("a11y_hour"_tk), app.text("a11y_minute"_tk), app.text("a11y_second"_tk)}) {
     // The hours run 01 to 24: the panel's own wheel has never had a 00.
     addWheel(numbered(1, 24), 1, 100, QStringLiteral("center"));
     addWheel(numbered(0, 59), 1, 100, QStringLiteral("center"));
@@ -520,7 +524,9 @@ void setting_page_2_timeSet::ok() {
 }
 
 setting_page_2_utcSet::setting_page_2_utcSet(App& app)
-    : ClockPicker(app, page::setting_page_2_utcSet, {}, QStringLiteral("UTC")) {
+    : ClockPicker(app, page::setting_page_2_utcSet, {},
+                  {app.text("setting_menu_list_2_setUTC"_tk) + QStringLiteral(" %1")},
+                  QStringLiteral("UTC")) {
     addWheel(zoneLabels(), 13, 160, QStringLiteral("left"));
 }
 

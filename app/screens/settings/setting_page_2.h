@@ -158,6 +158,9 @@ class ClockPicker : public vigil::SettingsScreen {
     QML_UNCREATABLE("made by the screen manager")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QStringList headers READ headers CONSTANT)
+    // Each wheel in words for a screen reader, "%1" for its choice ("Hour %1"): the headers are
+    // the panel's short marks ("hh:").
+    Q_PROPERTY(QStringList spoken READ spoken CONSTANT)
     // A text beside a single wheel ("UTC"), "" for none.
     Q_PROPERTY(QString lead READ lead CONSTANT)
     Q_PROPERTY(vigil::MyPickerWheel* wheel1 READ wheel1 CONSTANT)
@@ -175,6 +178,7 @@ public:
 
     virtual QString title() const = 0;
     QStringList headers() const { return m_headers; }
+    QStringList spoken() const { return m_spoken; }
     QString lead() const { return m_lead; }
     MyPickerWheel* wheel1() const { return m_wheels.value(0); }
     MyPickerWheel* wheel2() const { return m_wheels.value(1); }
@@ -182,13 +186,14 @@ public:
     MyPickerWheel* wheel(int i) const { return m_wheels.value(i); }
 
 protected:
-    ClockPicker(App& app, QString name, QStringList headers, QString lead = {});
+    ClockPicker(App& app, QString name, QStringList headers, QStringList spoken, QString lead = {});
     void addWheel(QStringList labels, int startIndex, qreal width, const QString& align);
     // Hands the choice to setting_page_2 and returns to it.
     void pick(const QStringList& args);
 
 private:
     QStringList m_headers;
+    QStringList m_spoken;
     QString m_lead;
     QList<MyPickerWheel*> m_wheels;
     bool m_returning = false;

@@ -60,6 +60,10 @@ Item {
         }
         return null;
     }
+    // Untyped: the controls found on every screen of a row (tabs) are of the views' own types.
+    function keepsKeyboard(control): bool {
+        return control["keepsKeyboard"] === true;
+    }
     // Of each screen left for another, the control the keyboard was on, for the way back.
     property var opener: ({})
     property string shownName
@@ -69,8 +73,11 @@ Item {
         if (!screen)
             return;
         const was = host.Window.activeFocusItem;
-        if (host.currentView && was && was.objectName !== "" && host.named(host.currentView, was.objectName) === was)
+        const mine = host.currentView && was && was.objectName !== "" && host.named(host.currentView, was.objectName) === was;
+        if (mine)
             host.opener[host.shownName] = was.objectName;
+        // A control found on every screen of a row of them (a tab) keeps the keyboard there.
+        const kept = mine && host.keepsKeyboard(was) ? was.objectName : "";
         // Taking the focus from every field takes the keyboard away.
         host.forceActiveFocus();
         const component = Qt.createComponent(screen.qmlUrl);
@@ -90,7 +97,8 @@ Item {
         host.shownName = screen.name;
         // A screen reader hears the new screen's title (the window's own name never changes);
         // back on a screen, the keyboard is on the control that opened the other one.
-        const back = host.opener[screen.name] ? host.named(view, host.opener[screen.name]) : null;
+        const same = kept !== "" ? host.named(view, kept) : null;
+        const back = same ? same : host.opener[screen.name] ? host.named(view, host.opener[screen.name]) : null;
         delete host.opener[screen.name];
         const start = back ? back : host.heading(view);
         if (start)
@@ -147,11 +155,17 @@ Item {
 
     Component.onCompleted: present()
 
-    // A field that lets go of the keyboard leaves the focus with the window itself: it comes back
+    // A field that lets go of the keyboard, or a layer whose opener is gone, leaves the focus with
+    // the window itself: it comes back to the screen's title (a reader says where it is), else
     // here, where Tab and Escape work (once it has come to rest: a move passes through the window).
     function keepFocus() {
         const now = host.Window.activeFocusItem;
-        if (!now || now === host.parent || now === host.Window.contentItem)
+        if (now && now !== host.parent && now !== host.Window.contentItem)
+            return;
+        const title = host.currentView ? host.heading(host.currentView) : null;
+        if (title)
+            title.forceActiveFocus();
+        else
             host.forceActiveFocus();
     }
     Connections {

@@ -88,6 +88,10 @@ Item {
                 back = back.parent;
             if (back && back.visible && back.Window.window === trap.Window.window)
                 back.forceActiveFocus();
+            else if (trap.inside(trap.Window.activeFocusItem))
+                // Where it came from is gone (the screen changed under the layer): the focus
+                // leaves the hidden layer, where no key would reach, for the window to place.
+                trap.Window.activeFocusItem.focus = false;
         }
         trap.holding = false;
     }

@@ -41,6 +41,9 @@ T.Button {
             control.began();
     }
 
+    // Greyed out, it is no stop of the keyboard (a screen reader is told it is not focusable:
+    // Qt 6.4 has no disabled state for it).
+    focusPolicy: control.enabled ? Qt.StrongFocus : Qt.NoFocus
     Accessible.role: Accessible.Button
     Accessible.name: control.text
     Accessible.onPressAction: control.activate()

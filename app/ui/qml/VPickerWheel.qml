@@ -10,8 +10,11 @@ Item {
     required property PickerWheelModel wheel
     // The selected choice, as the automation door reads it.
     readonly property string text: root.wheel.value
-    // What the wheel picks (its header), for a screen reader.
+    // What the wheel picks (its header as shown), for a screen reader.
     property string label
+    // The wheel in words with "%1" for its choice ("Hour %1"), where the header is only a mark
+    // ("hh:"); the header shown is then the description.
+    property string spokenAs
     // The window's focus ring lies inside while this shows it.
     readonly property bool ringShown: root.activeFocus
     readonly property real ringRadius: 0
@@ -48,7 +51,9 @@ Item {
     // The arrow keys and a screen reader turn it one choice at a time.
     activeFocusOnTab: true
     Accessible.role: Accessible.SpinBox
-    Accessible.name: root.label === "" ? root.wheel.value : root.label + " " + root.wheel.value
+    Accessible.name: root.spokenAs !== "" ? root.spokenAs.arg(root.wheel.value)
+                                          : root.label === "" ? root.wheel.value : root.label + " " + root.wheel.value
+    Accessible.description: root.spokenAs !== "" ? root.label : ""
     Accessible.onIncreaseAction: root.wheel.stepBy(1)
     Accessible.onDecreaseAction: root.wheel.stepBy(-1)
     Keys.onUpPressed: root.wheel.stepBy(-1)

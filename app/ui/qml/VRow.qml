@@ -25,9 +25,11 @@ VTouchable {
     implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
     color: tap.pressed ? Theme.surfaceRaised : Theme.surface
     name: row.text
-    role: !row.touchable ? Accessible.StaticText : row.choice ? Accessible.RadioButton : Accessible.Button
+    role: row.choice ? Accessible.RadioButton : Accessible.Button
     activeFocusOnTab: row.touchable
     Accessible.checked: row.ticked
+    // A row that only shows something is its text to a screen reader: nothing to press or focus.
+    Accessible.ignored: !row.touchable
 
     Image {
         id: iconImage
@@ -44,7 +46,7 @@ VTouchable {
 
     VText {
         id: label
-        spoken: false
+        spoken: !row.touchable
         anchors.left: iconImage.right
         anchors.leftMargin: iconImage.visible ? Theme.margin : 0
         anchors.right: mark.left
