@@ -18,10 +18,17 @@ class TestSizes : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(seed()); }
 
+    // VIGIL_UI_LANGUAGES="es,fr,it,zh-Hant" walks those languages instead (a look at the others
+    // while working on a view; the suite keeps to the two that take the most room).
     void everyScreenFitsEverySize_data() {
         QTest::addColumn<int>("language");
-        QTest::newRow("en") << 1;
-        QTest::newRow("de") << 2;
+        const QStringList codes{"en", "de", "es", "fr", "it", "zh-Hant"};
+        const QString asked = qEnvironmentVariable("VIGIL_UI_LANGUAGES", QStringLiteral("en,de"));
+        for (const QString& code : asked.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const int language = codes.indexOf(code.trimmed()) + 1;
+            if (language == 0) QFAIL(qPrintable("no language " + code));
+            QTest::newRow(qPrintable(code)) << language;
+        }
     }
     // Opened as the installer with write access, so that the installer's screens show what
     // they are for; the screens reached only through another stand where they move on to.

@@ -67,6 +67,48 @@ struct Wheel : Frames {
 class TestControls : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Words too long for a narrow box go over two lines where a reader expects them to break:
+    // between words, between ideographs, between syllables (a vowel pair and a pair of letters
+    // read as one sound stay whole), with at least two letters on each side, and as evenly as
+    // they can (measured here in letters).
+    void wordsBreakOverTwoLines_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("consonant pair") << "Verzögert"
+                                        << "Ver-\nzögert";
+        QTest::newRow("vowel pair") << "Teilweise"
+                                    << "Teil-\nweise";
+        QTest::newRow("accents") << "Immédiat"
+                                 << "Immé-\ndiat";
+        QTest::newRow("one sound") << "Wischen"
+                                   << "Wi-\nschen";
+        QTest::newRow("ck") << "Hockey"
+                            << "Ho-\nckey";
+        QTest::newRow("short") << "Aus"
+                               << "Aus";
+        QTest::newRow("between words") << "Rejoindre comme membre"
+                                       << "Rejoindre\ncomme membre";
+        QTest::newRow("ideographs") << "啟用中"
+                                    << "啟\n用中";
+    }
+    void wordsBreakOverTwoLines() {
+        QFETCH(QString, words);
+        QFETCH(QString, drawn);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Vigil\nQtObject {\n"
+                          " function split(t: string): string {\n"
+                          "  return WordBreak.twoLines(t, piece => piece.length).text;\n }\n}",
+                          QUrl("qrc:/test/Break.qml"));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QString result;
+        QVERIFY(QMetaObject::invokeMethod(root.get(), "split", Q_RETURN_ARG(QString, result),
+                                          Q_ARG(QString, words)));
+        QCOMPARE(result, drawn);
+    }
+
     void checkBox() {
         QList<int> reported;
         MyCheck check({24, [&](int s) { reported << s; }});

@@ -49,13 +49,33 @@ Rectangle {
 
         RowLayout {
             id: filters
-            // One size for the four labels, the largest at which all of them fit: a row of buttons
-            // whose labels each shrank on their own looks broken.
-            readonly property real labelSize: Math.floor(Math.min(filters.fitted(filterAll), filters.fitted(filterAlarms),
-                                                                  filters.fitted(filterArming), filters.fitted(filterOther)))
-            function fitted(button: VButton): real {
+            // One size for the four labels, the largest at which all of them fit, a label too long
+            // for one line broken over two first: a row of buttons whose labels each shrank on
+            // their own looks broken.
+            readonly property real labelSize: Math.max(filterAll.smallestLabel,
+                                                       Math.floor(Math.min(filters.fitted(filterAll), filters.fitted(filterAlarms),
+                                                                           filters.fitted(filterArming), filters.fitted(filterOther))))
+            readonly property int labelLines: Math.max(filters.lines(filterAll), filters.lines(filterAlarms),
+                                                       filters.lines(filterArming), filters.lines(filterOther))
+            function oneLine(button: VButton): real {
                 const natural = Math.max(1, naturalLabel.advanceWidth(button.text));
-                return Math.max(button.smallestLabel, Math.min(Theme.bodySize, Theme.bodySize * button.availableWidth / natural));
+                return Math.min(Theme.bodySize, Theme.bodySize * button.availableWidth / natural);
+            }
+            function broken(button: VButton): var {
+                return WordBreak.twoLines(button.text, piece => naturalLabel.advanceWidth(piece));
+            }
+            // Two lines of the caption size are as many as a button's height holds.
+            function twoLines(button: VButton): real {
+                return Math.min(Theme.captionSize, Theme.bodySize * button.availableWidth / Math.max(1, filters.broken(button).width));
+            }
+            function fitted(button: VButton): real {
+                return Math.max(filters.oneLine(button), filters.twoLines(button));
+            }
+            function wrapped(button: VButton): bool {
+                return filters.oneLine(button) < filters.labelSize && filters.broken(button).lines > 1;
+            }
+            function lines(button: VButton): int {
+                return filters.wrapped(button) ? 2 : 1;
             }
 
             FontMetrics {
@@ -72,6 +92,8 @@ Rectangle {
                 id: filterAll
                 objectName: "filterAll"
                 font.pixelSize: filters.labelSize
+                shownText: filters.wrapped(filterAll) ? filters.broken(filterAll).text : ""
+                labelLines: filters.labelLines
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
@@ -88,6 +110,8 @@ Rectangle {
                 id: filterAlarms
                 objectName: "filterAlarms"
                 font.pixelSize: filters.labelSize
+                shownText: filters.wrapped(filterAlarms) ? filters.broken(filterAlarms).text : ""
+                labelLines: filters.labelLines
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
@@ -104,6 +128,8 @@ Rectangle {
                 id: filterArming
                 objectName: "filterArming"
                 font.pixelSize: filters.labelSize
+                shownText: filters.wrapped(filterArming) ? filters.broken(filterArming).text : ""
+                labelLines: filters.labelLines
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch
@@ -120,6 +146,8 @@ Rectangle {
                 id: filterOther
                 objectName: "filterOther"
                 font.pixelSize: filters.labelSize
+                shownText: filters.wrapped(filterOther) ? filters.broken(filterOther).text : ""
+                labelLines: filters.labelLines
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitWidth: Theme.touch

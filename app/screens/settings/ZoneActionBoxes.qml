@@ -8,9 +8,16 @@ Item {
     id: boxes
 
     required property ZoneActionRow slot
-    // Every box's words in the size the longest needs on a narrow phone: their lines stay level.
+    // Every box's words in one size, so that their lines stay level: the largest at which each
+    // box's words fit in it on one line or, where they do not, on two.
     readonly property real labelSize: Math.max(Theme.captionSize / 2, Math.min(off.fitSize, delay.fitSize, instant.fitSize, onPartial.fitSize))
-    readonly property real boxWidth: (boxes.slot.width - 2 * Theme.margin - Theme.touch * 2 - 5 * Theme.grid) / 4
+    // Where one box's words take two lines, every box's first line stands where a pair of lines
+    // would: their baselines stay level.
+    readonly property int lines: Math.max(off.lines, delay.lines, instant.lines, onPartial.lines)
+    // On a narrow phone the boxes take some of the room on the row's right, up to a finger's
+    // width each: their words need it more than the gap does.
+    readonly property real boxWidth: Math.max((boxes.slot.width - 2 * Theme.margin - Theme.touch * 2 - 5 * Theme.grid) / 4,
+                                              Math.min(Theme.touch, (boxes.slot.width - 2 * Theme.margin - Theme.touch - 3 * Theme.grid) / 4))
 
     // Box 1-3 (off, delay, instant) or 4 (on/partial) goes down; the page decides what a touch
     // that ends without moving does.
@@ -48,9 +55,18 @@ Item {
         // The drive door reads a marked box as checked.
         readonly property bool checked: touchBox.marked
         property bool dim: false
-        // The row's one type size (see labelSize below), and the size at which these words fit.
+        // The row's one type size (see labelSize above), and the size at which these words fit:
+        // on one line, or broken over two where one line would need them smaller.
         property real labelSize: Theme.captionSize
-        readonly property real fitSize: Theme.captionSize * Math.min(1, (touchBox.width - Theme.grid) / Math.max(1, words.advanceWidth))
+        // The most lines any box of the row takes.
+        property int rowLines: 1
+        readonly property real room: touchBox.width - Theme.grid
+        readonly property real oneLineSize: Theme.captionSize * Math.min(1, touchBox.room / Math.max(1, words.advanceWidth(touchBox.text)))
+        readonly property var broken: WordBreak.twoLines(touchBox.text, piece => words.advanceWidth(piece))
+        readonly property real twoLineSize: Theme.captionSize * Math.min(1, touchBox.room / Math.max(1, touchBox.broken.width))
+        readonly property real fitSize: Math.max(touchBox.oneLineSize, touchBox.twoLineSize)
+        readonly property bool wrapped: touchBox.oneLineSize < touchBox.labelSize
+        readonly property int lines: touchBox.wrapped ? touchBox.broken.lines : 1
 
         height: Theme.touch - Theme.grid
         radius: Theme.radius / 2
@@ -63,9 +79,11 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: Theme.grid / 2
             anchors.rightMargin: Theme.grid / 2
+            topPadding: Math.max(0, (touchBox.height - touchBox.rowLines * words.height * touchBox.labelSize / Theme.captionSize) / 2)
             horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            text: touchBox.text
+            verticalAlignment: Text.AlignTop
+            // The whole words are the box's name (a screen reader's); these are only drawn.
+            text: touchBox.wrapped ? touchBox.broken.text : touchBox.text
             textFormat: Text.PlainText
             color: touchBox.marked ? Theme.accentText : touchBox.dim ? Theme.text : Theme.accent
             font.pixelSize: touchBox.labelSize
@@ -73,10 +91,9 @@ Item {
             minimumPixelSize: Theme.captionSize / 2
         }
 
-        TextMetrics {
+        FontMetrics {
             id: words
             font.pixelSize: Theme.captionSize
-            text: touchBox.text
         }
     }
 
@@ -89,6 +106,7 @@ Item {
             objectName: "off" + boxes.slot.row
             width: boxes.boxWidth
             labelSize: boxes.labelSize
+            rowLines: boxes.lines
             text: boxes.slot.page.t("setting_menu_list_8_off")
             marked: boxes.slot.box === 0
             onActivated: boxes.act(1)
@@ -98,6 +116,7 @@ Item {
             objectName: "delay" + boxes.slot.row
             width: boxes.boxWidth
             labelSize: boxes.labelSize
+            rowLines: boxes.lines
             text: boxes.slot.page.t("setting_menu_list_8_delay")
             marked: boxes.slot.box === 1
             onActivated: boxes.act(2)
@@ -107,6 +126,7 @@ Item {
             objectName: "instant" + boxes.slot.row
             width: boxes.boxWidth
             labelSize: boxes.labelSize
+            rowLines: boxes.lines
             text: boxes.slot.page.t("setting_menu_list_8_instant")
             marked: boxes.slot.box === 2
             onActivated: boxes.act(3)
@@ -123,6 +143,7 @@ Item {
             objectName: "onPartial" + boxes.slot.row
             width: boxes.boxWidth
             labelSize: boxes.labelSize
+            rowLines: boxes.lines
             dim: boxes.slot.partial
             text: boxes.slot.page.t(boxes.slot.partial ? "setting_menu_list_8_partial" : "setting_menu_list_8_on")
             onActivated: boxes.act(4)

@@ -38,8 +38,9 @@ Rectangle {
         font.bold: true
         fontSizeMode: Text.Fit
         minimumPixelSize: Theme.captionSize
+        // The height holds two lines of the largest size that fits: a line count limit would
+        // let the fitting keep a size whose third line is then cut.
         wrapMode: Text.WordWrap
-        maximumLineCount: 2
         elide: Text.ElideRight
     }
 

@@ -23,6 +23,11 @@ T.Button {
     font.pixelSize: Theme.bodySize
     // A long label shrinks to fit, down to this size.
     readonly property int smallestLabel: Theme.captionSize - 2
+    // The label as drawn where it is not the text a screen reader says: broken over two lines.
+    property string shownText: ""
+    // The lines a row of like buttons' labels take: a label of fewer lines stands where their
+    // first line does, so that the row's baselines stay level.
+    property int labelLines: 1
 
     function activate() {
         if (!control.enabled)
@@ -46,7 +51,8 @@ T.Button {
     Keys.onEnterPressed: control.activate()
 
     contentItem: Text {
-        text: control.text
+        // An empty last line puts a shorter label's first line where the row's others are.
+        text: control.shownText !== "" ? control.shownText : control.labelLines > 1 ? control.text + "\n " : control.text
         textFormat: Text.PlainText
         font: control.font
         color: control.flat ? Theme.link : control.primary ? Theme.accentText : Theme.text
