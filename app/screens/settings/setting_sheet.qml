@@ -195,7 +195,9 @@ Rectangle {
                                     color: line.modelData.read ? Theme.text : Theme.textDim
                                     font.italic: !line.modelData.read
                                     horizontalAlignment: Text.AlignRight
-                                    wrapMode: Text.WrapAnywhere
+                                    // Between words where it can ("Détecteur de mouvement"), inside
+                                    // one only where it must (a long phone number).
+                                    wrapMode: Text.Wrap
                                 }
                             }
                         }
@@ -227,7 +229,7 @@ Rectangle {
                             Layout.rightMargin: Theme.margin
                             text: change.modelData.from + " \u2192 " + change.modelData.to
                             color: Theme.textDim
-                            wrapMode: Text.WrapAnywhere
+                            wrapMode: Text.Wrap
                         }
                         VText {
                             objectName: "outcome_" + change.modelData.name
