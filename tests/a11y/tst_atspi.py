@@ -97,10 +97,12 @@ def press(rig, name, cond, seconds=5):
 
 
 def grab(rig, o):
-    """The focus on `o`, as a reader moves it, once the app has moved it there."""
+    """The focus on `o`, as a reader moves it, once the app has moved it there. The waits for what
+    a key brings about are long: each returns as soon as it is met, and a loaded machine with the
+    sanitizers can take seconds."""
     since = len(rig.events)
     o.queryComponent().grabFocus()
-    rig.until(lambda: rig.focused_since(since), 3)
+    rig.until(lambda: rig.focused_since(since), 10)
 
 
 def focus_window(rig):
@@ -338,7 +340,7 @@ def events(rig):
         grab(rig, slider)
         since = len(rig.events)
         key(rig, "Right", 3)
-        values = rig.until(lambda: len(heard(since, "object:property-change:accessible-value")) >= 3, 3)
+        values = rig.until(lambda: len(heard(since, "object:property-change:accessible-value")) >= 3, 10)
         shown = rig.drive({"cmd": "text", "id": "exitValue"}).get("text", "")
         v = slider.queryValue().currentValue
         if not values:
@@ -360,7 +362,7 @@ def events(rig):
         before = wheel.name
         since = len(rig.events)
         names = press(rig, "Down", lambda: [e for e in heard(since, "object:property-change:accessible-name")
-                                            if e[2] == "spin button"], 3)
+                                            if e[2] == "spin button"], 10)
         if not names or wheel.name == before or not in_words(wheel.name, 1):
             fault("event", "picker", "a wheel turned says nothing in words (name %s)" % wheel.name)
     rig.ok({"cmd": "go", "page": "mainMenu"})
@@ -534,7 +536,7 @@ def from_the_keyboard(rig, orca):
     rig.idle()
     told = lambda: [e for e in rig.focused_since(since)
                     if e[1] == "Armed" and e[2] in ("label", "alert", "heading")]
-    if not rig.until(told, 3):
+    if not rig.until(told, 10):
         fault("event", "mainMenu", "arming is not told to the focus (%s)" % rig.events[since:][-6:])
     focus = rig.focused_since(since)
     if any(e[2] == "dialog" for e in focus):
@@ -560,7 +562,7 @@ def from_the_keyboard(rig, orca):
         rig.wait_page("eventList")
         rig.idle()
         back = lambda: rig.focused_since(since) and rig.focused_since(since)[-1][2] == "heading"
-        if not rig.until(back, 3):
+        if not rig.until(back, 10):
             fault("event", "eventList", "after the wait the focus is not on the screen (%s)"
                   % rig.focused_since(since)[-3:])
         if attempt == 2:
