@@ -261,15 +261,21 @@ struct UiRig {
         return problems;
     }
 
+    // What a finger can touch, less the screens themselves and what says it is no control.
+    QList<QQuickItem*> touchables() const {
+        QList<QQuickItem*> touched, kept;
+        collectTouchable(window->contentItem(), touched);
+        auto* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
+        for (QQuickItem* t : std::as_const(touched))
+            if (t->parentItem() != host && !accessibility::ignored(t)) kept << t;
+        return kept;
+    }
+
     // Everything shown that a finger can touch is at least Theme.touch wide and high: the item
     // itself or the control it lies in (a switch's track in its row).
     QStringList touchProblems() const {
         QStringList problems;
-        QList<QQuickItem*> touched;
-        collectTouchable(window->contentItem(), touched);
-        auto* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
-        for (QQuickItem* t : touched) {
-            if (t->parentItem() == host || accessibility::ignored(t)) continue;
+        for (QQuickItem* t : touchables()) {
             QSizeF size = sceneRect(t).size();
             for (QQuickItem* a = t; a; a = a->parentItem())
                 if (accessibility::attached(a)) {
@@ -291,11 +297,7 @@ struct UiRig {
     // named box, says so with Accessible.ignored. A screen's own background is no control.
     QStringList accessibilityProblems() const {
         QStringList problems;
-        QList<QQuickItem*> touched;
-        collectTouchable(window->contentItem(), touched);
-        auto* host = window->findChild<QQuickItem*>(QStringLiteral("screenHost"));
-        for (QQuickItem* t : touched) {
-            if (t->parentItem() == host || accessibility::ignored(t)) continue;
+        for (QQuickItem* t : touchables()) {
             QQuickItem* a = t;
             while (a && !accessibility::attached(a))
                 a = a->parentItem();
