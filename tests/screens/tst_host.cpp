@@ -255,6 +255,35 @@ private Q_SLOTS:
         QCOMPARE(!oldView.isNull(), oldStays);
     }
 
+    // Screens that change again while a transition still moves leave one view: none of the
+    // views on their way out stays drawn (and in Tab's reach).
+    void quickChangesLeaveOneView_data() {
+        QTest::addColumn<Transition>("kind");
+        QTest::newRow("slide left") << Transition::SlideLeft;
+        QTest::newRow("cross-fade") << Transition::CrossFade;
+    }
+    void quickChangesLeaveOneView() {
+        QFETCH(Transition, kind);
+        Rig r;
+        auto* host = r.window->findChild<QQuickItem*>("screenHost");
+        QVERIFY(host);
+        r.t->screens().goTo("one");
+        r.t->screens().goTo("two", kind);
+        r.t->screens().goTo("one", kind);
+        r.t->screens().goTo("two", kind);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* current = host->property("currentView").value<QQuickItem*>();
+        QVERIFY(current);
+        // The last transition ends (as it would by itself, without waiting for it).
+        QVERIFY(QMetaObject::invokeMethod(host, "finishTransition"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QQuickItem*> drawn;
+        for (QQuickItem* child : host->childItems())
+            if (child->isVisible() && child->property("screen").isValid()) drawn << child;
+        QCOMPARE(drawn.size(), 1);
+        QCOMPARE(drawn.first(), current);
+    }
+
     // A screen that is left (or discarded) goes only after the last view of it: a view that is
     // still on its way out never reads a screen that is gone, whatever the clock says.
     void aScreenOutlivesItsView() {

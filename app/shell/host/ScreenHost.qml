@@ -72,6 +72,9 @@ Item {
         const screen = host.manager.current;
         if (!screen)
             return;
+        // A change while the last one still moves ends that one first: the view it was taking
+        // away goes, where a restarted slide would leave it drawn and in Tab's reach for good.
+        host.finishTransition();
         const was = host.Window.activeFocusItem;
         const mine = host.currentView && was && was.objectName !== "" && host.named(host.currentView, was.objectName) === was;
         if (mine)
