@@ -9,6 +9,14 @@
 #include <QString>
 #include <cstddef>
 
+// Names defined once in a .cpp file are made before any other file's statics, so that a static
+// table built from them (a test's list of pages, say) never reads one still empty.
+#if defined(__GNUC__)
+#define VIGIL_NAMES_FIRST __attribute__((init_priority(101)))
+#else
+#define VIGIL_NAMES_FIRST
+#endif
+
 namespace vigil {
 
 namespace names {
@@ -41,81 +49,84 @@ constexpr TextKey operator""_tk(const char* s, std::size_t n) {
 }
 
 // Screen names. A screen registers under its own name and most set `_nowPage` to it; the
-// dispatcher routes the panel's answers by it.
+// dispatcher routes the panel's answers by it. Declared here and defined once in Names.cpp: as
+// inline variables every file that included this one carried (and ran at start) the guarded
+// initialisation of all of them.
 namespace page {
-#define VIGIL_PAGE(name) inline const QString name = QStringLiteral(#name);
-VIGIL_PAGE(firstLanguage)
-VIGIL_PAGE(theTitle)
-VIGIL_PAGE(theTitle_turnBack)
-VIGIL_PAGE(sign_login)
-VIGIL_PAGE(userChange)
-VIGIL_PAGE(sign_register)
-VIGIL_PAGE(forget)
-VIGIL_PAGE(newPW_forget)
-VIGIL_PAGE(mainMenu)
-VIGIL_PAGE(eventList)
-VIGIL_PAGE(device_menu)
-VIGIL_PAGE(password_check)
-VIGIL_PAGE(device_page_1)
-VIGIL_PAGE(device_page_1_1)
-VIGIL_PAGE(device_page_1_2)
-VIGIL_PAGE(device_page_1_3)
-VIGIL_PAGE(device_page_2)
-VIGIL_PAGE(device_page_3)
-VIGIL_PAGE(device_page_5)
-VIGIL_PAGE(device_page_6)
-VIGIL_PAGE(device_page_7)
-VIGIL_PAGE(code_check)
-VIGIL_PAGE(setting_menu)
-VIGIL_PAGE(setting_page_1)
-VIGIL_PAGE(setting_page_1_zone_FF)
-VIGIL_PAGE(setting_page_1_zone_1)
-VIGIL_PAGE(setting_page_1_zone_5)
-VIGIL_PAGE(setting_page_2)
-VIGIL_PAGE(setting_page_2_dateSet)
-VIGIL_PAGE(setting_page_2_timeSet)
-VIGIL_PAGE(setting_page_2_utcSet)
-VIGIL_PAGE(setting_page_3)
-VIGIL_PAGE(setting_page_3_timePick_alarm)
-VIGIL_PAGE(setting_page_3_timePick_push)
-VIGIL_PAGE(setting_page_3_push)
-VIGIL_PAGE(setting_page_4)
-VIGIL_PAGE(setting_page_5)
-VIGIL_PAGE(setting_page_6)
-VIGIL_PAGE(setting_page_7)
-VIGIL_PAGE(setting_page_8)
-VIGIL_PAGE(setting_page_8_zone_FF)
-VIGIL_PAGE(setting_page_8_zone_1)
-VIGIL_PAGE(setting_page_8_zone_4)
-VIGIL_PAGE(setting_page_9)
-VIGIL_PAGE(setting_sheet)
-#undef VIGIL_PAGE
+#define VIGIL_PAGES(X)                                                                             \
+    X(firstLanguage)                                                                               \
+    X(theTitle)                                                                                    \
+    X(theTitle_turnBack)                                                                           \
+    X(sign_login)                                                                                  \
+    X(userChange)                                                                                  \
+    X(sign_register)                                                                               \
+    X(forget)                                                                                      \
+    X(newPW_forget)                                                                                \
+    X(mainMenu)                                                                                    \
+    X(eventList)                                                                                   \
+    X(device_menu)                                                                                 \
+    X(password_check)                                                                              \
+    X(device_page_1)                                                                               \
+    X(device_page_1_1)                                                                             \
+    X(device_page_1_2)                                                                             \
+    X(device_page_1_3)                                                                             \
+    X(device_page_2)                                                                               \
+    X(device_page_3)                                                                               \
+    X(device_page_5)                                                                               \
+    X(device_page_6)                                                                               \
+    X(device_page_7)                                                                               \
+    X(code_check)                                                                                  \
+    X(setting_menu)                                                                                \
+    X(setting_page_1)                                                                              \
+    X(setting_page_1_zone_FF)                                                                      \
+    X(setting_page_1_zone_1)                                                                       \
+    X(setting_page_1_zone_5)                                                                       \
+    X(setting_page_2)                                                                              \
+    X(setting_page_2_dateSet)                                                                      \
+    X(setting_page_2_timeSet)                                                                      \
+    X(setting_page_2_utcSet)                                                                       \
+    X(setting_page_3)                                                                              \
+    X(setting_page_3_timePick_alarm)                                                               \
+    X(setting_page_3_timePick_push)                                                                \
+    X(setting_page_3_push)                                                                         \
+    X(setting_page_4)                                                                              \
+    X(setting_page_5)                                                                              \
+    X(setting_page_6)                                                                              \
+    X(setting_page_7)                                                                              \
+    X(setting_page_8)                                                                              \
+    X(setting_page_8_zone_FF)                                                                      \
+    X(setting_page_8_zone_1)                                                                       \
+    X(setting_page_8_zone_4)                                                                       \
+    X(setting_page_9)                                                                              \
+    X(setting_sheet)
+#define VIGIL_DECLARE_NAME(name) extern const QString name;
+VIGIL_PAGES(VIGIL_DECLARE_NAME)
 } // namespace page
 
 // Hook names of `_myFunc`: a screen registers its hook under one of them when it is created; the
 // dispatcher and the shell call them.
 namespace hook {
-#define VIGIL_HOOK(name) inline const QString name = QStringLiteral(#name);
-VIGIL_HOOK(setValueFunc_mM)
-VIGIL_HOOK(setValueFunc_mM_type)
-VIGIL_HOOK(setValueFunc_mM_unread)
-VIGIL_HOOK(setValueFunc_d5)
-VIGIL_HOOK(setValueFunc_s1_zoneFF)
-VIGIL_HOOK(setValueFunc_s2)
-VIGIL_HOOK(setValueFunc_s2_picked)
-VIGIL_HOOK(setValueFunc_s3)
-VIGIL_HOOK(setValueFunc_s4)
-VIGIL_HOOK(setValueFunc_s5)
-VIGIL_HOOK(setValueFunc_s6)
-VIGIL_HOOK(setValueFunc_s7)
-VIGIL_HOOK(setValueFunc_s8_zoneFF)
-VIGIL_HOOK(setValueFunc_s8_actionFF)
-VIGIL_HOOK(setValueFunc_s9)
-VIGIL_HOOK(countdownLabels_remove)
-VIGIL_HOOK(setValueFunc_s1_nick)
-VIGIL_HOOK(setValueFunc_s8_nick)
-VIGIL_HOOK(_spin_spin_spin)
-#undef VIGIL_HOOK
+#define VIGIL_HOOKS(X)                                                                             \
+    X(setValueFunc_mM)                                                                             \
+    X(setValueFunc_mM_type)                                                                        \
+    X(setValueFunc_mM_unread)                                                                      \
+    X(setValueFunc_d5)                                                                             \
+    X(setValueFunc_s1_zoneFF)                                                                      \
+    X(setValueFunc_s2)                                                                             \
+    X(setValueFunc_s2_picked)                                                                      \
+    X(setValueFunc_s3)                                                                             \
+    X(setValueFunc_s4)                                                                             \
+    X(setValueFunc_s5)                                                                             \
+    X(setValueFunc_s6)                                                                             \
+    X(setValueFunc_s7)                                                                             \
+    X(setValueFunc_s8_zoneFF)                                                                      \
+    X(setValueFunc_s8_actionFF)                                                                    \
+    X(setValueFunc_s9)                                                                             \
+    X(countdownLabels_remove)                                                                      \
+    X(setValueFunc_s1_nick)                                                                        \
+    X(setValueFunc_s8_nick)                                                                        \
+    X(_spin_spin_spin)
+VIGIL_HOOKS(VIGIL_DECLARE_NAME)
 // The hooks of the numbered zone pages (zone 1-5 of the sensor types, 1-4 of the actions).
 inline QString setValueFunc_s1_zone(int zone) {
     return QStringLiteral("setValueFunc_s1_zone%1").arg(zone);

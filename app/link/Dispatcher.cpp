@@ -6,6 +6,13 @@
 
 namespace vigil {
 
+namespace snapshot {
+#define VIGIL_DEFINE_SNAPSHOT(name, member)                                                        \
+    VIGIL_NAMES_FIRST const QString name = QStringLiteral(member);
+VIGIL_SNAPSHOTS(VIGIL_DEFINE_SNAPSHOT)
+#undef VIGIL_DEFINE_SNAPSHOT
+} // namespace snapshot
+
 namespace {
 const QString kUnreachable = QStringLiteral("msg:success 0");
 

@@ -9,19 +9,23 @@
 
 namespace vigil {
 
-// The panel snapshots of the record, by member name.
+// The panel snapshots of the record, by member name (defined once, in Dispatcher.cpp).
 namespace snapshot {
-inline const QString mainMenu = QStringLiteral("mySave_page_mM");
-inline const QString zones = QStringLiteral("mySave_page_1");
-inline const QString delays = QStringLiteral("mySave_page_2");
-inline const QString options = QStringLiteral("mySave_page_3");
-inline const QString phones = QStringLiteral("mySave_page_4");
-inline const QString voice = QStringLiteral("mySave_page_5");
-inline const QString sirenMode = QStringLiteral("mySave_page_6_1");
-inline const QString sirenTime = QStringLiteral("mySave_page_6_2");
-inline const QString contacts = QStringLiteral("mySave_page_7");
-inline const QString actions = QStringLiteral("mySave_page_8");
-inline const QString language = QStringLiteral("mySave_page_9");
+#define VIGIL_SNAPSHOTS(X)                                                                         \
+    X(mainMenu, "mySave_page_mM")                                                                  \
+    X(zones, "mySave_page_1")                                                                      \
+    X(delays, "mySave_page_2")                                                                     \
+    X(options, "mySave_page_3")                                                                    \
+    X(phones, "mySave_page_4")                                                                     \
+    X(voice, "mySave_page_5")                                                                      \
+    X(sirenMode, "mySave_page_6_1")                                                                \
+    X(sirenTime, "mySave_page_6_2")                                                                \
+    X(contacts, "mySave_page_7")                                                                   \
+    X(actions, "mySave_page_8")                                                                    \
+    X(language, "mySave_page_9")
+#define VIGIL_DECLARE_SNAPSHOT(name, member) extern const QString name;
+VIGIL_SNAPSHOTS(VIGIL_DECLARE_SNAPSHOT)
+#undef VIGIL_DECLARE_SNAPSHOT
 } // namespace snapshot
 
 // What the dispatcher needs of the shell: the named shared state, the record's snapshots and the

@@ -11,6 +11,10 @@
 
 namespace vigil {
 
+VIGIL_NAMES_FIRST const QString App::kResponseTag = QStringLiteral("transTag_code_time");
+VIGIL_NAMES_FIRST const QString App::kCountdownTag = QStringLiteral("timeTag_timeout");
+VIGIL_NAMES_FIRST const QString App::kReconnectTag = QStringLiteral("linkReconnect");
+
 namespace {
 // Screens that the installer countdown keeps built between visits.
 QStringList settingScreensOf(const QString& deviceType) {

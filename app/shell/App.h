@@ -39,8 +39,8 @@ class App : public QObject, public DispatchHost {
     Q_PROPERTY(vigil::Alerts* alerts READ alertsObject CONSTANT)
     Q_PROPERTY(int language READ language NOTIFY languageChanged)
 public:
-    static inline const QString kResponseTag = QStringLiteral("transTag_code_time");
-    static inline const QString kCountdownTag = QStringLiteral("timeTag_timeout");
+    static const QString kResponseTag;
+    static const QString kCountdownTag;
 
     App(Settings settings, Clock& clock, PlatformInfo& platform, CredentialStore& credentials,
         PushService& push, QObject* parent = nullptr);
@@ -102,7 +102,7 @@ public:
     // to the last, and starts again once a frame arrives.
     static constexpr int kFirstReconnectMs = 1000;
     static constexpr int kLastReconnectMs = 30000;
-    static inline const QString kReconnectTag = QStringLiteral("linkReconnect");
+    static const QString kReconnectTag;
     int reconnectMs() const { return m_reconnectMs; }
     void sendMessage(const QString& text) override; // encodeFunc, then Soc.send
     // `_myID` + `_myDeviceID` + code and data.
