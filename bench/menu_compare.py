@@ -14,7 +14,7 @@ or more, largest first: where the memory between the two screens goes.
 
 Prints "key value" lines; usage: menu_compare.py APP BARE SIM [runs]
 """
-import json, os, re, select, statistics, subprocess, sys, tempfile, time
+import contextlib, json, os, re, select, statistics, subprocess, sys, tempfile, time
 
 SETTLE_S = 1.0
 
@@ -103,9 +103,10 @@ class Driven:
             self.p.wait()
 
 
-def app_to_menu(app, at, detail):
+def app_to_menu(app, at, detail, wrapper=()):
+    """The app from its spawn to the main menu; wrapper: a command the app runs under."""
     with tempfile.TemporaryDirectory() as data:
-        d = Driven([app, "--drive", "--data", data, "--relay", at["relay"], "--api", at["api"],
+        d = Driven([*wrapper, app, "--drive", "--data", data, "--relay", at["relay"], "--api", at["api"],
                     "--web", at["web"]])
         try:
             d.must({"cmd": "wait", "page": "firstLanguage", "ms": 30000})
@@ -151,10 +152,9 @@ def bare_once(bare):
         d.quit()
 
 
-def main():
-    app, bare, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
-    runs = max(3, int(sys.argv[4]) if len(sys.argv) > 4 else 5)
-    detail = bool(os.environ.get("VIGIL_BENCH_MENU_DETAIL"))
+@contextlib.contextmanager
+def simulator_running(simulator):
+    """vigil-sim on free loopback ports; yields its addresses (relay, api, web)."""
     with tempfile.TemporaryDirectory() as simdata:
         sim = subprocess.Popen([simulator, "--data", simdata, "--relay-port", "0", "--api-port",
                                 "0", "--web-port", "0"], stdin=subprocess.PIPE,
@@ -164,15 +164,23 @@ def main():
             at = dict(re.findall(r"(\w+)=(\S+)", ready))
             if not {"relay", "api", "web"} <= at.keys():
                 raise RuntimeError("vigil-sim gave no ready line: " + ready)
-            sign_in, menu, bares = [], [], []
-            for i in range(runs):
-                s, m = app_to_menu(app, at, detail and i == 0)
-                sign_in.append(s)
-                menu.append(m)
-                bares.append(bare_once(bare))
+            yield at
         finally:
             sim.terminate()
             sim.wait(30)
+
+
+def main():
+    app, bare, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
+    runs = max(3, int(sys.argv[4]) if len(sys.argv) > 4 else 5)
+    detail = bool(os.environ.get("VIGIL_BENCH_MENU_DETAIL"))
+    sign_in, menu, bares = [], [], []
+    with simulator_running(simulator) as at:
+        for i in range(runs):
+            s, m = app_to_menu(app, at, detail and i == 0)
+            sign_in.append(s)
+            menu.append(m)
+            bares.append(bare_once(bare))
     mib = lambda v: statistics.median(v) / 1024
     print(f"menu_runs {runs}")
     print(f"menu_bare_hwm_mib {mib(bares):.2f}")

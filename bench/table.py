@@ -43,9 +43,9 @@ def spread(key, fmt="{:.0f}"):
 if have("app_ms_median", "bare_ms_median", "ratio_median"):
     row(f"spawn -> first frame, wall, median (min-max) of {f['pairs']:.0f} pairs",
         spread("bare_ms") + " ms", spread("app_ms") + " ms",
-        "ratio <= 1.6", f["ratio_median"] <= 1.6)
-    row("  ratio of each pair, median (min-max)", "", spread("ratio", "{:.2f}") + "x", "<= 1.6x",
-        f["ratio_median"] <= 1.6)
+        "ratio <= 1.5", f["ratio_median"] <= 1.5)
+    row("  ratio of each pair, median (min-max)", "", spread("ratio", "{:.2f}") + "x", "<= 1.5x",
+        f["ratio_median"] <= 1.5)
 if have("app_instructions", "bare_instructions") and f["bare_instructions"]:
     r = f["app_instructions"] / f["bare_instructions"]
     row("instructions to first frame (callgrind)", f"{f['bare_instructions'] / 1e6:.1f} M",
