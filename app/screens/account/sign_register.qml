@@ -33,16 +33,12 @@ Rectangle {
             width: Math.min(root.width - 2 * Theme.margin * 1.5, Theme.formWidth)
             spacing: Theme.grid * 2
 
-            Image {
+            StillPicture {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: Theme.grid * 3
                 Layout.preferredWidth: Theme.touch * 2
                 Layout.preferredHeight: Theme.touch * 2
-                source: "qrc:/Vigil/pic/logo.svg"
-                // Drawn once on this screen only: not kept decoded after it.
-                cache: false
-                sourceSize.width: Theme.touch * 2
-                sourceSize.height: Theme.touch * 2
+                source: "qrc:/Vigil/pic/logo.png"
             }
 
             VText {
@@ -156,13 +152,11 @@ Rectangle {
             preventStealing: true
         }
 
-        Image {
+        StillPicture {
             anchors.centerIn: parent
             width: Theme.touch + Theme.margin
             height: width
-            source: "qrc:/Vigil/pic/loading.svg"
-            sourceSize.width: width
-            sourceSize.height: height
+            source: "qrc:/Vigil/pic/loading.png"
 
             RotationAnimator on rotation {
                 from: 0

@@ -11,15 +11,10 @@ Rectangle {
     // A soft glow with no edges: drawn at a quarter of the window's size and scaled up, it looks
     // the same and holds a sixteenth of the memory (a full-window picture is over a megabyte,
     // twice over with its texture).
-    Image {
+    StillPicture {
         anchors.fill: parent
-        source: "qrc:/Vigil/pic/title_bg.svg"
-        // Drawn once on this screen only: not kept decoded after it.
-        cache: false
-        sourceSize.width: Math.ceil(root.width / 4)
-        sourceSize.height: Math.ceil(root.height / 4)
-        fillMode: Image.PreserveAspectCrop
-        smooth: true
+        source: "qrc:/Vigil/pic/title_bg.png"
+        crop: true
     }
 
     Item {
@@ -34,14 +29,12 @@ Rectangle {
         // the four share one small decoded picture instead of a full-size one (a full ring is a
         // third of a megabyte, twice over with its texture). The turning arc is a picture of its
         // own quarter only.
-        component Quarter: Image {
+        component Quarter: StillPicture {
             x: parent.width / 2
             width: parent.width / 2
             height: width
             transformOrigin: Item.BottomLeft
-            source: "qrc:/Vigil/pic/ring_quarter.svg"
-            sourceSize.width: width
-            sourceSize.height: height
+            source: "qrc:/Vigil/pic/ring_quarter.png"
         }
         Quarter {}
         Quarter {
@@ -61,18 +54,14 @@ Rectangle {
             width: parent.width * 0.8
             height: width
 
-            Image {
+            StillPicture {
                 // The arc's quarter of the 260-unit drawing, from (120, 0), with a clear edge so
                 // that a turned picture's border does not cut the arc's caps.
                 x: inner.width * 120 / 260
                 y: 0
                 width: inner.width * 136 / 260
                 height: width
-                source: "qrc:/Vigil/pic/ring_arc.svg"
-                // Drawn once on this screen only: not kept decoded after it.
-                cache: false
-                sourceSize.width: width
-                sourceSize.height: height
+                source: "qrc:/Vigil/pic/ring_arc.png"
             }
 
             // The screen decides when the turn is over; this only shows it.
@@ -85,15 +74,11 @@ Rectangle {
             }
         }
 
-        Image {
+        StillPicture {
             anchors.centerIn: parent
             width: parent.width * 0.4
             height: width
-            source: "qrc:/Vigil/pic/logo.svg"
-            // Drawn once on this screen only: not kept decoded after it.
-            cache: false
-            sourceSize.width: width
-            sourceSize.height: height
+            source: "qrc:/Vigil/pic/logo.png"
         }
     }
 

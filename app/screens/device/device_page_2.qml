@@ -37,17 +37,13 @@ Rectangle {
                 color: Theme.surfaceRaised
                 border.color: Theme.outline
 
-                Image {
+                StillPicture {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
                     anchors.topMargin: Theme.grid * 4
                     width: parent.width / 3
                     height: width
-                    source: "qrc:/Vigil/pic/icon_scan.svg"
-                    // Drawn once on this screen only: not kept decoded after it.
-                    cache: false
-                    sourceSize.width: width
-                    sourceSize.height: height
+                    source: "qrc:/Vigil/pic/icon_scan.png"
                 }
 
                 VButton {

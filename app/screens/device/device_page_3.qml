@@ -62,17 +62,15 @@ Rectangle {
                                          label.implicitHeight + 2 * Theme.grid)
                 color: modelData.marked ? Theme.surfaceRaised : Theme.surface
 
-                Image {
+                StillPicture {
                     id: icon
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.margin
                     anchors.verticalCenter: parent.verticalCenter
                     width: Theme.touch - Theme.grid
                     height: width
-                    source: row.modelData.slot === 1 ? "qrc:/Vigil/pic/Group_1.svg"
-                                                     : "qrc:/Vigil/pic/Group_2.svg"
-                    sourceSize.width: width
-                    sourceSize.height: height
+                    source: row.modelData.slot === 1 ? "qrc:/Vigil/pic/Group_1.png"
+                                                     : "qrc:/Vigil/pic/Group_2.png"
                 }
 
                 VText {
@@ -104,13 +102,11 @@ Rectangle {
                     visible: row.modelData.removable
                     opacity: cross.enabled ? 1 : 0.4
 
-                    Image {
+                    StillPicture {
                         anchors.centerIn: parent
                         width: Theme.touch / 2
                         height: width
-                        source: "qrc:/Vigil/pic/icon_remove.svg"
-                        sourceSize.width: width
-                        sourceSize.height: height
+                        source: "qrc:/Vigil/pic/icon_remove.png"
                     }
 
                     MouseArea {

@@ -89,17 +89,13 @@ Rectangle {
                         color: Theme.surfaceRaised
                         border.color: Theme.outline
 
-                        Image {
+                        StillPicture {
                             anchors.horizontalCenter: parent.horizontalCenter
                             anchors.bottom: scanButton.top
                             anchors.bottomMargin: Theme.grid * 2
                             width: Math.min(parent.width / 3, parent.height - scanButton.height - Theme.grid * 6)
                             height: width
-                            source: "qrc:/Vigil/pic/icon_scan.svg"
-                            // Drawn once on this screen only: not kept decoded after it.
-                            cache: false
-                            sourceSize.width: width
-                            sourceSize.height: height
+                            source: "qrc:/Vigil/pic/icon_scan.png"
                         }
 
                         VButton {
@@ -144,14 +140,12 @@ Rectangle {
             preventStealing: true
         }
 
-        Image {
+        StillPicture {
             id: spinner
             anchors.centerIn: parent
             width: Theme.touch + Theme.margin
             height: width
-            source: "qrc:/Vigil/pic/loading.svg"
-            sourceSize.width: width
-            sourceSize.height: height
+            source: "qrc:/Vigil/pic/loading.png"
 
             RotationAnimator on rotation {
                 id: turning

@@ -27,15 +27,13 @@ VTouchable {
 
     // Icons on one line and labels from one line below them: a label of two lines grows
     // downwards instead of pushing its icon up.
-    Image {
+    StillPicture {
         id: tabIcon
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: Theme.grid
         width: Theme.margin + Theme.grid
         height: width
-        sourceSize.width: width
-        sourceSize.height: height
         source: tab.icon
     }
 

@@ -43,15 +43,13 @@ VTouchable {
 
     // The picture at a fixed place and the words below it from a fixed line, in one size on
     // every tile, so that all four labels share their first baseline however long they are.
-    Image {
+    StillPicture {
         id: controlIcon
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: Theme.margin + Theme.grid
         width: Theme.touch + Theme.grid
         height: width
-        sourceSize.width: width
-        sourceSize.height: height
         source: control.icon
     }
 

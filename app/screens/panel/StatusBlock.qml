@@ -33,17 +33,17 @@ Rectangle {
     function stateIcon(state: int): string {
         switch (state) {
         case 2:
-            return "qrc:/Vigil/pic/state_home.svg";
+            return "qrc:/Vigil/pic/state_home.png";
         case 3:
-            return "qrc:/Vigil/pic/state_arm.svg";
+            return "qrc:/Vigil/pic/state_arm.png";
         case 9:
-            return "qrc:/Vigil/pic/state_panic.svg";
+            return "qrc:/Vigil/pic/state_panic.png";
         case 99:
-            return "qrc:/Vigil/pic/unreachable.svg";
+            return "qrc:/Vigil/pic/unreachable.png";
         case 0:
-            return "qrc:/Vigil/pic/loading.svg";
+            return "qrc:/Vigil/pic/loading.png";
         default:
-            return "qrc:/Vigil/pic/state_disarm.svg";
+            return "qrc:/Vigil/pic/state_disarm.png";
         }
     }
 
@@ -73,27 +73,27 @@ Rectangle {
         height: width
 
         StatePicture {
-            picture: "qrc:/Vigil/pic/loading.svg"
+            picture: "qrc:/Vigil/pic/loading.png"
             shownPicture: statusIcon.shown
         }
         StatePicture {
-            picture: "qrc:/Vigil/pic/state_disarm.svg"
+            picture: "qrc:/Vigil/pic/state_disarm.png"
             shownPicture: statusIcon.shown
         }
         StatePicture {
-            picture: "qrc:/Vigil/pic/state_home.svg"
+            picture: "qrc:/Vigil/pic/state_home.png"
             shownPicture: statusIcon.shown
         }
         StatePicture {
-            picture: "qrc:/Vigil/pic/state_arm.svg"
+            picture: "qrc:/Vigil/pic/state_arm.png"
             shownPicture: statusIcon.shown
         }
         StatePicture {
-            picture: "qrc:/Vigil/pic/state_panic.svg"
+            picture: "qrc:/Vigil/pic/state_panic.png"
             shownPicture: statusIcon.shown
         }
         StatePicture {
-            picture: "qrc:/Vigil/pic/unreachable.svg"
+            picture: "qrc:/Vigil/pic/unreachable.png"
             shownPicture: statusIcon.shown
         }
     }
@@ -117,15 +117,13 @@ Rectangle {
     }
 
     // One state's picture, shown while it is the state's.
-    component StatePicture: Image {
+    component StatePicture: StillPicture {
         id: statePicture
 
         property string picture
         property string shownPicture
 
         anchors.fill: parent
-        sourceSize.width: width
-        sourceSize.height: height
         source: statePicture.picture
         visible: statePicture.shownPicture === statePicture.picture
     }

@@ -229,17 +229,15 @@ Rectangle {
                     border.width: row.note.alarm ? 2 : 1
                     border.color: row.tone
 
-                    Image {
+                    StillPicture {
                         id: alarmMark
                         anchors.right: parent.right
                         anchors.rightMargin: Theme.margin
                         anchors.verticalCenter: parent.verticalCenter
                         width: row.note.alarm ? Theme.touch / 2 : 0
                         height: width
-                        sourceSize.width: Theme.touch / 2
-                        sourceSize.height: Theme.touch / 2
                         visible: row.note.alarm
-                        source: "qrc:/Vigil/pic/warning.svg"
+                        source: "qrc:/Vigil/pic/warning.png"
                     }
 
                     ColumnLayout {

@@ -71,7 +71,7 @@ Rectangle {
                     StateControl {
                         objectName: "arm"
                         label: root.screen.t("mainMenu_status_1")
-                        icon: "qrc:/Vigil/pic/state_arm.svg"
+                        icon: "qrc:/Vigil/pic/state_arm.png"
                         tone: Theme.armed
                         lit: root.screen.highlight === "arm"
                         faded: root.screen.highlightFaded
@@ -81,7 +81,7 @@ Rectangle {
                     StateControl {
                         objectName: "home"
                         label: root.screen.t("mainMenu_status_2")
-                        icon: "qrc:/Vigil/pic/state_home.svg"
+                        icon: "qrc:/Vigil/pic/state_home.png"
                         tone: Theme.home
                         lit: root.screen.highlight === "home"
                         faded: root.screen.highlightFaded
@@ -91,7 +91,7 @@ Rectangle {
                     StateControl {
                         objectName: "disarm"
                         label: root.screen.t("mainMenu_status_4")
-                        icon: "qrc:/Vigil/pic/state_disarm.svg"
+                        icon: "qrc:/Vigil/pic/state_disarm.png"
                         tone: Theme.disarmed
                         lit: root.screen.highlight === "disarm"
                         faded: root.screen.highlightFaded
@@ -101,7 +101,7 @@ Rectangle {
                     StateControl {
                         objectName: "panic"
                         label: root.screen.t("mainMenu_status_3")
-                        icon: root.screen.panicDark ? "qrc:/Vigil/pic/state_panic_dark.svg" : "qrc:/Vigil/pic/state_panic.svg"
+                        icon: root.screen.panicDark ? "qrc:/Vigil/pic/state_panic_dark.png" : "qrc:/Vigil/pic/state_panic.png"
                         tone: Theme.panic
                         lit: root.screen.highlight === "panic"
                         faded: root.screen.highlightFaded
@@ -138,13 +138,11 @@ Rectangle {
                         anchors.rightMargin: Theme.margin
                         spacing: Theme.grid
 
-                        Image {
+                        StillPicture {
                             visible: root.screen.unread
                             Layout.preferredWidth: Theme.margin + Theme.grid
                             Layout.preferredHeight: Theme.margin + Theme.grid
-                            sourceSize.width: Theme.margin + Theme.grid
-                            sourceSize.height: Theme.margin + Theme.grid
-                            source: "qrc:/Vigil/pic/warning.svg"
+                            source: "qrc:/Vigil/pic/warning.png"
                         }
 
                         VText {
@@ -162,13 +160,11 @@ Rectangle {
                             elide: Text.ElideRight
                         }
 
-                        Image {
+                        StillPicture {
                             visible: root.screen.unread
                             Layout.preferredWidth: Theme.margin + Theme.grid
                             Layout.preferredHeight: Theme.margin + Theme.grid
-                            sourceSize.width: Theme.margin + Theme.grid
-                            sourceSize.height: Theme.margin + Theme.grid
-                            source: "qrc:/Vigil/pic/warning.svg"
+                            source: "qrc:/Vigil/pic/warning.png"
                         }
                     }
                 }
@@ -200,7 +196,7 @@ Rectangle {
                     objectName: "tabDevice"
                     labelSize: tabRow.labelSize
                     label: root.screen.t("device_menu_title")
-                    icon: "qrc:/Vigil/pic/tab_device.svg"
+                    icon: "qrc:/Vigil/pic/tab_device.png"
                     onPressed: root.screen.tabDevice()
                 }
                 MenuTab {
@@ -208,7 +204,7 @@ Rectangle {
                     objectName: "tabEvents"
                     labelSize: tabRow.labelSize
                     label: root.screen.t("event_title")
-                    icon: "qrc:/Vigil/pic/tab_events.svg"
+                    icon: "qrc:/Vigil/pic/tab_events.png"
                     onPressed: root.screen.tabEvents()
                 }
                 MenuTab {
@@ -216,7 +212,7 @@ Rectangle {
                     objectName: "tabInstaller"
                     labelSize: tabRow.labelSize
                     label: root.screen.t("codeCheck_title")
-                    icon: "qrc:/Vigil/pic/tab_installer.svg"
+                    icon: "qrc:/Vigil/pic/tab_installer.png"
                     onPressed: root.screen.tabInstaller()
                 }
             }

@@ -30,23 +30,23 @@ struct Row {
 // The one list of the menu's rows, in the order shown. The menu, its view and the tests read it;
 // a new settings screen gets its line here (the text key in texts.json, the icon in app/pic).
 inline const std::array<Row, 10> kRows{{
-    {1, page::setting_page_1, "setting_menu_list_1"_tk, QLatin1String("setting_1.svg"),
+    {1, page::setting_page_1, "setting_menu_list_1"_tk, QLatin1String("setting_1.png"),
      PN7214 | RL940},
-    {2, page::setting_page_2, "setting_menu_list_2"_tk, QLatin1String("setting_2.svg"),
+    {2, page::setting_page_2, "setting_menu_list_2"_tk, QLatin1String("setting_2.png"),
      PN7214 | RL940},
-    {3, page::setting_page_3, "setting_menu_list_3"_tk, QLatin1String("setting_3.svg"),
+    {3, page::setting_page_3, "setting_menu_list_3"_tk, QLatin1String("setting_3.png"),
      PN7214 | RL940},
-    {4, page::setting_page_4, "setting_menu_list_4"_tk, QLatin1String("setting_4.svg"), PN7214},
-    {5, page::setting_page_5, "setting_menu_list_5"_tk, QLatin1String("setting_5.svg"), PN7214},
-    {6, page::setting_page_6, "setting_menu_list_6"_tk, QLatin1String("setting_6.svg"), PN7214},
-    {7, page::setting_page_7, "setting_menu_list_7"_tk, QLatin1String("setting_7.svg"),
+    {4, page::setting_page_4, "setting_menu_list_4"_tk, QLatin1String("setting_4.png"), PN7214},
+    {5, page::setting_page_5, "setting_menu_list_5"_tk, QLatin1String("setting_5.png"), PN7214},
+    {6, page::setting_page_6, "setting_menu_list_6"_tk, QLatin1String("setting_6.png"), PN7214},
+    {7, page::setting_page_7, "setting_menu_list_7"_tk, QLatin1String("setting_7.png"),
      PN7214 | RL940},
-    {8, page::setting_page_8, "setting_menu_list_8"_tk, QLatin1String("setting_8.svg"),
+    {8, page::setting_page_8, "setting_menu_list_8"_tk, QLatin1String("setting_8.png"),
      PN7214 | RL940},
-    {9, page::setting_page_9, "setting_menu_list_9"_tk, QLatin1String("setting_9.svg"),
+    {9, page::setting_page_9, "setting_menu_list_9"_tk, QLatin1String("setting_9.png"),
      PN7214 | RL940},
     // The whole configuration in one sheet: read, saved, loaded and applied.
-    {10, page::setting_sheet, "sheet_title"_tk, QLatin1String("setting_sheet.svg"), PN7214 | RL940,
+    {10, page::setting_sheet, "sheet_title"_tk, QLatin1String("setting_sheet.png"), PN7214 | RL940,
      QLatin1String("sheet")},
 }};
 

@@ -131,12 +131,10 @@ Item {
             marked: boxes.slot.box === 2
             onActivated: boxes.act(3)
         }
-        Image {
+        StillPicture {
             width: Theme.touch - Theme.grid
             height: width
-            sourceSize.width: width
-            sourceSize.height: height
-            source: boxes.slot.partial ? "qrc:/Vigil/pic/zone_state_partial.svg" : "qrc:/Vigil/pic/zone_state_on.svg"
+            source: boxes.slot.partial ? "qrc:/Vigil/pic/zone_state_partial.png" : "qrc:/Vigil/pic/zone_state_on.png"
         }
         TouchBox {
             id: onPartial

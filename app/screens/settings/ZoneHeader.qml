@@ -127,11 +127,11 @@ Rectangle {
         height: Theme.touch
         opacity: header.screen.inert ? 0 : 1
 
-        Image {
+        StillPicture {
             anchors.centerIn: parent
-            source: "qrc:/Vigil/pic/icon_remove.svg"
-            sourceSize.width: Theme.touch / 2
-            sourceSize.height: Theme.touch / 2
+            source: "qrc:/Vigil/pic/icon_remove.png"
+            width: Theme.touch / 2
+            height: Theme.touch / 2
         }
 
         MouseArea {

@@ -13,11 +13,11 @@ VTouchable {
     width: Theme.touch
     height: Theme.touch
 
-    Image {
+    StillPicture {
         anchors.centerIn: parent
-        source: "qrc:/Vigil/pic/icon_phone.svg"
-        sourceSize.width: Theme.touch / 2
-        sourceSize.height: Theme.touch / 2
+        source: "qrc:/Vigil/pic/icon_phone.png"
+        width: Theme.touch / 2
+        height: Theme.touch / 2
     }
 
     MouseArea {

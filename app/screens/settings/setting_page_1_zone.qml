@@ -88,21 +88,21 @@ Rectangle {
                     width: Theme.touch
                     height: Theme.touch
 
-                    Image {
+                    StillPicture {
                         anchors.centerIn: parent
                         visible: slotRow.mark
-                        source: "qrc:/Vigil/pic/zone_taken.svg"
-                        sourceSize.width: Theme.touch / 2
-                        sourceSize.height: Theme.touch / 2
+                        source: "qrc:/Vigil/pic/zone_taken.png"
+                        width: Theme.touch / 2
+                        height: Theme.touch / 2
                     }
 
-                    Image {
+                    StillPicture {
                         anchors.centerIn: parent
                         visible: slotRow.plus
                         rotation: slotRow.crossed ? 45 : 0
-                        source: "qrc:/Vigil/pic/icon_plus.svg"
-                        sourceSize.width: Theme.touch / 2
-                        sourceSize.height: Theme.touch / 2
+                        source: "qrc:/Vigil/pic/icon_plus.png"
+                        width: Theme.touch / 2
+                        height: Theme.touch / 2
                     }
 
                     MouseArea {

@@ -46,16 +46,14 @@ Rectangle {
                         implicitHeight: Math.max(Theme.touch + Theme.grid, label.implicitHeight + 2 * Theme.grid)
                         color: Theme.surface
 
-                        Image {
+                        StillPicture {
                             id: icon
                             anchors.left: parent.left
                             anchors.leftMargin: Theme.margin
                             anchors.verticalCenter: parent.verticalCenter
                             width: Theme.touch / 2
                             height: width
-                            sourceSize.width: Theme.touch / 2
-                            sourceSize.height: Theme.touch / 2
-                            source: "qrc:/Vigil/pic/setting_3.svg"
+                            source: "qrc:/Vigil/pic/setting_3.png"
                         }
 
                         Text {

@@ -84,13 +84,11 @@ Rectangle {
                             width: Theme.touch
                             height: Theme.touch
 
-                            Image {
+                            StillPicture {
                                 anchors.centerIn: parent
                                 width: Theme.touch / 2
                                 height: width
-                                sourceSize.width: width
-                                sourceSize.height: height
-                                source: "qrc:/Vigil/pic/icon_phone.svg"
+                                source: "qrc:/Vigil/pic/icon_phone.png"
                             }
 
                             TapHandler {

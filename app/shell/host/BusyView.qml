@@ -32,7 +32,7 @@ Item {
         preventStealing: true
     }
 
-    Image {
+    StillPicture {
         id: spinner
 
         // Decoded the first time the indicator shows, not at start.
@@ -41,9 +41,7 @@ Item {
         anchors.centerIn: parent
         width: 64
         height: 64
-        source: spinner.wanted ? "qrc:/Vigil/pic/loading.svg" : ""
-        sourceSize.width: 64
-        sourceSize.height: 64
+        source: spinner.wanted ? "qrc:/Vigil/pic/loading.png" : ""
 
         RotationAnimator on rotation {
             id: turning

@@ -19,12 +19,23 @@ void StillPicture::setSource(const QUrl& source) {
     Q_EMIT sourceChanged();
 }
 
+void StillPicture::setCrop(bool crop) {
+    if (crop == m_crop) return;
+    m_crop = crop;
+    update();
+    Q_EMIT cropChanged();
+}
+
 void StillPicture::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) load();
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged ||
+        change == ItemVisibleHasChanged)
+        load();
 }
 
 void StillPicture::load() {
+    // Decoded when first shown: of the pictures a view holds for its states, most never are.
+    if (!isVisible() && m_image.isNull()) return;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
     const int wanted = std::clamp(int(std::ceil(ratio - 0.01)), 1, 3);
     if (wanted == m_scale) return;
@@ -54,7 +65,19 @@ void StillPicture::load() {
 }
 
 void StillPicture::paint(QPainter* painter) {
-    if (!m_image.isNull()) painter->drawImage(QRectF(QPointF(0, 0), size()), m_image);
+    if (m_image.isNull() || size().isEmpty()) return;
+    const QRectF target(QPointF(0, 0), size());
+    QRectF source(QPointF(0, 0), m_image.size());
+    if (m_crop) {
+        // The middle of the picture in the item's proportions.
+        const qreal scale =
+            std::max(target.width() / source.width(), target.height() / source.height());
+        const QSizeF shown = target.size() / scale;
+        source = QRectF(
+            QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2),
+            shown);
+    }
+    painter->drawImage(target, m_image, source);
 }
 
 } // namespace vigil::qml

@@ -6,22 +6,28 @@
 
 namespace vigil::qml {
 
-// A PNG picture of the resources drawn as it is, at the window's pixel ratio (name@2x.png,
-// name@3x.png beside name.png). Qt Quick's Image asks for every picture format Qt has before its
-// first picture and loads each format's library; a still picture on the first screen needs none.
+// A PNG picture of the resources at the window's pixel ratio (name@2x.png, name@3x.png beside
+// name.png), its own size unless the view gives it one; `crop` fills the item keeping the
+// picture's proportions, cut at the edges. It is read when it first shows. Qt Quick's Image asks
+// for every picture format Qt has before its first picture and loads each format's library; these
+// need none.
 class StillPicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool crop READ crop WRITE setCrop NOTIFY cropChanged)
 public:
     explicit StillPicture(QQuickItem* parent = nullptr);
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);
+    bool crop() const { return m_crop; }
+    void setCrop(bool crop);
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void sourceChanged();
+    void cropChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -32,6 +38,7 @@ private:
     QUrl m_source;
     QImage m_image;
     int m_scale = 0;
+    bool m_crop = false;
 };
 
 } // namespace vigil::qml

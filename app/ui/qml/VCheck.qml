@@ -37,13 +37,11 @@ Item {
         border.color: Theme.textDim
     }
 
-    Image {
+    StillPicture {
         anchors.centerIn: parent
         width: root.check.size
         height: root.check.size
-        sourceSize.width: root.check.size
-        sourceSize.height: root.check.size
-        source: "qrc:/Vigil/pic/check_mark.svg"
+        source: "qrc:/Vigil/pic/check_mark.png"
         visible: root.checked
     }
 

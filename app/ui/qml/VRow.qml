@@ -31,7 +31,7 @@ VTouchable {
     // A row that only shows something is its text to a screen reader: nothing to press or focus.
     Accessible.ignored: !row.touchable
 
-    Image {
+    StillPicture {
         id: iconImage
         anchors.left: parent.left
         anchors.leftMargin: Theme.margin
@@ -39,8 +39,6 @@ VTouchable {
         visible: row.icon !== ""
         width: visible ? Theme.touch / 2 : 0
         height: width
-        sourceSize.width: Theme.touch / 2
-        sourceSize.height: Theme.touch / 2
         source: row.icon
     }
 
