@@ -85,10 +85,10 @@ void FilePicker::setProblem(Problem problem, const QString& detail) {
     case NoProblem:
         break;
     case NoName:
-        why = QStringLiteral("No file name");
+        why = filePlace::noNameText();
         break;
     case IsFolder:
-        why = QStringLiteral("%1 is a folder").arg(detail);
+        why = filePlace::isFolderText(detail);
         break;
     case NoFile:
         why = QStringLiteral("No file %1").arg(detail);
@@ -97,11 +97,7 @@ void FilePicker::setProblem(Problem problem, const QString& detail) {
         why = detail.isEmpty() ? QStringLiteral("The file could not be read") : detail;
         break;
     }
-    if (problem == m_problem && detail == m_problemDetail && why == m_error) return;
-    m_problem = problem;
-    m_problemDetail = detail;
-    m_error = why;
-    Q_EMIT errorChanged();
+    if (m_problem.set(problem, detail, why)) Q_EMIT errorChanged();
 }
 
 } // namespace vigil

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilePlace.h"
+
 #include <QByteArray>
 #include <QMetaObject>
 #include <QObject>
@@ -39,9 +41,9 @@ public:
     QString folder() const;
     // Why the last file chosen could not be read (in English, for logs and the automation door);
     // "" when none failed.
-    QString error() const { return m_error; }
-    int problem() const { return m_problem; }
-    QString problemDetail() const { return m_problemDetail; }
+    QString error() const { return m_problem.why; }
+    int problem() const { return m_problem.kind; }
+    QString problemDetail() const { return m_problem.detail; }
 
     // Reads the file at path (a local path or file address); on success the request closes. On
     // failure it stays open with error() set. Only a plain file is read, and never more than the
@@ -61,9 +63,7 @@ private:
 
     bool m_open = false;
     qint64 m_maxBytes = 0;
-    QString m_error;
-    Problem m_problem = NoProblem;
-    QString m_problemDetail;
+    filePlace::Problem m_problem;
     Done m_done;
     QMetaObject::Connection m_contextGone;
 };

@@ -20,4 +20,20 @@ QString pathFor(const QString& typed, const QString& folder) {
     return QDir(folder).filePath(name);
 }
 
+bool Problem::set(int newKind, const QString& newDetail, const QString& newWhy) {
+    if (newKind == kind && newDetail == detail && newWhy == why) return false;
+    kind = newKind;
+    detail = newDetail;
+    why = newWhy;
+    return true;
+}
+
+QString noNameText() {
+    return QStringLiteral("No file name");
+}
+
+QString isFolderText(const QString& path) {
+    return QStringLiteral("%1 is a folder").arg(path);
+}
+
 } // namespace vigil::filePlace

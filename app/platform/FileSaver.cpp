@@ -92,10 +92,10 @@ void FileSaver::setProblem(Problem problem, const QString& detail) {
     case NoProblem:
         break;
     case NoName:
-        why = QStringLiteral("No file name");
+        why = filePlace::noNameText();
         break;
     case IsFolder:
-        why = QStringLiteral("%1 is a folder").arg(detail);
+        why = filePlace::isFolderText(detail);
         break;
     case NoFolder:
         why = QStringLiteral("No folder %1").arg(detail);
@@ -104,11 +104,7 @@ void FileSaver::setProblem(Problem problem, const QString& detail) {
         why = detail.isEmpty() ? QStringLiteral("The file could not be written") : detail;
         break;
     }
-    if (problem == m_problem && detail == m_problemDetail && why == m_error) return;
-    m_problem = problem;
-    m_problemDetail = detail;
-    m_error = why;
-    Q_EMIT errorChanged();
+    if (m_problem.set(problem, detail, why)) Q_EMIT errorChanged();
 }
 
 } // namespace vigil

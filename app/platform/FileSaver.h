@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilePlace.h"
+
 #include <QByteArray>
 #include <QMetaObject>
 #include <QObject>
@@ -43,9 +45,9 @@ public:
     QString folder() const;
     // Why the last place chosen could not take the file (in English, for logs and the
     // automation door); "" when none failed.
-    QString error() const { return m_error; }
-    int problem() const { return m_problem; }
-    QString problemDetail() const { return m_problemDetail; }
+    QString error() const { return m_problem.why; }
+    int problem() const { return m_problem.kind; }
+    QString problemDetail() const { return m_problem.detail; }
 
     // Writes the offered file to path (a local path or file address); on success the offer
     // closes. On failure it stays open with error() set and any older file at path untouched.
@@ -65,9 +67,7 @@ private:
     bool m_open = false;
     QString m_name;
     QByteArray m_data;
-    QString m_error;
-    Problem m_problem = NoProblem;
-    QString m_problemDetail;
+    filePlace::Problem m_problem;
     Done m_done;
     QMetaObject::Connection m_contextGone;
 };
