@@ -1,20 +1,48 @@
 #include "StillPicture.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
-#include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <algorithm>
 #include <cmath>
 
 namespace vigil::qml {
 
-StillPicture::StillPicture(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+namespace {
+
+// The decoded pictures some item shows, by file: QImage shares its pixels between copies, so an
+// entry only the table still holds is one nobody shows any more, and goes at the next read.
+QImage decoded(const QString& file, int scale) {
+    static QHash<QString, QImage> shown;
+    for (auto it = shown.begin(); it != shown.end();)
+        it = it->isDetached() ? shown.erase(it) : std::next(it);
+    if (auto it = shown.constFind(file); it != shown.constEnd()) return *it;
+    QImage image;
+    // Read as PNG by name: no other format's library is asked whether it knows the file.
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.read(&image)) return {};
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // Set before it is shared: a change to a shared picture would copy it.
+    image.setDevicePixelRatio(scale);
+    shown.insert(file, image);
+    return image;
+}
+
+} // namespace
+
+StillPicture::StillPicture(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+}
 
 void StillPicture::setSource(const QUrl& source) {
     if (source == m_source) return;
     m_source = source;
     m_scale = 0;
+    m_image = {};
     load();
     Q_EMIT sourceChanged();
 }
@@ -27,7 +55,7 @@ void StillPicture::setCrop(bool crop) {
 }
 
 void StillPicture::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged ||
         change == ItemVisibleHasChanged)
         load();
@@ -54,18 +82,34 @@ void StillPicture::load() {
             if (QFile::exists(file)) break;
         }
         if (scale == 1) file = path;
-        // Read as PNG by name: no other format's library is asked whether it knows the file.
-        QImageReader reader(file, "png");
-        reader.setAutoDetectImageFormat(false);
-        if (reader.read(&m_image)) m_image.setDevicePixelRatio(scale);
+        m_image = decoded(file, scale);
     }
     const QSizeF size = m_image.deviceIndependentSize();
     setImplicitSize(size.width(), size.height());
+    m_newImage = true;
     update();
 }
 
-void StillPicture::paint(QPainter* painter) {
-    if (m_image.isNull() || size().isEmpty()) return;
+void StillPicture::geometryChange(const QRectF& now, const QRectF& before) {
+    QQuickItem::geometryChange(now, before);
+    if (now.size() != before.size()) update();
+}
+
+QSGNode* StillPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (m_image.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        m_newImage = true;
+    }
+    if (m_newImage) {
+        node->setTexture(window()->createTextureFromImage(m_image));
+        m_newImage = false;
+    }
     const QRectF target(QPointF(0, 0), size());
     QRectF source(QPointF(0, 0), m_image.size());
     if (m_crop) {
@@ -77,7 +121,15 @@ void StillPicture::paint(QPainter* painter) {
             QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2),
             shown);
     }
-    painter->drawImage(target, m_image, source);
+    node->setRect(target);
+    node->setSourceRect(source);
+    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return node;
+}
+
+void StillPicture::releaseResources() {
+    // The window let its scene graph go: the next node makes its texture anew.
+    m_newImage = true;
 }
 
 } // namespace vigil::qml
