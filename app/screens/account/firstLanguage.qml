@@ -23,16 +23,35 @@ Rectangle {
         width: parent.width
         contentHeight: rows.height
 
+        // The six languages written out: a Repeater would load Qt's model library at start for
+        // these rows alone.
         Column {
             id: rows
             width: parent.width
 
-            Repeater {
-                model: root.screen.rows
-
-                LanguageRow {
-                    width: parent.width
-                }
+            LanguageRow {
+                width: parent.width
+                modelData: root.screen.rows[0]
+            }
+            LanguageRow {
+                width: parent.width
+                modelData: root.screen.rows[1]
+            }
+            LanguageRow {
+                width: parent.width
+                modelData: root.screen.rows[2]
+            }
+            LanguageRow {
+                width: parent.width
+                modelData: root.screen.rows[3]
+            }
+            LanguageRow {
+                width: parent.width
+                modelData: root.screen.rows[4]
+            }
+            LanguageRow {
+                width: parent.width
+                modelData: root.screen.rows[5]
             }
         }
     }

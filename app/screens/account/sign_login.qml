@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vigil
 
 Rectangle {
@@ -23,28 +22,29 @@ Rectangle {
     Flickable {
         anchors.fill: parent
         anchors.topMargin: Theme.grid * 5
-        contentHeight: form.implicitHeight + Theme.grid * 4
+        contentHeight: form.height + Theme.grid * 4
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        ColumnLayout {
+        // A column and anchors, not layouts: the way to the main menu loads no layout library.
+        Column {
             id: form
             x: (parent.width - width) / 2
             width: Math.min(root.width - 2 * Theme.margin * 1.5, Theme.formWidth)
+            topPadding: Theme.grid * 3
             spacing: Theme.grid * 2
 
             StillPicture {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: Theme.grid * 3
-                Layout.preferredWidth: Theme.touch * 2
-                Layout.preferredHeight: Theme.touch * 2
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Theme.touch * 2
+                height: Theme.touch * 2
                 source: "qrc:/Vigil/pic/logo.png"
             }
 
             VText {
                 objectName: "title"
-                Layout.fillWidth: true
-                Layout.bottomMargin: Theme.grid * 2
+                width: parent.width
+                bottomPadding: Theme.grid * 2
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.t("sign_register_title")
                 color: Theme.text
@@ -57,7 +57,7 @@ Rectangle {
             // A word of success from the screen before (binding, leaving, a new password).
             Text {
                 objectName: "note"
-                Layout.fillWidth: true
+                width: parent.width
                 visible: root.screen.note !== ""
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.note
@@ -71,7 +71,7 @@ Rectangle {
 
             VTextField {
                 objectName: "email"
-                Layout.fillWidth: true
+                width: parent.width
                 placeholderText: root.screen.t("your_mail")
                 text: root.screen.email
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -80,7 +80,7 @@ Rectangle {
 
             VTextField {
                 objectName: "password"
-                Layout.fillWidth: true
+                width: parent.width
                 placeholderText: root.screen.t("password")
                 echoMode: TextInput.Password
                 text: root.screen.password
@@ -93,12 +93,14 @@ Rectangle {
             }
 
             // The box and its label; the label passes its taps on to the box.
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: Theme.grid
+            Item {
+                width: parent.width
+                height: Math.max(savePW.height, savePWLabel.height)
 
                 VCheck {
+                    id: savePW
                     objectName: "savePW"
+                    anchors.verticalCenter: parent.verticalCenter
                     check: root.screen.savePW
                     label: savePWLabel.text
                 }
@@ -107,7 +109,10 @@ Rectangle {
                 VText {
                     id: savePWLabel
                     objectName: "savePWLabel"
-                    Layout.fillWidth: true
+                    anchors.left: savePW.right
+                    anchors.leftMargin: Theme.grid
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     Accessible.ignored: true
                     text: root.screen.t("sign_login_savePW")
                     color: Theme.text
@@ -123,14 +128,14 @@ Rectangle {
 
             VButton {
                 objectName: "signIn"
-                Layout.fillWidth: true
+                width: parent.width
                 text: root.screen.t("sign_in")
                 onClicked: root.screen.signIn()
             }
 
             VButton {
                 objectName: "accounts"
-                Layout.fillWidth: true
+                width: parent.width
                 visible: root.screen.accountsShown
                 primary: false
                 text: root.screen.t("_account")
@@ -139,21 +144,21 @@ Rectangle {
 
             VButton {
                 objectName: "forget"
-                Layout.fillWidth: true
+                width: parent.width
                 flat: true
                 text: root.screen.forgetLabel
                 onClicked: root.screen.openForget()
             }
 
             Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 1
+                width: parent.width
+                height: 1
                 color: Theme.outline
             }
 
             VButton {
                 objectName: "register"
-                Layout.fillWidth: true
+                width: parent.width
                 primary: false
                 text: root.screen.t("subscribe")
                 onClicked: root.screen.openRegister()

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Layouts
 import Vigil
 
 // The main menu's four area switches side by side, each with the state the panel reported.
-RowLayout {
+Row {
     id: areas
 
     // Per area: its name, its state ("On", "Off", "Pending", anything else not known yet) and
@@ -20,9 +19,13 @@ RowLayout {
     readonly property real labelSize: Math.min(area1.labelFit, area2.labelFit, area3.labelFit, area4.labelFit)
     readonly property real stateSize: Math.min(area1.stateFit, area2.stateFit, area3.stateFit, area4.stateFit)
 
+    // Each switch's share of the row.
+    readonly property real cell: (width - 3 * spacing) / 4
+
     spacing: Theme.grid
 
     AreaSwitch {
+        width: areas.cell
         id: area1
         objectName: "area1"
         label: areas.labels[0] ?? ""
@@ -36,6 +39,7 @@ RowLayout {
         onToggled: areas.toggled(1)
     }
     AreaSwitch {
+        width: areas.cell
         id: area2
         objectName: "area2"
         label: areas.labels[1] ?? ""
@@ -49,6 +53,7 @@ RowLayout {
         onToggled: areas.toggled(2)
     }
     AreaSwitch {
+        width: areas.cell
         id: area3
         objectName: "area3"
         label: areas.labels[2] ?? ""
@@ -62,6 +67,7 @@ RowLayout {
         onToggled: areas.toggled(3)
     }
     AreaSwitch {
+        width: areas.cell
         id: area4
         objectName: "area4"
         label: areas.labels[3] ?? ""

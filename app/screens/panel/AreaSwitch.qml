@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vigil
 
 // An area switch: "Zone i" and its On/Off state.
@@ -26,8 +25,6 @@ VTouchable {
         return Math.max(Theme.captionSize - 3, size * Math.min(1, (area.width - Theme.grid - 2) / Math.max(1, advance)));
     }
 
-    Layout.fillWidth: true
-    Layout.preferredWidth: 1
     implicitHeight: Theme.touch + Theme.margin
     radius: Theme.radius
     color: areaTap.pressed ? Theme.outline : Theme.surfaceRaised
@@ -38,14 +35,14 @@ VTouchable {
     Accessible.checked: area.on
     onActivated: area.toggled()
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: Theme.grid / 2
-        spacing: 0
+    Column {
+        x: Theme.grid / 2
+        width: parent.width - Theme.grid
+        anchors.verticalCenter: parent.verticalCenter
 
         VText {
             spoken: false
-            Layout.fillWidth: true
+            width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: area.label
             color: Theme.textDim
@@ -57,10 +54,10 @@ VTouchable {
 
         VText {
             spoken: false
-            Layout.fillWidth: true
+            width: parent.width
             horizontalAlignment: Text.AlignHCenter
             // The same height in every cell, whatever the words and their size.
-            Layout.preferredHeight: 2 * Math.ceil(Theme.captionSize * 1.3)
+            height: 2 * Math.ceil(Theme.captionSize * 1.3)
             verticalAlignment: Text.AlignVCenter
             text: area.stateText
             textFormat: Text.PlainText

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vigil
 
 // One part of the main menu's tab bar.
@@ -14,9 +13,6 @@ VTouchable {
     property real labelSize: Theme.captionSize
     readonly property real fitSize: Theme.captionSize * Math.min(1, (tab.width - Theme.grid) / Math.max(1, longest.advanceWidth))
 
-    Layout.fillWidth: true
-    Layout.fillHeight: true
-    Layout.preferredWidth: 1
     name: tab.label
     onActivated: tab.pressed()
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vigil
 
 // One of the main menu's four state controls: picture and words on a large tile; while its state
@@ -15,8 +14,6 @@ VTouchable {
     property int fadeMs: 500
     signal pressed
 
-    Layout.fillWidth: true
-    Layout.preferredWidth: 1
     implicitHeight: Theme.touch * 3 + Theme.grid * 2
     radius: Theme.radius
     color: tap.pressed ? Theme.outline : Theme.surfaceRaised

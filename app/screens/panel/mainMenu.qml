@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vigil
 
 Rectangle {
@@ -9,33 +8,39 @@ Rectangle {
 
     color: Theme.background
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // Anchors, columns and a grid, not layouts: the way to the main menu loads no layout library.
+    TitleBar {
+        id: bar
+        width: parent.width
+        title: root.screen.t("mainMenu_title")
+    }
 
-        TitleBar {
-            Layout.fillWidth: true
-            title: root.screen.t("mainMenu_title")
-        }
+    // What lies between the title and the tabs scrolls where the window is too low for it (a
+    // small phone, a phone on its side); on a wide window it keeps a phone's width.
+    VScroller {
+        id: scroller
+        anchors.top: bar.bottom
+        anchors.bottom: tabBar.top
+        width: parent.width
+        contentHeight: content.height + Theme.margin
 
-        // What lies between the title and the tabs scrolls where the window is too low for it
-        // (a small phone, a phone on its side); on a wide window it keeps a phone's width.
-        VScroller {
-            id: scroller
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            contentHeight: content.implicitHeight + Theme.margin
+        Column {
+            id: content
+            // The width of the rows inside the margins.
+            readonly property real inner: width - 2 * Theme.margin
+            x: (scroller.width - width) / 2
+            width: Math.min(scroller.width, 2 * Theme.formWidth)
+            topPadding: Theme.margin
+            spacing: Theme.margin
 
-            ColumnLayout {
-                id: content
-                x: (scroller.width - width) / 2
-                width: Math.min(scroller.width, 2 * Theme.formWidth)
-                spacing: 0
+            // The state and, close under it, when the panel last answered.
+            Column {
+                x: Theme.margin
+                width: content.inner
+                spacing: Theme.grid
 
                 StatusBlock {
-                    Layout.fillWidth: true
-                    Layout.margins: Theme.margin
-                    Layout.bottomMargin: 0
+                    width: parent.width
                     state: root.screen.shownState
                     text: root.screen.statusText
                     alarm: root.screen.statusRed
@@ -45,10 +50,7 @@ Rectangle {
                 // When the panel last answered; the state above is marked when it may be stale.
                 VText {
                     objectName: "lastHeard"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.margin
-                    Layout.rightMargin: Theme.margin
-                    Layout.topMargin: Theme.grid
+                    width: parent.width
                     text: root.screen.lastHeard.text
                     color: root.screen.lastHeard.unconfirmed ? Theme.home : Theme.textDim
                     font.pixelSize: Theme.captionSize
@@ -58,17 +60,21 @@ Rectangle {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
+            }
 
-                GridLayout {
-                    Layout.fillWidth: true
-                    Layout.margins: Theme.margin
-                    Layout.bottomMargin: 0
-                    // Side by side where the window is wide enough for four tiles.
-                    columns: content.width >= 4 * Theme.touch * 3 ? 4 : 2
-                    rowSpacing: Theme.grid
-                    columnSpacing: Theme.grid
+            Grid {
+                id: tiles
+                // Each tile's width, its column's share.
+                readonly property real tile: (width - (columns - 1) * columnSpacing) / columns
+                x: Theme.margin
+                width: content.inner
+                // Side by side where the window is wide enough for four tiles.
+                columns: content.width >= 4 * Theme.touch * 3 ? 4 : 2
+                rowSpacing: Theme.grid
+                columnSpacing: Theme.grid
 
                     StateControl {
+                        width: tiles.tile
                         objectName: "arm"
                         label: root.screen.t("mainMenu_status_1")
                         icon: "qrc:/Vigil/pic/state_arm.png"
@@ -79,6 +85,7 @@ Rectangle {
                         onPressed: root.screen.arm()
                     }
                     StateControl {
+                        width: tiles.tile
                         objectName: "home"
                         label: root.screen.t("mainMenu_status_2")
                         icon: "qrc:/Vigil/pic/state_home.png"
@@ -89,6 +96,7 @@ Rectangle {
                         onPressed: root.screen.home()
                     }
                     StateControl {
+                        width: tiles.tile
                         objectName: "disarm"
                         label: root.screen.t("mainMenu_status_4")
                         icon: "qrc:/Vigil/pic/state_disarm.png"
@@ -99,6 +107,7 @@ Rectangle {
                         onPressed: root.screen.disarm()
                     }
                     StateControl {
+                        width: tiles.tile
                         objectName: "panic"
                         label: root.screen.t("mainMenu_status_3")
                         icon: root.screen.panicDark ? "qrc:/Vigil/pic/state_panic_dark.png" : "qrc:/Vigil/pic/state_panic.png"
@@ -111,9 +120,8 @@ Rectangle {
                 }
 
                 AreaRow {
-                    Layout.fillWidth: true
-                    Layout.margins: Theme.margin
-                    Layout.bottomMargin: 0
+                    x: Theme.margin
+                    width: content.inner
                     visible: root.screen.hasAreas
                     labels: root.screen.areaLabels
                     states: root.screen.areaStates
@@ -122,58 +130,66 @@ Rectangle {
                     onToggled: area => root.screen.toggleArea(area)
                 }
 
+                // The unread events' line: its words between two pictures while there are some.
                 Rectangle {
-                    Layout.fillWidth: true
-                    Layout.margins: Theme.margin
-                    Layout.bottomMargin: 0
-                    implicitHeight: Math.max(Theme.touch, unreadLabel.implicitHeight + 2 * Theme.grid)
+                    id: unreadBox
+                    readonly property real picture: Theme.margin + Theme.grid
+                    readonly property real inset: Theme.margin + (root.screen.unread ? unreadBox.picture + Theme.grid : 0)
+                    x: Theme.margin
+                    width: content.inner
+                    height: Math.max(Theme.touch, unreadLabel.implicitHeight + 2 * Theme.grid)
                     radius: Theme.radius
                     color: root.screen.unread ? Theme.surfaceRaised : "transparent"
                     border.width: root.screen.unread ? 1 : 0
                     border.color: Theme.home
 
-                    RowLayout {
-                        anchors.fill: parent
+                    StillPicture {
+                        visible: root.screen.unread
+                        anchors.left: parent.left
                         anchors.leftMargin: Theme.margin
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: unreadBox.picture
+                        height: unreadBox.picture
+                        source: "qrc:/Vigil/pic/warning.png"
+                    }
+
+                    VText {
+                        id: unreadLabel
+                        objectName: "unread"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: unreadBox.inset
+                        anchors.rightMargin: unreadBox.inset
+                        anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        text: root.screen.unread ? root.screen.t("mainMenu_status_6") : root.screen.t("mainMenu_status_5")
+                        color: root.screen.unread ? Theme.text : Theme.textDim
+                        font.pixelSize: Theme.bodySize
+                        font.bold: root.screen.unread
+                        wrapMode: Text.Wrap
+                        // Three lines between its two pictures on a small phone in German.
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                    }
+
+                    StillPicture {
+                        visible: root.screen.unread
+                        anchors.right: parent.right
                         anchors.rightMargin: Theme.margin
-                        spacing: Theme.grid
-
-                        StillPicture {
-                            visible: root.screen.unread
-                            Layout.preferredWidth: Theme.margin + Theme.grid
-                            Layout.preferredHeight: Theme.margin + Theme.grid
-                            source: "qrc:/Vigil/pic/warning.png"
-                        }
-
-                        VText {
-                            id: unreadLabel
-                            objectName: "unread"
-                            Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignHCenter
-                            text: root.screen.unread ? root.screen.t("mainMenu_status_6") : root.screen.t("mainMenu_status_5")
-                            color: root.screen.unread ? Theme.text : Theme.textDim
-                            font.pixelSize: Theme.bodySize
-                            font.bold: root.screen.unread
-                            wrapMode: Text.Wrap
-                            // Three lines between its two pictures on a small phone in German.
-                            maximumLineCount: 3
-                            elide: Text.ElideRight
-                        }
-
-                        StillPicture {
-                            visible: root.screen.unread
-                            Layout.preferredWidth: Theme.margin + Theme.grid
-                            Layout.preferredHeight: Theme.margin + Theme.grid
-                            source: "qrc:/Vigil/pic/warning.png"
-                        }
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: unreadBox.picture
+                        height: unreadBox.picture
+                        source: "qrc:/Vigil/pic/warning.png"
                     }
                 }
             }
         }
 
         Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: Theme.touch + Theme.margin * 2
+            id: tabBar
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: Theme.touch + Theme.margin * 2
             color: Theme.surface
 
             Rectangle {
@@ -182,16 +198,17 @@ Rectangle {
                 color: Theme.outline
             }
 
-            RowLayout {
+            Row {
                 id: tabRow
                 // Smaller where a long word would not fit its tab (a small phone in German),
                 // the same on every tab.
                 readonly property real labelSize: Math.max(Theme.captionSize - 3, Math.min(tabDevice.fitSize, tabEvents.fitSize, tabInstaller.fitSize))
                 anchors.fill: parent
                 anchors.topMargin: 1
-                spacing: 0
 
                 MenuTab {
+                    width: tabRow.width / 3
+                    height: tabRow.height
                     id: tabDevice
                     objectName: "tabDevice"
                     labelSize: tabRow.labelSize
@@ -200,6 +217,8 @@ Rectangle {
                     onPressed: root.screen.tabDevice()
                 }
                 MenuTab {
+                    width: tabRow.width / 3
+                    height: tabRow.height
                     id: tabEvents
                     objectName: "tabEvents"
                     labelSize: tabRow.labelSize
@@ -208,6 +227,8 @@ Rectangle {
                     onPressed: root.screen.tabEvents()
                 }
                 MenuTab {
+                    width: tabRow.width / 3
+                    height: tabRow.height
                     id: tabInstaller
                     objectName: "tabInstaller"
                     labelSize: tabRow.labelSize
@@ -217,5 +238,4 @@ Rectangle {
                 }
             }
         }
-    }
 }
