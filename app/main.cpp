@@ -21,7 +21,6 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -104,11 +103,7 @@ int main(int argc, char** argv) {
 
     // Qt takes its own options (-platform, -qwindowgeometry, ...) out of the arguments here.
     QGuiApplication application(argc, argv);
-    // Qt's software painting splits each large fill over the global thread pool, which has a
-    // thread for every core (up to 15 here), each with its stack and its own malloc arena kept
-    // for good. Two helpers keep most of the gain for a window of a phone's size.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(qMin(pool->maxThreadCount(), 2));
+    vigil::keepFewPainterThreads();
     QGuiApplication::setOrganizationName(QStringLiteral("Vigil"));
     QGuiApplication::setApplicationName(QStringLiteral("vigil"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vigil"));

@@ -393,6 +393,7 @@ int main(int argc, char** argv) {
     }
     vigil::keepLargeBlocksApart(); // as the app's main() does
     QGuiApplication application(argc, argv);
+    vigil::keepFewPainterThreads(); // as the app's main() does
     const QStringList args = application.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: panel_bench PATH-TO-vigil-sim [commands]\n");

@@ -13,4 +13,10 @@ void releaseFreeHeap();
 // blocks around them. Called first thing in main(); a no-op for other allocators.
 void keepLargeBlocksApart();
 
+// At most two helper threads for Qt's software painting, which splits each large fill over the
+// global thread pool: that has a thread for every core, each keeping its stack and its own malloc
+// arena for good. Two keep most of the gain for a window of a phone's size. Called once the
+// application object exists.
+void keepFewPainterThreads();
+
 } // namespace vigil
