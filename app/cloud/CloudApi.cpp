@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace vigil {
 
@@ -179,9 +178,17 @@ void CloudApi::qrPictureName(const QString& text, TextCallback callback, const Q
 }
 
 std::optional<QString> CloudApi::qrPictureFileName(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    // Letters, digits, '_', '-' and (not first) '.': no folder, no hidden file. Compared by hand:
+    // a regular expression would load its library for this alone.
     const QString stem = name.trimmed();
-    if (stem.size() > kMaxQrNameLength || !plain.match(stem).hasMatch()) return std::nullopt;
+    if (stem.isEmpty() || stem.size() > kMaxQrNameLength) return std::nullopt;
+    for (qsizetype i = 0; i < stem.size(); ++i) {
+        const QChar c = stem[i];
+        const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                           (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' ||
+                           (c == u'.' && i > 0);
+        if (!plain) return std::nullopt;
+    }
     return stem;
 }
 

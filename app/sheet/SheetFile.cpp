@@ -193,4 +193,36 @@ Loaded fromJson(const QByteArray& bytes, const QString& family) {
     return {sheet, std::nullopt};
 }
 
+namespace {
+// (Compared by hand: a regular expression would load its library for this alone.)
+bool plainAscii(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'-';
+}
+} // namespace
+
+QString fileNameFor(const QString& panelName, const QDateTime& at) {
+    // Each run of other characters becomes one dash; then no dash at either end.
+    QString safe;
+    bool inRun = false;
+    for (const QChar c : panelName) {
+        if (plainAscii(c)) {
+            safe += c;
+            inRun = false;
+        } else if (!inRun) {
+            safe += u'-';
+            inRun = true;
+        }
+    }
+    safe = safe.left(40);
+    qsizetype first = 0, last = safe.size();
+    while (first < last && safe[first] == u'-')
+        ++first;
+    while (last > first && safe[last - 1] == u'-')
+        --last;
+    safe = safe.mid(first, last - first);
+    if (safe.isEmpty()) safe = QStringLiteral("panel");
+    return QStringLiteral("sheet-%1-%2.json").arg(safe, at.toString(QStringLiteral("yyyyMMdd")));
+}
+
 } // namespace vigil::sheet

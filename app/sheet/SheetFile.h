@@ -77,4 +77,10 @@ bool accepts(const Setting& setting, const QJsonValue& value);
 // empty one, has no action to read or write.
 bool takesAction(const QJsonValue& zoneType);
 
+// The name offered for a sheet saved on `date`: "sheet-NAME-yyyyMMdd.json", NAME the panel's name
+// in letters, digits, '_' and '-' only (each run of other characters one dash, none at either
+// end, at most 40), "panel" when nothing is left: nothing from outside picks the folder or the
+// kind of file.
+QString fileNameFor(const QString& panelName, const QDateTime& date);
+
 } // namespace vigil::sheet

@@ -682,6 +682,8 @@ private Q_SLOTS:
         QTest::newRow("hidden") << ".hidden" << 500 << 200 << "" << false;
         QTest::newRow("encoded slash") << "a%2Fb" << 500 << 200 << "" << false;
         QTest::newRow("empty") << "" << 500 << 200 << "" << false;
+        QTest::newRow("not ASCII") << "qré" << 500 << 200 << "" << false;
+        QTest::newRow("dots inside") << "a..b" << 500 << 200 << "a..b.png" << true;
     }
     void qrPictureDownload() {
         QFETCH(QString, name);

@@ -49,6 +49,31 @@ private Q_SLOTS:
     }
 
     // Each family has its own settings; a sheet of one is no sheet for the other.
+    // The offered name never picks a folder or a kind of file, whatever the panel is called.
+    void offeredNameIsPlain_data() {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Home_2-a"
+                               << "sheet-Home_2-a-20270104.json";
+        QTest::newRow("runs become one dash") << "Ma maison  (2)"
+                                              << "sheet-Ma-maison-2-20270104.json";
+        QTest::newRow("path") << "../../etc/x"
+                              << "sheet-etc-x-20270104.json";
+        QTest::newRow("not ASCII") << "Büro 😀 1"
+                                   << "sheet-B-ro-1-20270104.json";
+        QTest::newRow("nothing left") << "../.."
+                                      << "sheet-panel-20270104.json";
+        QTest::newRow("empty") << ""
+                               << "sheet-panel-20270104.json";
+        QTest::newRow("cut at 40")
+            << QString(50, 'a') << "sheet-" + QString(40, 'a') + "-20270104.json";
+    }
+    void offeredNameIsPlain() {
+        QFETCH(QString, panel);
+        QFETCH(QString, name);
+        QCOMPARE(fileNameFor(panel, QDateTime(QDate(2027, 1, 4), QTime(23, 0))), name);
+    }
+
     void familiesHaveTheirOwnSettings() {
         QVERIFY(namesOf("PN7214").contains("siren.mode"));
         QVERIFY(!namesOf("RL940").contains("siren.mode"));

@@ -5,7 +5,6 @@
 #include "SettingMenuRows.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace vigil {
 
@@ -62,17 +61,6 @@ const Label kLabels[] = {
 };
 
 const char* const kLanguages[] = {"en", "de", "es", "fr", "it", "zh-Hant"};
-
-// A name for a file from the panel's name: letters, digits and dashes only, so that nothing
-// from outside picks the folder or the kind of file.
-QString fileNameFor(const QString& panelName, const QDateTime& at) {
-    QString safe = panelName;
-    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("-"));
-    safe = safe.left(40);
-    if (safe.remove(QRegularExpression(QStringLiteral("^-+|-+$"))).isEmpty())
-        safe = QStringLiteral("panel");
-    return QStringLiteral("sheet-%1-%2.json").arg(safe, at.toString(QStringLiteral("yyyyMMdd")));
-}
 
 QVariantMap changeRow(const setting_sheet& s, const sheet::Change& c) {
     return {{QStringLiteral("name"), c.name},
@@ -226,16 +214,21 @@ QString setting_sheet::progressText() const {
 QString setting_sheet::labelOf(const QString& name) const {
     for (const Label& l : kLabels)
         if (name == QLatin1String(l.name)) return app().text(l.key);
-    static const QRegularExpression numbered(QStringLiteral("^(phone|zone|action)\\.(\\d+)"));
-    const auto m = numbered.match(name);
-    if (m.hasMatch()) {
-        if (m.captured(1) == QLatin1String("phone"))
-            return app().text("sheet_phone"_tk).arg(m.captured(2));
+    // "phone.N", "zone.N", "action.N" (and what may follow the number).
+    for (const QLatin1String kind :
+         {QLatin1String("phone"), QLatin1String("zone"), QLatin1String("action")}) {
+        if (!name.startsWith(kind) || name.size() <= kind.size() || name[kind.size()] != u'.')
+            continue;
+        qsizetype end = kind.size() + 1;
+        while (end < name.size() && name[end] >= u'0' && name[end] <= u'9')
+            ++end;
+        const QString number = name.mid(kind.size() + 1, end - kind.size() - 1);
+        if (number.isEmpty()) break;
+        if (kind == QLatin1String("phone")) return app().text("sheet_phone"_tk).arg(number);
         // A sensor slot: its type, or (action) what it does.
         return app()
-            .text(m.captured(1) == QLatin1String("zone") ? "sheet_zone_type"_tk
-                                                         : "sheet_zone_action"_tk)
-            .arg(m.captured(2));
+            .text(kind == QLatin1String("zone") ? "sheet_zone_type"_tk : "sheet_zone_action"_tk)
+            .arg(number);
     }
     return name;
 }
@@ -456,7 +449,8 @@ void setting_sheet::save() {
     if (m_phase != Phase::Sheet || !m_current) return;
     App* a = &app();
     const bool offered = app().saver().offer(
-        fileNameFor(m_current->panelName, app().platform().localTime()), sheet::toJson(*m_current),
+        sheet::fileNameFor(m_current->panelName, app().platform().localTime()),
+        sheet::toJson(*m_current),
         [a](FileSaver::Outcome outcome, const QString& path) {
             if (outcome == FileSaver::Outcome::Saved)
                 a->alertText(a->text("sheet_saved"_tk).arg(path));
