@@ -5,6 +5,7 @@
 #include "MyPickerWheel.h"
 #include "MySwitch.h"
 #include "Scheduler.h"
+#include "StillPicture.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -417,6 +418,50 @@ private Q_SLOTS:
 
     // The views take real pointer events: a press and drag on the wheel's view moves the
     // model, a tap on the switch's track moves the switch.
+    // Pictures showing one file share one decoded copy; a hidden one is not read until it shows;
+    // a new source replaces what is drawn (each change drawn, for the sanitizers to watch).
+    void picturesShareTheirFileAndReadWhenShown() {
+        using vigil::qml::StillPicture;
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.resize(200, 200);
+        QQmlComponent component(view.engine());
+        component.setData(
+            "import QtQuick\nimport Vigil\nItem {\n"
+            " StillPicture { objectName: \"a\"; source: \"qrc:/Vigil/pic/state_arm.png\" }\n"
+            " StillPicture { objectName: \"b\"; width: 20; height: 20;"
+            " source: \"qrc:/Vigil/pic/state_arm.png\" }\n"
+            " StillPicture { objectName: \"c\"; visible: false;"
+            " source: \"qrc:/Vigil/pic/state_home.png\" }\n}",
+            QUrl("qrc:/test/Pictures.qml"));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        view.setContent(QUrl(), &component, root.get());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* a = root->findChild<StillPicture*>("a");
+        auto* b = root->findChild<StillPicture*>("b");
+        auto* c = root->findChild<StillPicture*>("c");
+        QVERIFY(a && b && c);
+        QVERIFY(!a->image().isNull());
+        QCOMPARE(a->image().constBits(), b->image().constBits());
+        // Its own size unless given one.
+        QCOMPARE(QSizeF(a->implicitWidth(), a->implicitHeight()),
+                 a->image().deviceIndependentSize());
+        QCOMPARE(b->width(), 20.0);
+        QVERIFY(c->image().isNull());
+        c->setVisible(true);
+        QVERIFY(!c->image().isNull());
+        QVERIFY(!view.grabWindow().isNull());
+        a->setSource(QUrl("qrc:/Vigil/pic/state_home.png"));
+        QCOMPARE(a->image().constBits(), c->image().constBits());
+        QVERIFY(!view.grabWindow().isNull());
+        a->setSource(QUrl("qrc:/Vigil/pic/none.png"));
+        QVERIFY(a->image().isNull());
+        QCOMPARE(a->implicitWidth(), 0.0);
+        QVERIFY(!view.grabWindow().isNull());
+    }
+
     void viewsForwardTouches() {
         Frames f;
         MyPickerWheel::Options wo;

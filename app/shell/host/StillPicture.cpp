@@ -54,6 +54,11 @@ void StillPicture::setCrop(bool crop) {
     Q_EMIT cropChanged();
 }
 
+void StillPicture::componentComplete() {
+    QQuickItem::componentComplete();
+    load();
+}
+
 void StillPicture::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged ||
@@ -63,7 +68,8 @@ void StillPicture::itemChange(ItemChange change, const ItemChangeData& value) {
 
 void StillPicture::load() {
     // Decoded when first shown: of the pictures a view holds for its states, most never are.
-    if (!isVisible() && m_image.isNull()) return;
+    // Until the view has set every property, whether it shows is not known yet.
+    if (!isComponentComplete() || (!isVisible() && m_image.isNull())) return;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
     const int wanted = std::clamp(int(std::ceil(ratio - 0.01)), 1, 3);
     if (wanted == m_scale) return;
@@ -97,16 +103,17 @@ void StillPicture::geometryChange(const QRectF& now, const QRectF& before) {
 
 QSGNode* StillPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
-    if (m_image.isNull() || width() <= 0 || height() <= 0) {
+    // A new picture gets a new node: a node frees the texture it owns when it goes, while
+    // whether setTexture() frees the one it replaces differs between Qt's backends and versions.
+    const bool drawn = !m_image.isNull() && width() > 0 && height() > 0;
+    if (!drawn || m_newImage) {
         delete node;
-        return nullptr;
+        node = nullptr;
     }
+    if (!drawn) return nullptr;
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
-        m_newImage = true;
-    }
-    if (m_newImage) {
         node->setTexture(window()->createTextureFromImage(m_image));
         m_newImage = false;
     }
