@@ -1,5 +1,7 @@
 #include "CloudApi.h"
 
+#include "AsciiText.h"
+
 #include <QDir>
 #include <QPointer>
 
@@ -178,15 +180,13 @@ void CloudApi::qrPictureName(const QString& text, TextCallback callback, const Q
 }
 
 std::optional<QString> CloudApi::qrPictureFileName(const QString& name) {
-    // Letters, digits, '_', '-' and (not first) '.': no folder, no hidden file. Compared by hand:
-    // a regular expression would load its library for this alone.
+    // Letters, digits, '_', '-' and (not first) '.': no folder, no hidden file.
     const QString stem = name.trimmed();
     if (stem.isEmpty() || stem.size() > kMaxQrNameLength) return std::nullopt;
     for (qsizetype i = 0; i < stem.size(); ++i) {
         const QChar c = stem[i];
-        const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-                           (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' ||
-                           (c == u'.' && i > 0);
+        const bool plain =
+            isAsciiLetterOrDigit(c) || c == u'_' || c == u'-' || (c == u'.' && i > 0);
         if (!plain) return std::nullopt;
     }
     return stem;

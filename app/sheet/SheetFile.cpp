@@ -1,5 +1,7 @@
 #include "SheetFile.h"
 
+#include "AsciiText.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,20 +195,12 @@ Loaded fromJson(const QByteArray& bytes, const QString& family) {
     return {sheet, std::nullopt};
 }
 
-namespace {
-// (Compared by hand: a regular expression would load its library for this alone.)
-bool plainAscii(QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-           c == u'_' || c == u'-';
-}
-} // namespace
-
 QString fileNameFor(const QString& panelName, const QDateTime& at) {
     // Each run of other characters becomes one dash; then no dash at either end.
     QString safe;
     bool inRun = false;
     for (const QChar c : panelName) {
-        if (plainAscii(c)) {
+        if (isAsciiLetterOrDigit(c) || c == u'_' || c == u'-') {
             safe += c;
             inRun = false;
         } else if (!inRun) {

@@ -1,17 +1,14 @@
 #include "AccountForms.h"
 
+#include "AsciiText.h"
 #include "Record.h"
 
 namespace vigil::account {
 
 namespace {
-bool letterOrDigit(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-}
 // What an address's name and host are made of.
 bool addressChar(QChar c) {
-    return letterOrDigit(c) || c == u'.' || c == u'%' || c == u'+' || c == u'-';
+    return isAsciiLetterOrDigit(c) || c == u'.' || c == u'%' || c == u'+' || c == u'-';
 }
 } // namespace
 
@@ -25,8 +22,8 @@ bool emailLooksValid(const QString& text) {
         if (!addressChar(text[at - 1])) continue;
         // Every character between the "@" and the dot is an address character.
         for (qsizetype dot = at + 2; dot < n && addressChar(text[dot - 1]); ++dot)
-            if (text[dot] == u'.' && dot + 2 < n && letterOrDigit(text[dot + 1]) &&
-                letterOrDigit(text[dot + 2]))
+            if (text[dot] == u'.' && dot + 2 < n && isAsciiLetterOrDigit(text[dot + 1]) &&
+                isAsciiLetterOrDigit(text[dot + 2]))
                 return true;
     }
     return false;
